@@ -1,0 +1,7 @@
+#pragma once
+
+namespace tavro {
+
+const char* Program_version();
+
+}  // namespace tavro

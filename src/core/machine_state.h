@@ -1,0 +1,188 @@
+// The simulated chip and the settings the core reads.
+//
+// Every SFR bit is a field of its own (0 or 1); the read and write paths in
+// sfr_access.cpp assemble and split the register bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tavro {
+
+// Where a CODE block, XDATA page or port lives.
+enum Map_value : std::uint8_t {
+    Map_undefined = 0,
+    Map_pc = 1,        // simulated in the PC
+    Map_board = 2,     // on the emulator board
+    Map_absent = 3,    // not present
+};
+
+// Interrupt sources, numbered the same everywhere; kind 5 marks a call.
+enum Interrupt_source : std::uint8_t {
+    Source_int0 = 0,
+    Source_timer0 = 1,
+    Source_int1 = 2,
+    Source_timer1 = 3,
+    Source_serial = 4,
+    Nesting_call = 5,
+};
+
+// Access_mark indices; a break register's memory kind is the same index.
+enum Mark_kind : std::uint8_t {
+    Mark_pc = 0,
+    Mark_xdata_write = 1,
+    Mark_xdata_read = 2,
+    Mark_direct_write = 3,
+    Mark_direct_read = 4,
+    Mark_code_read = 5,
+};
+
+struct Access_mark_entry {
+    std::uint16_t address = 0;
+    bool valid = false;
+};
+
+struct Nesting_entry {
+    std::uint16_t return_address = 0;
+    std::uint8_t kind = 0;   // Interrupt_source, Nesting_call for ACALL/LCALL
+    std::uint8_t level = 0;  // 1 low, 2 high; interrupts only
+};
+
+constexpr int Max_nesting = 127;
+
+struct Machine_state {
+    std::array<std::uint8_t, 65536> Code_memory{};
+    std::array<std::uint8_t, 65536> Xdata_memory{};
+    std::array<std::uint8_t, 128> Iram{};
+
+    // CPU registers and flags
+    std::uint16_t PC = 0;
+    std::uint16_t Instruction_address = 0;
+    std::uint8_t ACC = 0;
+    std::uint8_t B = 0;
+    std::uint8_t SP = 7;
+    std::uint16_t DPTR = 0;
+    std::uint8_t CY = 0, AC = 0, OV = 0, P = 0, F0 = 0;
+    std::uint8_t F1 = 0;  // PSW.1, the user-definable flag (kept, unlike bit 1 of old)
+    std::uint8_t Bank_base = 0;  // 0, 8, 16 or 24
+    std::array<std::uint8_t, 4> Port_latch{0xFF, 0xFF, 0xFF, 0xFF};
+
+    // Timer, serial and control SFRs
+    std::uint8_t TL0 = 0, TH0 = 0, TL1 = 0, TH1 = 0;
+    std::uint8_t EA = 0, ES = 0, ET1 = 0, EX1 = 0, ET0 = 0, EX0 = 0;
+    std::uint8_t PS = 0, PT1 = 0, PX1 = 0, PT0 = 0, PX0 = 0;
+    std::uint8_t TF1 = 0, TR1 = 0, TF0 = 0, TR0 = 0, IE1 = 0, IT1 = 0, IE0 = 0, IT0 = 0;
+    std::uint8_t GATE1 = 0, CT1 = 0, GATE0 = 0, CT0 = 0;  // CT = the C/T bits
+    std::uint8_t T1_mode = 0, T0_mode = 0;
+    std::uint8_t Serial_mode = 0;
+    std::uint8_t SM2 = 0, REN = 0, TB8 = 0, RB8 = 0, TI = 0, RI = 0;
+    std::uint8_t Sbuf_out = 0xFF;
+    std::uint8_t Sbuf_in = 0xFF;
+    std::uint8_t SMOD = 0, GF1 = 0, GF0 = 0, PD = 0, IDL = 0;
+
+    // Timing
+    std::int32_t ntp = 0;          // machine cycles since reset
+    std::int32_t Cycle_start = 0;  // ntp before the current instruction
+    long double Fre = 12.0L;       // MHz
+    long double Tcy = 1e-6L;       // seconds per machine cycle: 12 / (Fre * 1e6)
+
+    // Interrupt and nesting bookkeeping
+    std::array<std::uint8_t, 3> Level_stack{};
+    std::uint8_t Level_top = 0;
+    bool Reti_guard = false;
+    std::uint16_t last_nesting = 0;
+    std::array<Nesting_entry, Max_nesting + 1> Nesting_table{};  // index 1..127
+    bool Nesting_valid = true;
+
+    // Access marks and read mode
+    std::array<Access_mark_entry, 6> Access_mark{};
+    bool Read_latch = false;
+
+    // Peripheral work fields
+    bool T0_mode3 = false;
+    bool T1_overflow = false;
+    bool Tx_busy = false;
+    long double Tx_remaining = 0;
+    bool Rx_busy = false;
+    long double Rx_remaining = 0;
+};
+
+// External interrupt request generator (INT0, INT1).
+struct Int_generator {
+    bool Time_on = false;
+    std::uint32_t Period_us = 2000;
+    std::int32_t Next_time = 2000;  // machine cycles
+    bool Address_on = false;
+    std::uint16_t Address = 0;
+    bool Key_on = true;
+};
+
+// Pulse train into a timer in counter mode.
+struct Pulse_generator {
+    bool On = false;
+    long double Frequency = 1000.0L;  // Hz
+    long double Period = 0.001L;      // seconds
+    long double Accumulated = 0.0L;   // seconds
+};
+
+struct Serial_generator {
+    bool Time_on = false;
+    std::uint32_t Period_us = 4000;
+    std::int32_t Start_time = 4000;  // machine cycles
+    bool Key_on = true;
+    bool Address_on = false;
+    std::uint16_t Address = 0;
+};
+
+constexpr int Serial_list_size = 25;
+
+// Characters sent or to be received; entries 1..25 (index 0 unused).
+struct Serial_list {
+    std::uint8_t count = 0;
+    std::uint8_t index = 0;  // receive list: position of the next character
+    std::array<std::uint8_t, Serial_list_size + 1> ch{};
+    std::array<std::uint8_t, Serial_list_size + 1> ninth{};
+};
+
+enum class Processor_kind : std::uint8_t { I8031, I8051 };
+enum class Xdata_kind : std::uint8_t { Size_64k, Size_256 };
+
+struct Sim_settings {
+    Processor_kind Processor_mode = Processor_kind::I8031;
+    Xdata_kind Xdata_size = Xdata_kind::Size_64k;
+    std::array<std::uint8_t, 64> Code_map{};
+    std::array<std::uint8_t, 256> Xdata_map{};
+    std::array<std::uint8_t, 4> Port_map{Map_absent, Map_pc, Map_pc, Map_pc};
+    std::array<std::uint8_t, 64> Saved_code_map{};
+    std::array<std::uint8_t, 256> Saved_xdata_map{};
+    std::array<std::uint8_t, 4> Saved_port_map{Map_pc, Map_pc, Map_pc, Map_pc};
+    bool Nesting_on = true;
+
+    std::uint8_t Run_mode = 1;  // 0 fast, 1 trace, 2 watch
+    std::uint8_t Fast_flag = 0;
+    std::uint8_t Watch_flag = 0;
+    std::uint8_t Trace_over = 0;
+
+    long double Fre_min = 1.2L;
+    long double Fre_max = 40.0L;
+
+    Int_generator Int0_generator;
+    Int_generator Int1_generator;
+    Pulse_generator T0_generator;
+    Pulse_generator T1_generator{false, 10000.0L, 0.0001L, 0.0L};
+    Serial_generator Serial_gen;  // the serial input generator
+    long double Generator_freq_min = 1.0L;
+    long double Generator_freq_max = 500000.0L;
+
+    Serial_list Serial_in_list;
+    Serial_list Serial_out_list;
+
+    Sim_settings() {
+        Code_map.fill(Map_pc);
+        Xdata_map.fill(Map_pc);
+        Saved_code_map.fill(Map_pc);
+        Saved_xdata_map.fill(Map_pc);
+    }
+};
+
+}  // namespace tavro
