@@ -1,0 +1,28 @@
+// One 8051 instruction in CODE as one listing line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/simulator.h"
+
+namespace tavro {
+
+struct Mnemonic_record {
+    std::string_view prefix;
+    std::string_view suffix;
+    std::uint8_t length = 1;
+    std::uint8_t kind = 0;  // Operand_kind 0..14
+};
+
+extern const std::array<Mnemonic_record, 256> Mnemonic_table;
+
+// Reads three bytes through Code_peek; changes nothing else.
+std::string Disassemble(Simulator& sim, std::uint16_t address);
+int Instruction_length(std::uint8_t opcode);
+std::string Sfr_name(std::uint8_t address);
+std::string Bit_name(std::uint8_t bit_address);
+
+}  // namespace tavro
