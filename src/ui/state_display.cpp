@@ -400,7 +400,8 @@ void Show_psw(Ui& ui) {
     const std::uint8_t psw = Current_psw(ui);
     std::string text = Hex2(psw) + "  ";
     for (int bit = 7; bit >= 0; --bit) text += ((psw >> bit) & 1) ? "1 " : "0 ";
-    text += " " + Hex4(m.DPTR) + " " + Hex2(m.SP) + " " + Hex2(m.B);
+    text.append(" ").append(Hex4(m.DPTR)).append(" ").append(Hex2(m.SP));
+    text.append(" ").append(Hex2(m.B));
     Put(ui, L::Psw_row, L::Psw_column, text, Attr_value);
 }
 
@@ -434,7 +435,7 @@ void Show_execution_time(Ui& ui) {
 void Show_memory_window(Ui& ui, Mem_window& w, std::uint8_t label_attribute,
                         std::uint8_t value_attribute) {
     Simulator& sim = ui.sim;
-    const int space = w.Space <= Space_code ? w.Space : Space_code;
+    const int space = w.Space <= Space_code ? w.Space : int{Space_code};
     w.Start_address[space] = w.Current_address;
     static constexpr std::string_view names[3] = {"IDATA", "XDATA", "CODE "};
     Put(ui, w.Name_row, w.Name_column, names[space], label_attribute);
@@ -487,7 +488,6 @@ void Mem_ascii_print_on(Ui& ui) {
              Attr_label);
     // Merging alone would keep the divider's arms at both ends of column 63.
     Join_cell(ui.screen, 10, 63);
-    Join_cell(ui.screen, 24, 63);
     Put(ui, 11, 31, "0 1 2 3 4 5 6 7 8 9 A B C D E F  0123456789ABCDEF", Attr_label);
     ui.layout.Mem_ascii_print = 1;
 }
@@ -497,7 +497,6 @@ void Mem_ascii_print_off(Ui& ui) {
     for (int row = 11; row <= 23; ++row) ui.screen.At(row, 63) = Cell{Ch_vertical, Attr_label};
     ui.screen.At(10, 80) = Cell{Ch_vertical, Attr_label};
     Join_cell(ui.screen, 10, 63);
-    Join_cell(ui.screen, 24, 63);
     ui.layout.Mem_ascii_print = 0;
 }
 
