@@ -16,6 +16,7 @@ class Queue_terminal : public Terminal {
 public:
     std::deque<Input_event> events;
     int presents = 0;
+    int beeps = 0;
 
     void Present(const Text_screen&, bool) override { ++presents; }
     Input_event Wait_event(const Text_screen&) override {
@@ -26,6 +27,7 @@ public:
     }
     bool Key_waiting() override { return !events.empty(); }
     double Clock_seconds() override { return 0.0; }
+    void Beep() override { ++beeps; }
 
     void Key(int key) {
         Input_event e;
