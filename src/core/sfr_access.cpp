@@ -7,13 +7,6 @@
 
 namespace tavro {
 
-// Until the peripheral module supplies the frame length, SBUF writes use
-// this same table; the strong definition there takes precedence at link.
-__attribute__((weak)) int Serial_frame_length(const Machine_state& m) {
-    static constexpr int length[4][2] = {{9, 9}, {320, 160}, {54, 27}, {352, 176}};
-    return length[m.Serial_mode & 3][m.SMOD & 1];
-}
-
 void Report_stop_or_continue(Simulator& sim, const Report& report) {
     if (sim.host->Stop_or_continue(report)) sim.run.Stop_request = 1;
 }

@@ -24,7 +24,7 @@ void Execute_one(Simulator& sim) {
     Opcode_table[opcode](sim);
 }
 
-struct Machine : ::testing::Test {
+struct Cpu : ::testing::Test {
     std::unique_ptr<Simulator> sim = Make_simulator();
     Recording_host host;
 
@@ -243,7 +243,7 @@ const Instruction_case Instruction_cases[] = {
      "R:Port P1 undefined"},
 };
 
-struct Instruction : Machine, ::testing::WithParamInterface<Instruction_case> {};
+struct Instruction : Cpu, ::testing::WithParamInterface<Instruction_case> {};
 
 TEST_P(Instruction, ResultFlagsCyclesAndReports) {
     const Instruction_case& c = GetParam();
@@ -291,11 +291,11 @@ bool Always_jumps(int op) {
            op == 0x22 || op == 0x32 || op == 0x73;
 }
 
-struct Every_opcode : Machine, ::testing::WithParamInterface<int> {};
+struct Handler_every_opcode : Cpu, ::testing::WithParamInterface<int> {};
 
 // Operands 00 00 keep every instruction harmless, and a relative offset of
 // 00 makes a conditional jump land behind itself whether taken or not.
-TEST_P(Every_opcode, AdvancesPcByLengthAndAddsStandardCycles) {
+TEST_P(Handler_every_opcode, AdvancesPcByLengthAndAddsStandardCycles) {
     const int op = GetParam();
     EXPECT_EQ(Opcode_length[op], Digit(Standard_length, op));
     EXPECT_EQ(Opcode_cycles[op], Digit(Standard_cycles, op));
@@ -311,14 +311,14 @@ TEST_P(Every_opcode, AdvancesPcByLengthAndAddsStandardCycles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Opcodes, Every_opcode, ::testing::Range(0, 256),
+INSTANTIATE_TEST_SUITE_P(Opcodes, Handler_every_opcode, ::testing::Range(0, 256),
                          [](const auto& info) {
                              char name[8];
                              std::snprintf(name, sizeof name, "op_%02X", info.param);
                              return std::string(name);
                          });
 
-TEST_F(Machine, CallShowsNestingOnlyOutsideFastMode) {
+TEST_F(Cpu, CallShowsNestingOnlyOutsideFastMode) {
     sim->m.Code_memory[0x0100] = 0x12;  // LCALL 0200
     sim->m.Code_memory[0x0102] = 0x00;
     sim->m.Code_memory[0x0101] = 0x02;
@@ -338,7 +338,7 @@ TEST_F(Machine, CallShowsNestingOnlyOutsideFastMode) {
     EXPECT_EQ(host.Joined(), "");
 }
 
-TEST_F(Machine, NestingTableHoldsOneHundredTwentySevenCalls) {
+TEST_F(Cpu, NestingTableHoldsOneHundredTwentySevenCalls) {
     sim->m.Code_memory[0x0100] = 0x11;  // ACALL 0100, calling itself
     sim->m.Code_memory[0x0101] = 0x00;
     sim->m.SP = 0x07;

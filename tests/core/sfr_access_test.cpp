@@ -28,7 +28,7 @@ public:
     std::uint8_t Link_receive() override { return next < answers.size() ? answers[next++] : 0; }
 };
 
-struct Sfr : ::testing::Test {
+struct Sfr_access : ::testing::Test {
     std::unique_ptr<Simulator> sim = Make_simulator();
     Recording_host host;
     Recording_link link;
@@ -79,7 +79,7 @@ const Register_case Register_cases[] = {
     {"iram_30", 0x30, 0x77, 0x77, "I[30]=77"},
 };
 
-struct Register_rule : Sfr, ::testing::WithParamInterface<Register_case> {};
+struct Register_rule : Sfr_access, ::testing::WithParamInterface<Register_case> {};
 
 TEST_P(Register_rule, WriteThenReadThroughTables) {
     const Register_case& c = GetParam();
@@ -95,10 +95,10 @@ TEST_P(Register_rule, WriteThenReadThroughTables) {
     EXPECT_EQ(host.Joined(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sfr, Register_rule, ::testing::ValuesIn(Register_cases),
+INSTANTIATE_TEST_SUITE_P(Sfr_access, Register_rule, ::testing::ValuesIn(Register_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Sfr, PswParityHoldsUntilAccIsWritten) {
+TEST_F(Sfr_access, PswParityHoldsUntilAccIsWritten) {
     Set_state(*sim, "A=00");
     Write_direct(*sim, Psw_address, 0xFF);
     EXPECT_EQ(sim->m.P, 1);
@@ -106,7 +106,7 @@ TEST_F(Sfr, PswParityHoldsUntilAccIsWritten) {
     EXPECT_EQ(Psw_value(sim->m), 0xFE);
 }
 
-TEST_F(Sfr, SbufWriteRestartsTransmission) {
+TEST_F(Sfr_access, SbufWriteRestartsTransmission) {
     Set_state(*sim, "SCON=40");  // mode 1
     Write_direct(*sim, 0x99, 0x41);
     EXPECT_EQ(sim->m.Tx_remaining, 320);
@@ -121,7 +121,7 @@ constexpr std::uint8_t Defined_sfrs[] = {0x80, 0x81, 0x82, 0x83, 0x87, 0x88, 0x8
                                          0x8B, 0x8C, 0x8D, 0x90, 0x98, 0x99, 0xA0, 0xA8,
                                          0xB0, 0xB8, 0xD0, 0xE0, 0xF0};
 
-TEST_F(Sfr, EveryOtherSfrAddressReportsWithoutMark) {
+TEST_F(Sfr_access, EveryOtherSfrAddressReportsWithoutMark) {
     const std::set<int> defined(std::begin(Defined_sfrs), std::end(Defined_sfrs));
     sim->m.Instruction_address = 0x1234;
     int undefined = 0;
@@ -154,7 +154,7 @@ TEST(Bit_address, MapsToByteAndMask) {
 
 // ---- ports ------------------------------------------------------------
 
-TEST_F(Sfr, BoardPortReadsPinsUnlessLatchIsAsked) {
+TEST_F(Sfr_access, BoardPortReadsPinsUnlessLatchIsAsked) {
     Set_state(*sim, "PMAP1=2 P1=5A");
     link.answers = {0x3, 0xC};  // pins read C3
     sim->m.Read_latch = false;
@@ -168,7 +168,7 @@ TEST_F(Sfr, BoardPortReadsPinsUnlessLatchIsAsked) {
     EXPECT_TRUE(link.sent.empty());
 }
 
-TEST_F(Sfr, BoardPortWriteKeepsLatchAndSends) {
+TEST_F(Sfr_access, BoardPortWriteKeepsLatchAndSends) {
     Set_state(*sim, "PMAP3=2");
     Write_direct(*sim, 0xB0, 0xA5);
     EXPECT_EQ(sim->m.Port_latch[3], 0xA5);
@@ -176,7 +176,7 @@ TEST_F(Sfr, BoardPortWriteKeepsLatchAndSends) {
     EXPECT_EQ(State_mismatches(*sim, "M3=B0"), "");
 }
 
-TEST_F(Sfr, UndefinedPortReportsAndDropsWrite) {
+TEST_F(Sfr_access, UndefinedPortReportsAndDropsWrite) {
     Set_state(*sim, "PMAP0=0 P0=12");
     EXPECT_EQ(Read_direct(*sim, 0x80), 0xFF);
     Write_direct(*sim, 0x80, 0x34);
@@ -187,7 +187,7 @@ TEST_F(Sfr, UndefinedPortReportsAndDropsWrite) {
 
 // ---- CODE and XDATA maps ------------------------------------------------
 
-TEST_F(Sfr, CodeOnBoardUsesTheBoardCommands) {
+TEST_F(Sfr_access, CodeOnBoardUsesTheBoardCommands) {
     sim->s.Code_map[0] = Map_board;
     sim->s.Code_map[4] = Map_board;
     link.answers = {0x1, 0x2, 0x3, 0x4};
@@ -198,13 +198,13 @@ TEST_F(Sfr, CodeOnBoardUsesTheBoardCommands) {
     EXPECT_EQ(State_mismatches(*sim, "M5=1234"), "");
 }
 
-TEST_F(Sfr, CodeInPcMarksEveryRead) {
+TEST_F(Sfr_access, CodeInPcMarksEveryRead) {
     sim->m.Code_memory[0xFFFF] = 0x9C;
     EXPECT_EQ(Code_read(*sim, 0xFFFF), 0x9C);
     EXPECT_EQ(State_mismatches(*sim, "M5=FFFF"), "");
 }
 
-TEST_F(Sfr, UndefinedCodeReportsQueuedAndStopsOnEsc) {
+TEST_F(Sfr_access, UndefinedCodeReportsQueuedAndStopsOnEsc) {
     sim->s.Code_map[63] = Map_undefined;
     host.answer_stop = true;
     EXPECT_EQ(Code_read(*sim, 0xFC00), 0xFF);
@@ -213,7 +213,7 @@ TEST_F(Sfr, UndefinedCodeReportsQueuedAndStopsOnEsc) {
     EXPECT_FALSE(sim->m.Access_mark[Mark_code_read].valid);
 }
 
-TEST_F(Sfr, XdataOnBoardReadsAndWrites) {
+TEST_F(Sfr_access, XdataOnBoardReadsAndWrites) {
     sim->s.Xdata_map[0x12] = Map_board;
     link.answers = {0xF, 0x0};
     EXPECT_EQ(Xdata_read(*sim, 0x1234), 0x0F);
@@ -225,7 +225,7 @@ TEST_F(Sfr, XdataOnBoardReadsAndWrites) {
 
 // ---- reset ----------------------------------------------------------------
 
-TEST_F(Sfr, ResetKeepsAccIramAndMarksAndClearsTheRest) {
+TEST_F(Sfr_access, ResetKeepsAccIramAndMarksAndClearsTheRest) {
     Set_state(*sim, "A=37 PSW=FF IE=FF IP=FF TMOD=FF TCON=FF SCON=FF PCON=FF SP=50 DPTR=1234"
                     " P0=00 P1=00 P2=00 P3=00 B=12 I[30]=55 LN=5 LTOP=1 LS1=1 RL=1");
     sim->m.TL0 = sim->m.TH1 = 9;
@@ -254,7 +254,7 @@ TEST_F(Sfr, ResetKeepsAccIramAndMarksAndClearsTheRest) {
     EXPECT_EQ(host.Joined(), "");
 }
 
-TEST_F(Sfr, ResetWithZeroAccReadsPswZero) {
+TEST_F(Sfr_access, ResetWithZeroAccReadsPswZero) {
     Set_state(*sim, "A=00 PSW=FF");
     Hardware_reset(*sim);
     EXPECT_EQ(Psw_value(sim->m), 0x00);
