@@ -282,6 +282,11 @@ void Draw_box(Text_screen& screen, int top, int left, int bottom, int right,
 
 // ---- whole screen ----
 
+void Load_layout_defaults(Ui& ui) {
+    ui.layout.Display_style = 0;
+    for (int i = 0; i < 3; ++i) ui.layout.Mem_windows[i] = Initial_mem_window(i);
+}
+
 void Draw_main_screen(Ui& ui) {
     Text_screen& s = ui.screen;
     s.colour = Attr_value;

@@ -25,6 +25,10 @@ void Draw_box(Text_screen& screen, int top, int left, int bottom, int right,
 // The line character with the union of the arms of old_ch and new_ch.
 std::uint8_t Merge_line_char(std::uint8_t old_ch, std::uint8_t new_ch);
 
+// The start-up defaults of this module: display style 0, the memory windows
+// as the program starts.
+void Load_layout_defaults(Ui& ui);
+
 // The whole screen map: boxes, labels, title and an empty row 25.
 void Draw_main_screen(Ui& ui);
 // The first screen at start-up, without the menu bar: the screen map, a full

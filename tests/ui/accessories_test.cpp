@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "screen_test_support.h"
 #include "ui/keyboard.h"
@@ -64,7 +65,7 @@ TEST(Hardcopy_text, RecordsEndInCrLfAndTheFileInCtrlZ) {
 }
 
 TEST_F(Hardcopy, EnterAtOnceWritesTheDefaultFileOfTheScreenBefore) {
-    terminal.Key(Key_return);
+    terminal.Add_key(Key_return);
     Screen_hardcopy(*ui);
     EXPECT_EQ(Read("TavScrn.txt"), Hardcopy_text(before_));
     EXPECT_TRUE(ui->screen.cells == before_.cells);  // the prompt is gone
@@ -72,81 +73,82 @@ TEST_F(Hardcopy, EnterAtOnceWritesTheDefaultFileOfTheScreenBefore) {
 }
 
 TEST_F(Hardcopy, NameEndsAtTheFirstSpace) {
-    terminal.Text("A B");
-    terminal.Key(Key_return);
+    terminal.Add_text("A B");
+    terminal.Add_key(Key_return);
     Screen_hardcopy(*ui);
     EXPECT_EQ(Read("A"), Hardcopy_text(before_));
     EXPECT_EQ(File_count(), 1u);
 }
 
 TEST_F(Hardcopy, BackspaceAndLeftTakeCharactersBack) {
-    terminal.Text("XY");
-    terminal.Key(Key_backspace);
-    terminal.Key(Key_left);
-    terminal.Key(Key_left);  // nothing left to take: a beep
-    terminal.Text("OK.TXT");
-    terminal.Key(Key_return);
+    terminal.Add_text("XY");
+    terminal.Add_key(Key_backspace);
+    terminal.Add_key(Key_left);
+    terminal.Add_key(Key_left);  // nothing left to take: a beep
+    terminal.Add_text("OK.TXT");
+    terminal.Add_key(Key_return);
     Screen_hardcopy(*ui);
     EXPECT_EQ(Read("OK.TXT"), Hardcopy_text(before_));
-    EXPECT_EQ(terminal.beeps, 1);
+    EXPECT_EQ(terminal.Beeps(), 1);
 }
 
 TEST_F(Hardcopy, TheThirtyFirstCharacterIsRefusedWithABeep) {
     const std::string thirty(30, 'N');
-    terminal.Text(thirty + "Q");
-    terminal.Key(Key_return);
+    terminal.Add_text(thirty + "Q");
+    terminal.Add_key(Key_return);
     Screen_hardcopy(*ui);
-    EXPECT_EQ(terminal.beeps, 1);
+    EXPECT_EQ(terminal.Beeps(), 1);
     EXPECT_EQ(Read(thirty), Hardcopy_text(before_));
 }
 
 TEST_F(Hardcopy, KeysOutsideTheInputSetBeep) {
-    terminal.Key('"');
-    terminal.Key(Key_F1);
-    terminal.Text("Z");
-    terminal.Key(Key_return);
+    terminal.Add_key('"');
+    terminal.Add_key(Key_F1);
+    terminal.Add_text("Z");
+    terminal.Add_key(Key_return);
     Screen_hardcopy(*ui);
-    EXPECT_EQ(terminal.beeps, 2);
+    EXPECT_EQ(terminal.Beeps(), 2);
     EXPECT_EQ(Read("Z"), Hardcopy_text(before_));
 }
 
 TEST_F(Hardcopy, EscLeavesThePromptWithoutWriting) {
-    terminal.Text("GONE");
-    terminal.Key(Key_escape);
+    terminal.Add_text("GONE");
+    terminal.Add_key(Key_escape);
     Screen_hardcopy(*ui);
     EXPECT_EQ(File_count(), 0u);
     EXPECT_TRUE(ui->screen.cells == before_.cells);
-    EXPECT_TRUE(terminal.events.empty());
+    EXPECT_FALSE(terminal.Input_left());
 }
 
 TEST_F(Hardcopy, AFileThatCannotBeWrittenAsksAgain) {
-    terminal.Text("NODIR/X");
-    terminal.Key(Key_return);
-    terminal.Text("SECOND");
-    terminal.Key(Key_return);
+    terminal.Add_text("NODIR/X");
+    terminal.Add_key(Key_return);
+    terminal.Add_text("SECOND");
+    terminal.Add_key(Key_return);
     Screen_hardcopy(*ui);
     EXPECT_EQ(Read("SECOND"), Hardcopy_text(before_));
     EXPECT_EQ(File_count(), 1u);
-    EXPECT_TRUE(terminal.events.empty());
+    EXPECT_FALSE(terminal.Input_left());
 }
 
 TEST_F(Hardcopy, PromptShowsTheNameWhileTyping) {
-    // Look at row 25 while the prompt waits: stop after two letters with ESC
-    // and check what the screen held just before it.
-    struct Peek : test::Queue_terminal {
-        std::string row_at_esc;
+    // Row 25 as it is each time the prompt asks for a key.
+    struct Watching_terminal : Headless_terminal {
+        std::vector<std::string> rows;
         Input_event Wait_event(const Text_screen& s) override {
-            if (!events.empty() && events.front().key == Key_escape)
-                row_at_esc = test::Text_at(s, 25, 1, 32);
-            return Queue_terminal::Wait_event(s);
+            rows.push_back(test::Text_at(s, 25, 1, 32));
+            return Headless_terminal::Wait_event(s);
         }
-    } peek;
-    Ui other(*sim, peek);
+    } watching;
+    Ui other(*sim, watching);
     other.screen = ui->screen;
-    peek.Text("AB");
-    peek.Key(Key_escape);
+    watching.Add_text("AB");
+    watching.Add_key(Key_escape);
     Screen_hardcopy(other);
-    EXPECT_EQ(peek.row_at_esc, "  File name for hardcopy :  AB  ");
+    ASSERT_EQ(watching.rows.size(), 3u);
+    EXPECT_EQ(watching.rows[0], "  File name for hardcopy :      ");
+    EXPECT_EQ(watching.rows[2], "  File name for hardcopy :  AB  ");
+    EXPECT_EQ(other.screen.At(25, 29).attr, other.screen.At(25, 80).attr);
 }
 
 }  // namespace

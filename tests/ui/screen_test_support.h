@@ -1,49 +1,19 @@
-// A Ui over a fresh simulator and a terminal that plays back queued events,
+// A Ui over a fresh simulator and the headless terminal,
 // and readable views of screen cells for comparisons.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "core/simulator.h"
-#include "platform/terminal.h"
+#include "platform/headless_terminal.h"
 #include "ui/ui.h"
 
 namespace tavro::test {
 
-class Queue_terminal : public Terminal {
-public:
-    std::deque<Input_event> events;
-    int presents = 0;
-    int beeps = 0;
-
-    void Present(const Text_screen&, bool) override { ++presents; }
-    Input_event Wait_event(const Text_screen&) override {
-        if (events.empty()) return {};
-        Input_event e = events.front();
-        events.pop_front();
-        return e;
-    }
-    bool Key_waiting() override { return !events.empty(); }
-    double Clock_seconds() override { return 0.0; }
-    void Beep() override { ++beeps; }
-
-    void Key(int key) {
-        Input_event e;
-        e.kind = Input_event::Key;
-        e.key = key;
-        e.raw = key;
-        events.push_back(e);
-    }
-    void Text(const std::string& text) {
-        for (char c : text) Key(static_cast<unsigned char>(c));
-    }
-};
-
 struct Ui_fixture {
     std::unique_ptr<Simulator> sim = Make_simulator();
-    Queue_terminal terminal;
+    Headless_terminal terminal;
     std::unique_ptr<Ui> ui = std::make_unique<Ui>(*sim, terminal);
 };
 

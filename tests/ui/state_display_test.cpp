@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/defaults.h"
+#include "core/sfr_access.h"
 #include "screen_test_support.h"
+#include "ui/keyboard.h"
 
 namespace tavro {
 namespace {
@@ -32,9 +35,9 @@ constexpr const char* First_screen[25] = {
     "├────────────────────────────┼────────────────────────────────┤P1   FF TL0  00 │",
     "│PROGRAM CODE ANALYSIS       │ PC  A  R0 R1 R2 R3 R4 R5 R6 R7 │P2   FF TH1  00 │",
     "│ADR  CODE   INSTR  OP       │0000 00 00 00 00 00 00 00 00 00 │P3   FF TL1  00 │",
-    "│                            ├────────────────────────────────┤IP   00 TMOD 00 │",
-    "│                            │PSW C A F 1 0 V █ P  DPTR SP B  │IE   00 TCON 00 │",
-    "│                            │00  0 0 0 0 0 0 0 0  0000 07 00 │PCON 00 SCON 00 │",
+    "│                            ├────────────────────────────────┤IP   E0 TMOD 00 │",
+    "│                            │PSW C A F 1 0 V █ P  DPTR SP B  │IE   60 TCON 00 │",
+    "│                            │00  0 0 0 0 0 0 0 0  0000 07 00 │PCON 70 SCON 00 │",
     "│                            ├────────────────────────────────┴────────────────┤",
     "│                            │0 1 2 3 4 5 6 7 8 9 A B C D E F  0123456789ABCDEF│",
     "│                            │mem:IDATA pos:..   adr.from:00                   │",
@@ -54,6 +57,13 @@ constexpr const char* First_screen[25] = {
 };
 
 TEST_F(State_display, FirstScreenAfterResetIn8031Mode) {
+    // Whatever was there before start-up sets its defaults.
+    m.ntp = 1234, m.PC = 0x0100, m.SP = 0x30;
+    u.layout.Display_style = 1;
+    u.layout.Mem_windows[0].Current_address = 0x40;
+    Load_defaults(*sim);
+    Load_layout_defaults(u);
+    Hardware_reset(*sim);
     Draw_first_screen(u);
     for (int row = 1; row <= 25; ++row)
         EXPECT_EQ(Row_text(screen, row), First_screen[row - 1]) << "row " << row;
@@ -158,7 +168,7 @@ TEST_F(State_display, PswRowBitsAndPointers) {
     m.CY = 1;
     m.OV = 1;
     m.Bank_base = 16;  // RS1
-    m.ACC = 0x01;      // odd parity
+    m.P = 1;
     m.DPTR = 0xBEEF;
     m.SP = 0x2F;
     m.B = 0x9C;
@@ -187,7 +197,7 @@ TEST_F(State_display, SfrValuesInTheGivenAttribute) {
     m.ES = 1;
     Show_sfr_values(u, 0x7F);
     EXPECT_EQ(Text_at(screen, 5, 77, 2), "FD");
-    EXPECT_EQ(Text_at(screen, 8, 69, 2), "90");
+    EXPECT_EQ(Text_at(screen, 8, 69, 2), "F0");  // unused IE bits read as 1
     EXPECT_EQ(Attrs_at(screen, 8, 69, 2), "7F 7F");
     EXPECT_EQ(Attrs_at(screen, 8, 72, 5), "07 07 07 07 07");
 }
@@ -695,23 +705,41 @@ TEST_F(State_display, SnapshotRestoresCellsCursorAndColour) {
 }
 
 TEST_F(State_display, LogoWaitsForAKeystrokeNotAClick) {
-    Input_event click;
-    click.kind = Input_event::Click;
-    click.row = 3, click.column = 3, click.button = 1;
-    terminal.events.push_back(click);
-    terminal.Key('A');
-    Input_event after;
-    after.kind = Input_event::Key;
-    after.key = 'B';
-    terminal.events.push_back(after);
+    terminal.Add_click(3, 3);
+    terminal.Add_key('A');
+    terminal.Add_key('B');
     Show_logo(u);
-    ASSERT_EQ(terminal.events.size(), 1u);  // the click and one key were taken
+    ASSERT_TRUE(terminal.Input_left());  // the click and one key were taken
+    EXPECT_EQ(terminal.Wait_event(screen).key, 'B');
     EXPECT_TRUE(screen.Cursor_hidden());
     EXPECT_EQ(screen.colour, 0x0F);
+    EXPECT_EQ(Text_at(screen, 1, 1, 80), std::string(80, ' '));
     EXPECT_EQ(Text_at(screen, 2, 1, 2), "┌─");
     EXPECT_EQ(Text_at(screen, 24, 79, 2), "─┘");
     EXPECT_EQ(Text_at(screen, 10, 2, 78), std::string(78, ' '));
-    EXPECT_GE(terminal.presents, 40);
+    EXPECT_GE(terminal.Presents(), 40);
+}
+
+TEST_F(State_display, LogoShowsTheWordAndThePressAnyKeyLine) {
+    struct Watching_terminal : Headless_terminal {
+        Text_screen at_wait;
+        Input_event Wait_event(const Text_screen& s) override {
+            at_wait = s;
+            return Headless_terminal::Wait_event(s);
+        }
+    } watching;
+    Ui other(*sim, watching);
+    watching.Add_key(Key_return);
+    Show_logo(other);
+    const Text_screen& s = watching.at_wait;
+    EXPECT_EQ(Text_at(s, 6, 19, 7), "▓▓▓▓▓▓▓");         // the bar of the T
+    EXPECT_EQ(Text_at(s, 24, 60, 18), " Press any key ...");
+    EXPECT_EQ(Attrs_at(s, 24, 60, 1), "70");
+    EXPECT_EQ(Text_at(s, 17, 18, 50), "       8051  Software Simulator, Ver. 4.6         ");
+    EXPECT_EQ(Attrs_at(s, 10, 10, 1), "7C");
+    EXPECT_EQ(Text_at(s, 20, 19, 2), "──");
+    EXPECT_EQ(Text_at(s, 1, 1, 2), "┌─");
+    EXPECT_EQ(Text_at(s, 25, 79, 2), "─┘");
 }
 
 }  // namespace
