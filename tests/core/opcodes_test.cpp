@@ -230,7 +230,7 @@ const Instruction_case Instruction_cases[] = {
      "R!:Return without Call"},
     {"reti_nesting_off_pops_level", "32", "NES=0 SP=09 I[09]=02 LTOP=2 LS1=1 LS2=2", "PC=0200 LTOP=1 LS1=1 LS2=0",
      2, "LVL:2"},
-    {"reti_nesting_off_at_level_0_stays", "32", "NES=0 SP=09 I[09]=02", "PC=0200 LTOP=0", 2, "LVL:0"},
+    {"reti_nesting_off_at_level_0_stays", "32", "NES=0 SP=09 I[09]=02", "PC=0200 LTOP=0 LS1=0", 2},
     {"reti_fast_clears_no_level_display", "32", "FAST=1 SP=09 I[09]=02 NEST=1.2 LTOP=1 LS1=2", "PC=0200 LTOP=0", 2},
     {"reti_reads_sfrs_above_7f", "32", "SP=82 DPTR=1234 NEST=5.0", "PC=3481 SP=80", 2},
 
