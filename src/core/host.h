@@ -48,6 +48,7 @@ public:
                             std::uint8_t /*attribute*/) {}
     virtual void Show_nesting() {}
     virtual void Show_interrupt_level(int /*source*/, int /*level*/) {}
+    virtual void Clear_interrupt_level(int /*level*/) {}
     virtual void Add_code_line(std::uint16_t /*address*/, std::uint8_t /*attribute*/) {}
     virtual void Code_line_back() {}  // next code line overwrites the grey preview
     virtual void Clear_state_display(bool /*keep_code_list*/) {}
@@ -58,6 +59,17 @@ public:
 
     // A character the serial port finished sending (batch --serial-out).
     virtual void Serial_sent(std::uint8_t /*ch*/, std::uint8_t /*ninth*/) {}
+
+    // Printer status for the trace listing to the printer (ready = 90 hex).
+    virtual bool Printer_ready() { return false; }
+
+    // Row 24 speed field of a run: Speed_field_reset draws columns 3..15 as
+    // frame and puts the cursor at column 3; Speed_field_show draws columns
+    // 5..15 as frame and the factor right-aligned in 2 columns from column 3;
+    // Speed_field_clear_tail draws columns 5..15 as frame only.
+    virtual void Speed_field_reset() {}
+    virtual void Speed_field_show(long /*factor*/) {}
+    virtual void Speed_field_clear_tail() {}
 };
 
 // Answers every report with Enter and every prompt with its first key.

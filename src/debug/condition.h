@@ -1,0 +1,110 @@
+// Condition expressions: "A + B = 0", "SP & 07 = 0", ... compiled once into
+// two postfix programs (core/debug_state.h) and evaluated after each traced
+// instruction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/simulator.h"
+
+namespace tavro {
+
+// Lexical units. Symbols 4..36 follow the order of Condition_symbols.
+enum Token_code : std::uint8_t {
+    Token_unknown_name = 0,
+    Token_end = 1,
+    Token_number = 2,
+    Token_number_too_large = 3,
+    Token_first_symbol = 4,
+    Token_last_symbol = 36,
+    Token_plus = 37,
+    Token_minus = 38,
+    Token_times = 39,
+    Token_divide = 40,
+    Token_equal = 41,
+    Token_less = 42,
+    Token_less_equal = 43,
+    Token_greater = 44,
+    Token_greater_equal = 45,
+    Token_open = 46,
+    Token_close = 47,
+    Token_and = 49,
+    Token_or = 50,
+};
+
+struct Condition_symbol {
+    std::string_view name;
+    std::uint8_t width;  // 1, 8 or 16 bits
+};
+
+extern const Condition_symbol Condition_symbols[33];
+
+struct Token {
+    std::uint8_t code = Token_end;
+    std::uint16_t value = 0;  // numbers only
+};
+
+// Reads one unit at a time; blanks between units are skipped.
+class Condition_lexer {
+public:
+    explicit Condition_lexer(std::string_view text) : text_(text) {}
+    Token Next();
+    // 1-based position of the next character to be read.
+    int Position() const { return static_cast<int>(pos_) + 1; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Width of a symbol token; of a number: 0 for 0, 1 for 1, 8 up to FF, else 16.
+int Symbol_width(std::uint8_t code);
+int Number_width(std::uint16_t value);
+
+enum Condition_error : std::uint8_t {
+    Cond_ok = 0,
+    Cond_illegal_character = 1,
+    Cond_syntax_error = 2,
+    Cond_illegal_assignment = 3,  // reserved: no check produces it
+    Cond_invalid_left = 4,
+    Cond_invalid_right = 5,
+    Cond_null_left = 6,
+    Cond_null_right = 7,
+    Cond_unlogical = 8,
+};
+
+// The error text, 31 characters blank-padded; empty for code 0.
+std::string Condition_error_text(int code);
+
+struct Compiled_text {
+    int error = 0;     // Condition_error
+    int position = 0;  // 1-based into the text; 0 for Cond_unlogical
+    std::string left, relation, right;
+    int Cond_width = 0;
+};
+
+Compiled_text Compile_condition(std::string_view text);
+
+// Converts both sides of an error-free compilation into postfix form.
+Compiled_condition Store_condition(const Compiled_text& text);
+void Store_condition(Simulator& sim, int k, const Compiled_text& text);
+
+enum class Side : std::uint8_t { Left, Right };
+
+// Value of one side on the current machine state, 0..Cond_mask.
+std::uint16_t Evaluate_side(const Machine_state& m, const Compiled_condition& c, Side side);
+std::uint16_t Evaluate_side(const Simulator& sim, int k, Side side);
+bool Condition_holds(const Machine_state& m, const Compiled_condition& c);
+
+// Compiles text for register k (1..5); on success stores text and compiled
+// form and returns 0, else returns the error and changes nothing.
+Compiled_text Set_condition(Simulator& sim, int k, std::string_view text);
+
+// Start-up and after a Restore: compiles every register's text, replacing a
+// text that does not compile by "A = 0".
+void Init_conditions(Simulator& sim);
+void Update_any_cond_on(Simulator& sim);
+
+}  // namespace tavro

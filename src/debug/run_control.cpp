@@ -1,0 +1,280 @@
+#include "debug/run_control.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "core/instruction_cycle.h"
+#include "core/opcodes.h"
+#include "core/sfr_access.h"
+#include "debug/break_registers.h"
+#include "debug/condition.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr int Stop_row = 20;
+constexpr int Status_column = 3;
+constexpr std::uint8_t Status_attribute = 0x0F;
+constexpr std::uint8_t Executed_attribute = 0x0F;
+constexpr std::uint8_t Preview_attribute = 0x07;
+
+bool Shows_code(const Simulator& sim) {
+    return (sim.run.Stop_request == 1 || sim.s.Watch_flag == 1) && sim.run.Trace_over_active == 0;
+}
+
+void Fast_loop(Simulator& sim) {
+    Run_state& run = sim.run;
+    run.Last_key = '.';
+    run.Poll_limit = 255;
+    run.Poll_counter = 0;
+    do {
+        Instruction_step(sim, false);
+        After_instruction(sim);
+    } while (run.Stop_request != 1 && run.Last_key != ' ');
+}
+
+void Trace_listing_step(Simulator& sim, std::uint16_t address) {
+    switch (sim.run.Trace_listing) {
+    case 1:
+        sim.host->Trace_listing_line(address);
+        break;
+    case 2:
+        if (!sim.host->Printer_ready()) {
+            sim.host->Prompt(" Printer not ready. Press any key ...", {});
+            if (!sim.host->Printer_ready()) break;
+        }
+        sim.host->Trace_listing_line(address);
+        break;
+    default:
+        break;
+    }
+}
+
+void Check_conditions(Simulator& sim) {
+    for (Cond_reg& c : sim.dbg.Cond_regs) {
+        if (c.Cond_ON && Condition_holds(sim.m, c.compiled)) {
+            c.Cond_hit = true;
+            sim.run.Stop_request = 1;
+        }
+    }
+}
+
+// Returns whether the panels were refreshed in the last pass.
+bool Trace_loop(Simulator& sim) {
+    Machine_state& m = sim.m;
+    Run_state& run = sim.run;
+    Host& host = *sim.host;
+    run.Last_key = '.';
+    for (;;) {
+        bool refreshed = false;
+        m.Reti_guard = false;
+        m.Cycle_start = m.ntp;
+        m.Instruction_address = m.PC;
+        const std::uint8_t opcode = Code_read(sim, m.PC);
+        m.PC = static_cast<std::uint16_t>(m.PC + 1);
+        if (Shows_code(sim)) host.Add_code_line(m.Instruction_address, Executed_attribute);
+        Opcode_table[opcode](sim);
+        Trace_listing_step(sim, m.Instruction_address);
+        if (run.Trace_over_active == 1 && m.PC == run.Trace_over_return) {
+            run.Stop_request = run.Saved_stop_request;
+            run.Trace_over_active = 0;
+            if (run.Saved_stop_request == 1 || sim.s.Watch_flag == 1) host.Restore_message();
+        }
+        if (Shows_code(sim)) {
+            host.Add_code_line(m.PC, Preview_attribute);
+            host.Code_line_back();
+        }
+        After_instruction(sim);
+        if (sim.dbg.Any_cond_on) Check_conditions(sim);
+        if (Shows_code(sim)) {
+            host.Refresh_state(false);
+            refreshed = true;
+        }
+        m.Access_mark[Mark_pc].address = m.PC;
+        if (run.Stop_request == 1 || run.Last_key == ' ' || First_break_hit(sim) != 0) {
+            return refreshed;
+        }
+    }
+}
+
+void Show_speed_factor(Simulator& sim, double start_seconds, double end_seconds,
+                       Run_result& result) {
+    Host& host = *sim.host;
+    if (sim.run.Show_speed != 1) {
+        host.Speed_field_clear_tail();
+        return;
+    }
+    // The clock counts in hundredths: a shorter run shows no factor.
+    const double elapsed = std::floor((end_seconds - start_seconds) * 100.0) / 100.0;
+    const auto cycles = static_cast<std::uint32_t>(sim.m.ntp) -
+                        static_cast<std::uint32_t>(sim.run.Run_start_cycles);
+    const double simulated = static_cast<double>(cycles) * static_cast<double>(sim.m.Tcy);
+    if (elapsed <= 0.0 || simulated <= 0.0) return;
+    const double factor = elapsed / simulated;
+    if (factor > 0.0 && factor < 2000.0) {
+        host.Speed_field_show(std::lround(factor));
+        result.speed_factor = factor;
+    }
+}
+
+}  // namespace
+
+double Steady_wall_clock::Seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Stop_reason::Text() const {
+    switch (kind) {
+    case Stop_kind::Condition: return "Condition " + std::to_string(number);
+    case Stop_kind::Break_point: return "Break Point " + std::to_string(number);
+    case Stop_kind::User: return "Stopped by user";
+    case Stop_kind::None: break;
+    }
+    return {};
+}
+
+Run_result Run(Simulator& sim, Wall_clock& clock) {
+    Machine_state& m = sim.m;
+    Run_state& run = sim.run;
+    Host& host = *sim.host;
+    Run_result result;
+
+    run.Last_key = '.';
+    run.Poll_counter = 1;
+    run.Poll_limit = (sim.s.Watch_flag == 1 || run.Trace_listing != 0) ? 1 : 255;
+    const bool go = run.Stop_request == 0;
+    if (go) {
+        host.Clear_state_display(sim.s.Watch_flag == 1);
+        host.Show_message("  GO, press space to stop ...");
+    }
+    host.Show_break_cond();
+    m.Access_mark[0].valid = true;
+    for (std::size_t i = 1; i < m.Access_mark.size(); ++i) m.Access_mark[i].valid = false;
+    host.Speed_field_reset();
+    run.Show_speed = go ? 1 : 0;
+    run.Run_start_cycles = m.ntp;
+    run.Trace_over_active = 0;
+    run.Trace_over_return = 0;
+    const double start_seconds = clock.Seconds();
+
+    bool refreshed = false;
+    if (sim.s.Fast_flag == 1 && go) {
+        Fast_loop(sim);
+    } else {
+        refreshed = Trace_loop(sim);
+    }
+
+    Show_speed_factor(sim, start_seconds, clock.Seconds(), result);
+    if (run.Trace_over_active == 1) host.Restore_message();
+
+    for (int k = 5; k >= 1; --k) {
+        Cond_reg& c = sim.dbg.Cond_regs[static_cast<std::size_t>(k - 1)];
+        if (c.Cond_hit) {
+            c.Cond_hit = false;
+            result.reason = {Stop_kind::Condition, k};
+            host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+        }
+    }
+    if (const int k = First_break_hit(sim); k != 0) {
+        result.reason = {Stop_kind::Break_point, k};
+        host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+    } else if (run.Last_key == ' ') {
+        result.reason = {Stop_kind::User, 0};
+        host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+    }
+
+    if (!refreshed) host.Refresh_state(true);
+    host.Restore_message();
+    return result;
+}
+
+Run_result Go(Simulator& sim, Wall_clock& clock) {
+    sim.run.Stop_request = 0;
+    return Run(sim, clock);
+}
+
+Run_result Step(Simulator& sim, Wall_clock& clock) {
+    sim.run.Stop_request = 1;
+    return Run(sim, clock);
+}
+
+const char* Go_mode_text(std::uint8_t run_mode) {
+    switch (run_mode) {
+    case 0: return "Mode GO:  fast   ";
+    case 2: return "Mode GO:  watch  ";
+    default: return "Mode GO:  trace  ";
+    }
+}
+
+const char* Trace_mode_text(std::uint8_t trace_over) {
+    return trace_over == 1 ? "Trace over procedure" : "Trace in procedure  ";
+}
+
+void Next_run_mode(Simulator& sim) {
+    Sim_settings& s = sim.s;
+    s.Run_mode = s.Run_mode == 1 ? 2 : s.Run_mode == 2 ? 0 : 1;
+    s.Fast_flag = s.Run_mode == 0 ? 1 : 0;
+    s.Watch_flag = s.Run_mode == 2 ? 1 : 0;
+    sim.host->Status_row(18, Status_column, Go_mode_text(s.Run_mode), Status_attribute);
+    sim.host->Show_break_cond();
+}
+
+void Toggle_trace_over(Simulator& sim) {
+    if (sim.s.Trace_over == 1) {
+        sim.s.Trace_over = 0;
+        sim.run.Trace_over_active = 0;
+    } else {
+        sim.s.Trace_over = 1;
+    }
+    sim.host->Status_row(19, Status_column, Trace_mode_text(sim.s.Trace_over), Status_attribute);
+}
+
+Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) {
+    Machine_state& m = sim.m;
+    Run_state& run = sim.run;
+    Fast_run_result r;
+    if (limits.max_instructions == 0) {
+        r.stop = Fast_stop::Instruction_limit;
+        return r;
+    }
+    if (limits.max_cycles == 0) {
+        r.stop = Fast_stop::Cycle_limit;
+        return r;
+    }
+    run.Last_key = '.';
+    run.Poll_limit = 255;
+    run.Poll_counter = 0;
+    const bool set_address = limits.set_instruction_address;
+    for (;;) {
+        const std::int32_t before = m.ntp;
+        Instruction_step(sim, set_address);
+        After_instruction(sim);
+        ++r.instructions;
+        r.cycles += static_cast<std::uint32_t>(m.ntp) - static_cast<std::uint32_t>(before);
+        if (run.Stop_request == 1) {
+            r.stop = Fast_stop::Stop_request;
+            break;
+        }
+        if (run.Last_key == ' ') {
+            r.stop = Fast_stop::User;
+            break;
+        }
+        if (limits.stop_at != nullptr && limits.stop_at->Has(m.PC)) {
+            r.stop = Fast_stop::Stop_address;
+            break;
+        }
+        if (r.instructions >= limits.max_instructions) {
+            r.stop = Fast_stop::Instruction_limit;
+            break;
+        }
+        if (r.cycles >= limits.max_cycles) {
+            r.stop = Fast_stop::Cycle_limit;
+            break;
+        }
+    }
+    return r;
+}
+
+}  // namespace tavro

@@ -1,0 +1,286 @@
+#include "files/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace tavro {
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool Same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool Less_ignoring_case(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = Lower(a[i]);
+        const char y = Lower(b[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> Names_in(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end(), Less_ignoring_case);
+    return names;
+}
+
+// The directory part of a resolved path and the name in it.
+void Split_last(const std::string& path, std::string& directory, std::string& name) {
+    const std::size_t slash = path.rfind(Path_separator);
+    if (slash == std::string::npos) {
+        directory = ".";
+        name = path;
+    } else {
+        directory = slash == 0 ? std::string(1, Path_separator) : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+bool Match_from(std::string_view mask, std::string_view name) {
+    std::size_t m = 0, n = 0;
+    std::size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            resume = n;
+        } else if (m < mask.size() && (mask[m] == '?' || Lower(mask[m]) == Lower(name[n]))) {
+            ++m;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            m = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+std::string Error_text(int error_number) {
+    char buffer[256];
+    // GNU strerror_r may return a static string instead of filling buffer.
+    const char* text = strerror_r(error_number, buffer, sizeof buffer);
+    return text != nullptr ? text : "unknown error";
+}
+
+std::string Resolve_path(std::string_view path) {
+    std::string result;
+    std::size_t pos = 0;
+    if (!path.empty() && path[0] == Path_separator) {
+        result = std::string(1, Path_separator);
+        pos = 1;
+    }
+    while (pos <= path.size()) {
+        std::size_t end = path.find(Path_separator, pos);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string component(path.substr(pos, end - pos));
+        const bool last = end == path.size();
+        if (!component.empty()) {
+            std::string candidate = result + component;
+            if (component != "." && component != ".." && !Exists(candidate)) {
+                for (const std::string& name : Names_in(result)) {
+                    if (Same_ignoring_case(name, component)) {
+                        candidate = result + name;
+                        break;
+                    }
+                }
+            }
+            result = candidate;
+            if (!last) result += Path_separator;
+        } else if (!last && !result.empty() && result.back() != Path_separator) {
+            result += Path_separator;
+        }
+        pos = end + 1;
+    }
+    return result;
+}
+
+bool File_exists(std::string_view path) {
+    struct stat st;
+    return stat(Resolve_path(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool Directory_exists(std::string_view path) {
+    struct stat st;
+    return stat(Resolve_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Read_file_result Read_whole_file(std::string_view path) {
+    Read_file_result result;
+    const std::string resolved = Resolve_path(path);
+    const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.not_found = errno == ENOENT || errno == ENOTDIR;
+        result.error = Error_text(errno);
+        return result;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        result.error = Error_text(EISDIR);
+        return result;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            result.error = Error_text(errno);
+            close(fd);
+            result.content.clear();
+            return result;
+        }
+        if (got == 0) break;
+        result.content.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    result.ok = true;
+    return result;
+}
+
+File_result Replace_file(std::string_view path, std::string_view content) {
+    const std::string target = Resolve_path(path);
+    std::string directory, name;
+    Split_last(target, directory, name);
+    if (name.empty()) return {false, Error_text(EISDIR)};
+
+    std::string temp = directory + Path_separator + "." + name + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return {false, Error_text(errno)};
+
+    auto fail = [&](int error_number) {
+        close(fd);
+        unlink(temp.c_str());
+        return File_result{false, Error_text(error_number)};
+    };
+
+    // The new file gets the old one's permissions, or the usual ones for a
+    // new file (mkstemp creates it private).
+    struct stat st;
+    mode_t mode;
+    if (stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(fd, mode) != 0) return fail(errno);
+
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t put = write(fd, content.data() + done, content.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (fsync(fd) != 0) return fail(errno);
+    if (close(fd) != 0) {
+        const int error_number = errno;
+        unlink(temp.c_str());
+        return {false, Error_text(error_number)};
+    }
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        const int error_number = errno;
+        unlink(temp.c_str());
+        return {false, Error_text(error_number)};
+    }
+    return {};
+}
+
+File_result Remove_file(std::string_view path) {
+    if (unlink(Resolve_path(path).c_str()) != 0) return {false, Error_text(errno)};
+    return {};
+}
+
+bool Change_directory(std::string_view path) {
+    if (path.empty()) return true;
+    return chdir(Resolve_path(path).c_str()) == 0;
+}
+
+std::string Current_directory() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            buffer.resize(std::strlen(buffer.c_str()));
+            return buffer;
+        }
+        if (errno != ERANGE) return std::string(1, Path_separator);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::vector<Dir_entry> Find_entries(std::string_view directory, std::string_view mask) {
+    std::vector<Dir_entry> entries;
+    const std::string resolved = directory.empty() ? std::string(1, '.') : Resolve_path(directory);
+    for (const std::string& name : Names_in(resolved)) {
+        if (!Mask_matches(mask, name)) continue;
+        struct stat st;
+        const std::string full =
+            resolved.back() == Path_separator ? resolved + name : resolved + Path_separator + name;
+        const bool is_directory = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        entries.push_back({name, is_directory});
+    }
+    return entries;
+}
+
+bool Mask_matches(std::string_view mask, std::string_view name) {
+    while (!mask.empty() && mask.back() == ' ') mask.remove_suffix(1);
+    if (Match_from(mask, name)) return true;
+    // DOS lets "NAME.*" stand for a name without an extension as well.
+    if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos) {
+        return Match_from(mask.substr(0, mask.size() - 2), name);
+    }
+    return false;
+}
+
+Date_time Local_date_time() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    Date_time result;
+    result.year = local.tm_year + 1900;
+    result.month = local.tm_mon + 1;
+    result.day = local.tm_mday;
+    result.day_of_week = local.tm_wday;
+    result.hour = local.tm_hour;
+    result.minute = local.tm_min;
+    result.second = local.tm_sec;
+    result.hundredths = static_cast<int>(now.tv_nsec / 10000000);
+    return result;
+}
+
+}  // namespace tavro

@@ -1,0 +1,290 @@
+#include "debug/condition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavro {
+namespace {
+
+struct Compile_row {
+    const char* name;
+    const char* text;
+    int error;
+    int position;
+};
+
+std::ostream& operator<<(std::ostream& os, const Compile_row& r) { return os << r.name; }
+
+class Compile_condition_test : public ::testing::TestWithParam<Compile_row> {};
+
+TEST_P(Compile_condition_test, ErrorCodeAndPosition) {
+    const Compile_row& row = GetParam();
+    const Compiled_text r = Compile_condition(row.text);
+    EXPECT_EQ(r.error, row.error) << row.text;
+    if (row.error != 0) {
+        EXPECT_EQ(r.position, row.position) << row.text;
+    }
+}
+
+const Compile_row compile_rows[] = {
+    {"DefaultAPlusB", "A + B = 0", 0, 0},
+    {"DefaultR0", "R0 > 5", 0, 0},
+    {"DefaultSpMask", "SP & 07 = 0", 0, 0},
+    {"DefaultRs", "RS = 3", 0, 0},
+    {"DefaultPcSp", "PC = SP", 0, 0},
+    {"EmptyText", "", 2, 1},
+    {"OnlyBlanks", "    ", 2, 1},
+    {"CarryWithTwo", "CY = 2", 8, 0},
+    {"ByteWith100", "A = 100", 8, 0},
+    {"NoSymbolAtAll", "0 = 1", 8, 0},
+    {"PcWithWord", "PC = 1234", 0, 0},
+    {"ZeroInLeftSum", "A + 0 = B", 6, 5},
+    {"ZeroInParentheses", "A + (0) = B", 6, 6},
+    {"DoubleZeroDigits", "A + 00 = B", 6, 6},
+    {"ZeroAfterLeadingBlanks", "  A + 0 = B", 6, 7},
+    {"ZeroInRightSum", "B = A + 0", 7, 9},
+    {"ZeroLastOfRight", "A = 1 + 0", 7, 9},
+    {"ZeroAlone", "A = 0", 0, 0},
+    {"TwoEquals", "A = B = C", 2, 1},
+    {"NoRelation", "A + B", 2, 1},
+    {"NotEqualIsTwoRelations", "A <> B", 2, 3},
+    {"EqualThenGreater", "A => B", 2, 4},
+    {"LowerCase", "a = 1", 1, 1},
+    {"Comma", "A , B = 1", 1, 3},
+    {"Dot", "A = 1.", 1, 6},
+    {"FfIsAName", "FF = A", 4, 1},
+    {"LeadingZeroMakesNumber", "0FF = A", 0, 0},
+    {"DivideByZeroLiteral", "A / 0 = 0FF", 6, 5},
+    {"LongNameCut", "ACCUMULATOR = 1", 4, 1},
+    {"FiveDigitNumber", "PC = 0FFFF", 0, 0},
+    {"NumberTooLarge", "PC = 10000", 5, 5},
+    {"UnclosedRight", "A = (B", 5, 4},
+    {"EmptyRight", "A = ", 5, 4},
+    {"MissingOperand", "A + = B", 4, 1},
+    {"TwoOperandsNoOperator", "A = B C", 5, 4},
+    {"ParenthesesAroundWhole", "(A = B)", 4, 1},
+    {"NestedGroups", "((A + B) * (R0 - 1)) >= 0FF", 0, 0},
+    {"LessEqual", "T0 <= 0FFFF", 0, 0},
+    {"OneBitSum", "CY + AC = 0", 0, 0},
+    {"NineteenItems", "A+A+A+A+A+A+A+A+A+A = 0", 0, 0},
+    {"TwentyOneItemsLeft", "A+A+A+A+A+A+A+A+A+A+A = 0", 2, 1},
+    {"TwentyOneItemsRight", "0 = A+A+A+A+A+A+A+A+A+A+A", 2, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, Compile_condition_test, ::testing::ValuesIn(compile_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Compile_condition, SplitsTextAndGivesWidth) {
+    const Compiled_text r = Compile_condition("SP & 07 >= 0");
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(r.left, "SP & 07 ");
+    EXPECT_EQ(r.relation, ">=");
+    EXPECT_EQ(r.right, " 0");
+    EXPECT_EQ(r.Cond_width, 8);
+    EXPECT_EQ(Compile_condition("CY = 1").Cond_width, 1);
+    EXPECT_EQ(Compile_condition("A + DPTR = 1").Cond_width, 16);
+}
+
+TEST(Compile_condition, ErrorTextsArePadded) {
+    EXPECT_EQ(Condition_error_text(2), " Syntax error.                 ");
+    EXPECT_EQ(Condition_error_text(8).size(), 31u);
+    EXPECT_EQ(Condition_error_text(7), " Null in the Right Expression. ");
+    EXPECT_EQ(Condition_error_text(0), "");
+}
+
+TEST(Condition_lexer, UnitsAndPositions) {
+    Condition_lexer lx("R0 <= 0FF#(PCX)");
+    Token t = lx.Next();
+    EXPECT_EQ(t.code, 20);  // R0
+    EXPECT_EQ(lx.Position(), 3);
+    EXPECT_EQ(lx.Next().code, Token_less_equal);
+    t = lx.Next();
+    EXPECT_EQ(t.code, Token_number);
+    EXPECT_EQ(t.value, 0xFF);
+    EXPECT_EQ(lx.Position(), 10);
+    EXPECT_EQ(lx.Next().code, Token_or);
+    EXPECT_EQ(lx.Next().code, Token_open);
+    EXPECT_EQ(lx.Next().code, Token_unknown_name);  // PCX
+    EXPECT_EQ(lx.Next().code, Token_close);
+    EXPECT_EQ(lx.Next().code, Token_end);
+    EXPECT_EQ(Condition_lexer("10000").Next().code, Token_number_too_large);
+    EXPECT_EQ(Condition_lexer("T1").Next().code, 36);
+    EXPECT_EQ(Condition_lexer("TIMER0").Next().code, Token_unknown_name);
+}
+
+std::string Postfix_text(const Postfix_side& side) {
+    std::string s;
+    for (int i = 0; i < side.count; ++i) {
+        const Postfix_item& it = side.items[static_cast<std::size_t>(i)];
+        if (!s.empty()) s += ' ';
+        if (it.kind == 1) {
+            s += Condition_symbols[it.code - Token_first_symbol].name;
+        } else if (it.kind == 3) {
+            s += std::to_string(it.value);
+        } else {
+            static const char ops[] = "+-*/";
+            s += it.code == Token_and ? '&' : it.code == Token_or ? '#' : ops[it.code - Token_plus];
+        }
+    }
+    return s;
+}
+
+struct Postfix_row {
+    const char* name;
+    const char* text;
+    const char* left;
+};
+
+class Postfix_test : public ::testing::TestWithParam<Postfix_row> {};
+
+TEST_P(Postfix_test, OutputOrder) {
+    const Compiled_text r = Compile_condition(GetParam().text);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(Postfix_text(Store_condition(r).left), GetParam().left);
+}
+
+const Postfix_row postfix_rows[] = {
+    {"SumThenProduct", "A + B * R0 = 1", "A B R0 * +"},
+    {"ProductThenSum", "A * B + R0 = 1", "A B * R0 +"},
+    {"LeftToRight", "A - B - R0 = 1", "A B - R0 -"},
+    {"Group", "(A + B) * R0 = 1", "A B + R0 *"},
+    {"Numbers", "A + 2 * 3 - B = 1", "A 2 3 * + B -"},
+    {"ProductChain", "A + B * R0 * R1 = 1", "A B R0 * R1 * +"},
+    {"TwoProducts", "A * B + R0 * R1 = 1", "A B * R0 R1 * +"},
+    {"GroupAfterProduct", "A + B * (R0 + R1) = 1", "A B R0 R1 + * +"},
+    {"AndOr", "A & B # R0 = 1", "A B & R0 #"},
+    {"Single", "SP = 1", "SP"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sides, Postfix_test, ::testing::ValuesIn(postfix_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Store_condition, RelationAndMask) {
+    struct { const char* text; int relation; int mask; } rows[] = {
+        {"A = B", 0, 0xFF}, {"A < B", 1, 0xFF}, {"A <= B", 2, 0xFF},
+        {"PC > 1", 3, 0xFFFF}, {"CY >= AC", 4, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const Compiled_condition c = Store_condition(Compile_condition(row.text));
+        EXPECT_EQ(c.relation, row.relation);
+        EXPECT_EQ(c.Cond_mask, row.mask);
+    }
+}
+
+class Evaluate_test : public ::testing::Test {
+protected:
+    bool Holds(const char* text) {
+        const Compiled_text r = Compile_condition(text);
+        EXPECT_EQ(r.error, 0) << text;
+        return Condition_holds(sim->m, Store_condition(r));
+    }
+    std::uint16_t Left(const char* text) {
+        return Evaluate_side(sim->m, Store_condition(Compile_condition(text)), Side::Left);
+    }
+    std::unique_ptr<Simulator> sim = Make_simulator();
+};
+
+TEST_F(Evaluate_test, SumIsModuloTheWidth) {
+    sim->m.ACC = 0x80;
+    sim->m.B = 0x80;
+    EXPECT_TRUE(Holds("A + B = 0"));
+    sim->m.B = 0x7F;
+    EXPECT_FALSE(Holds("A + B = 0"));
+    EXPECT_EQ(Left("A + B = 0"), 0xFF);
+}
+
+TEST_F(Evaluate_test, OneBitWidth) {
+    sim->m.CY = 1;
+    sim->m.AC = 1;
+    EXPECT_TRUE(Holds("CY + AC = 0"));
+    sim->m.AC = 0;
+    EXPECT_FALSE(Holds("CY + AC = 0"));
+}
+
+TEST_F(Evaluate_test, IntermediateResultsAreMasked) {
+    sim->m.ACC = 16;
+    sim->m.B = 16;
+    // 16 * 16 = 100 hex, masked to 0 before the division.
+    EXPECT_TRUE(Holds("A * B / 2 = 0"));
+    sim->m.ACC = 0;
+    sim->m.B = 1;
+    EXPECT_EQ(Left("A - B = 0FF"), 0xFF);
+}
+
+TEST_F(Evaluate_test, DivisionByZeroGivesAllOnes) {
+    sim->m.ACC = 0x12;
+    sim->m.B = 0;
+    EXPECT_TRUE(Holds("A / B = 0FF"));
+    sim->m.B = 2;
+    EXPECT_FALSE(Holds("A / B = 0FF"));
+    EXPECT_EQ(Left("A / B = 1"), 9);
+}
+
+TEST_F(Evaluate_test, RegisterBankBase) {
+    EXPECT_FALSE(Holds("RS = 3"));
+    sim->m.Bank_base = 0x18;
+    EXPECT_TRUE(Holds("RS = 18"));
+    sim->m.Iram[0x18 + 5] = 0x42;
+    EXPECT_EQ(Left("R5 = 1"), 0x42);
+    EXPECT_TRUE(Holds("R0 < R5"));
+}
+
+TEST_F(Evaluate_test, WordSymbols) {
+    sim->m.TH0 = 0x12;
+    sim->m.TL0 = 0x34;
+    EXPECT_TRUE(Holds("T0 = 1234"));
+    sim->m.DPTR = 0xFFFF;
+    sim->m.ACC = 1;
+    EXPECT_TRUE(Holds("A + DPTR = 0"));
+    sim->m.PC = 7;
+    EXPECT_TRUE(Holds("PC = SP"));
+    sim->m.Sbuf_out = 0x41;
+    EXPECT_TRUE(Holds("SBUF = 41"));
+    sim->m.Port_latch[1] = 0x0F;
+    EXPECT_TRUE(Holds("P1 & 0F0 = 0"));
+}
+
+TEST_F(Evaluate_test, Relations) {
+    sim->m.ACC = 3;
+    sim->m.B = 5;
+    EXPECT_FALSE(Holds("A = B"));
+    EXPECT_TRUE(Holds("A < B"));
+    EXPECT_TRUE(Holds("A <= B"));
+    EXPECT_FALSE(Holds("A > B"));
+    EXPECT_FALSE(Holds("A >= B"));
+    sim->m.B = 3;
+    EXPECT_TRUE(Holds("A <= B"));
+    EXPECT_TRUE(Holds("A >= B"));
+    EXPECT_FALSE(Holds("A < B"));
+}
+
+TEST(Init_conditions, BadTextBecomesAEqualsZero) {
+    auto sim = Make_simulator();
+    const char* texts[] = {"A + B = 0", "a = 1", "SP & 07 = 0", "RS = 3", "PC = SP"};
+    for (int k = 0; k < 5; ++k) sim->dbg.Cond_regs[static_cast<std::size_t>(k)].Cond_txt = texts[k];
+    sim->dbg.Cond_regs[3].Cond_ON = true;
+    Init_conditions(*sim);
+    EXPECT_EQ(sim->dbg.Cond_regs[1].Cond_txt, "A = 0");
+    EXPECT_EQ(sim->dbg.Cond_regs[0].Cond_txt, "A + B = 0");
+    EXPECT_TRUE(sim->dbg.Any_cond_on);
+    sim->m.ACC = 0;
+    EXPECT_TRUE(Condition_holds(sim->m, sim->dbg.Cond_regs[1].compiled));
+    sim->m.ACC = 1;
+    EXPECT_FALSE(Condition_holds(sim->m, sim->dbg.Cond_regs[1].compiled));
+}
+
+TEST(Set_condition, RefusedTextChangesNothing) {
+    auto sim = Make_simulator();
+    ASSERT_EQ(Set_condition(*sim, 2, "A = 5").error, 0);
+    const Compiled_text r = Set_condition(*sim, 2, "CY = 2");
+    EXPECT_EQ(r.error, Cond_unlogical);
+    EXPECT_EQ(sim->dbg.Cond_regs[1].Cond_txt, "A = 5");
+    sim->m.ACC = 5;
+    EXPECT_TRUE(Condition_holds(sim->m, sim->dbg.Cond_regs[1].compiled));
+    EXPECT_EQ(Evaluate_side(*sim, 2, Side::Right), 5);
+}
+
+}  // namespace
+}  // namespace tavro
