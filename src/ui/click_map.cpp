@@ -107,11 +107,7 @@ int Map_click(Ui& ui, int row, int column) {
     if (In(row, column, 16, 19, 30, memory_right)) return Key_alt_2;
     if (In(row, column, 20, 24, 30, memory_right)) return Key_alt_3;
     if (In(row, column, 2, sfr_bottom, 63, 80)) return Sequence(ui, {Key_F10, 'M', 'C'});
-    if (row == 25) {
-        for (const Hot_spot& spot : ui.messages.Hot_spots)
-            if (column >= spot.first_column && column <= spot.last_column) return spot.key;
-        return 0;
-    }
+    if (row == Message_row) return Hot_spot_key(ui, column);
     Error_beep(ui);
     return 0;
 }

@@ -222,13 +222,17 @@ void Draw_field_dialog(Ui& ui, std::string_view text) {
     }
 }
 
+// Also hands the message line the colours of the new Top_window.
 void Rebuild_key_hints(Ui& ui) {
     const Window_record& r = Top_window(ui).record;
+    Message_state& msg = ui.messages;
     std::vector<Key_hint> pairs;
     switch (r.kind) {
     case Kind_menu_bar:
     case Kind_pull_down: {
         const Menu_fields& m = r.menu;
+        msg.Normal_attr = m.normal_attribute;
+        msg.Highlight_attr = m.selected_attribute;
         if (m.previous_key != 0 || m.next_key != 0) {
             pairs.push_back({m.previous_key, ""});
             pairs.push_back({m.next_key, "-Pick topic  "});
@@ -241,8 +245,10 @@ void Rebuild_key_hints(Ui& ui) {
     }
     case Kind_text_window: {
         const Text_fields& t = r.text;
+        msg.Normal_attr = t.frame_attribute;
+        msg.Highlight_attr = t.highlight_attribute;
         if (t.no_save_key == 0 && t.main_key == 0 && t.accept_key == 0) {
-            ui.messages.Hot_spots.clear();
+            msg.Hot_spots.clear();
             break;
         }
         if (t.no_save_key != 0) pairs.push_back({t.no_save_key, "-No Save  "});
@@ -253,6 +259,9 @@ void Rebuild_key_hints(Ui& ui) {
     }
     default: {
         const Dialog_fields& d = r.dialog;
+        msg.Normal_attr = d.normal_attribute;
+        msg.Highlight_attr = d.Cursor_attribute;
+        msg.Cursor_attr = d.Cursor_attribute;
         if (!d.arrows_text.empty()) {
             pairs.push_back({Key_left, ""});
             pairs.push_back({Key_right, d.arrows_text});

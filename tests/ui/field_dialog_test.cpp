@@ -8,9 +8,9 @@
 namespace tavro {
 namespace {
 
-using test::Ui_fixture;
+using test::Window_ui_fixture;
 
-class Dialog_fixture : public ::testing::Test, public Ui_fixture {
+class Dialog_fixture : public ::testing::Test, public Window_ui_fixture {
 protected:
     void SetUp() override { Reset_window_stack(ui); }
 
@@ -80,7 +80,7 @@ struct Vertical_case {
     Cell_position expected;
 };
 
-class Cell_cursor_vertical : public ::testing::TestWithParam<Vertical_case>, public Ui_fixture {};
+class Cell_cursor_vertical : public ::testing::TestWithParam<Vertical_case>, public Window_ui_fixture {};
 
 TEST_P(Cell_cursor_vertical, NearestColumnFirstThenWrappedRowsThenTheRow) {
     const Vertical_case& c = GetParam();
@@ -134,7 +134,7 @@ TEST_F(Cell_cursor, SelectionOrderAndActions) {
     EXPECT_EQ(Cursor(), (Cell_position{15, 62}));
     Keys({Key_return, 'G', Key_escape});  // two refused keys beep, ESC saves
     EXPECT_EQ(Select_action(ui), 42);
-    EXPECT_EQ(terminal.beeps, 2);
+    EXPECT_EQ(Beeps(), 2);
     Keys({Key_F10});
     EXPECT_EQ(Select_action(ui), 44);
     EXPECT_EQ(Window_depth(ui), 1);
@@ -222,7 +222,7 @@ TEST_F(Field_cursor, MovesGiveTheTypedActionAndOtherKeysTheirs) {
     EXPECT_EQ(Select_action(ui), 94);
     Keys({'X', Key_F9});
     EXPECT_EQ(Select_action(ui), 97);
-    EXPECT_EQ(terminal.beeps, 1);
+    EXPECT_EQ(Beeps(), 1);
     Keys({Key_escape});
     EXPECT_EQ(Select_action(ui), 95);
 }
@@ -267,7 +267,7 @@ TEST_F(Dialog_fixture, VerifyTakesItsLettersAndBeepsAtOthers) {
     Keys({'B', 'A'});
     EXPECT_EQ(Select_action(ui), 18);
     EXPECT_EQ(ui.windows.Dialog_key, 'A');
-    EXPECT_EQ(terminal.beeps, 1);
+    EXPECT_EQ(Beeps(), 1);
     Keys({Key_left});  // moves are the owner's: typed action, nothing moved
     EXPECT_EQ(Select_action(ui), 18);
     EXPECT_EQ(ui.windows.Dialog_key, Key_left);
@@ -290,7 +290,7 @@ struct Dialog_keys_case {
     int f10_action;
 };
 
-class Dialog_keys : public ::testing::TestWithParam<Dialog_keys_case>, public Ui_fixture {
+class Dialog_keys : public ::testing::TestWithParam<Dialog_keys_case>, public Window_ui_fixture {
 protected:
     void Open() {
         Reset_window_stack(ui);
@@ -316,7 +316,7 @@ TEST_P(Dialog_keys, TypedEscapeRenewAndMainKeys) {
     } else {
         Keys({Key_F9, Key_escape});
         EXPECT_EQ(Select_action(ui), c.escape_action);
-        EXPECT_EQ(terminal.beeps, 1);
+        EXPECT_EQ(Beeps(), 1);
     }
     Keys({Key_F10});
     EXPECT_EQ(Select_action(ui), c.f10_action);
@@ -403,7 +403,7 @@ struct Adjust_case {
 };
 
 class Field_attribute_adjustment : public ::testing::TestWithParam<Adjust_case>,
-                                   public Ui_fixture {};
+                                   public Window_ui_fixture {};
 
 TEST_P(Field_attribute_adjustment, EveryDialogButTheTransferStrip) {
     Adjust_window_descriptions(ui, GetParam().lcd, GetParam().monochrome);

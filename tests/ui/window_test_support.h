@@ -1,4 +1,4 @@
-// A scripted terminal and a Ui fixture for the window, dialog and click tests.
+// A Ui over the headless terminal for the window, dialog and click tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,69 +10,28 @@
 #include <string_view>
 
 #include "core/simulator.h"
-#include "platform/terminal.h"
+#include "platform/headless_terminal.h"
 #include "ui/keyboard.h"
 #include "ui/ui.h"
 #include "ui/windows.h"
 
 namespace tavro::test {
 
-// Ends a test's key supply: the code under test never sees it as a key.
-struct Out_of_events {};
-
-class Scripted_terminal : public Terminal {
-public:
-    std::deque<Input_event> events;
-    int beeps = 0;
-    int delays = 0;
-
-    void Present(const Text_screen&, bool) override {}
-    Input_event Wait_event(const Text_screen&) override {
-        if (events.empty()) throw Out_of_events{};
-        Input_event e = events.front();
-        events.pop_front();
-        return e;
-    }
-    Input_event Poll_key(const Text_screen&) { return {}; }
-    bool Key_waiting() override { return !events.empty() && events.front().kind == Input_event::Key; }
-    bool Mouse_present() const override { return true; }
-    void Beep() override { ++beeps; }
-    void Delay_ms(int) override { ++delays; }
-    double Clock_seconds() override { return 0.0; }
-};
-
-inline Input_event Key_event(int key) {
-    Input_event e;
-    e.kind = Input_event::Key;
-    e.key = key;
-    e.raw = key >= 128 ? key - 128 : key;
-    return e;
-}
-
-inline Input_event Click_event(int row, int column, int button = 1) {
-    Input_event e;
-    e.kind = Input_event::Click;
-    e.row = row;
-    e.column = column;
-    e.button = button;
-    return e;
-}
-
-class Ui_fixture {
+class Window_ui_fixture {
 public:
     std::unique_ptr<Simulator> sim = Make_simulator();
-    Scripted_terminal terminal;
+    Headless_terminal terminal;
     Ui ui{*sim, terminal};
 
     void Keys(std::initializer_list<int> keys) {
-        for (int k : keys) terminal.events.push_back(Key_event(k));
+        for (int k : keys) terminal.Add_key(k);
     }
+    // Key codes exactly as given (no upper-casing).
     void Type(std::string_view text) {
-        for (char c : text) terminal.events.push_back(Key_event(static_cast<unsigned char>(c)));
+        for (char c : text) terminal.Add_key(static_cast<unsigned char>(c));
     }
-    void Click(int row, int column, int button = 1) {
-        terminal.events.push_back(Click_event(row, column, button));
-    }
+    void Click(int row, int column, int button = 1) { terminal.Add_click(row, column, button); }
+    int Beeps() const { return terminal.Beeps(); }
     // Fills the screen with a pattern, so that restoring shows every cell.
     void Scribble() {
         for (int r = 1; r <= Text_screen::Rows; ++r)

@@ -1,15 +1,18 @@
 #include "ui/windows.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "ui/window_test_support.h"
 
 namespace tavro {
 namespace {
 
-using test::Ui_fixture;
+using test::Window_ui_fixture;
 
-class Windows : public ::testing::Test, public Ui_fixture {
+class Windows : public ::testing::Test, public Window_ui_fixture {
 protected:
     void SetUp() override { Reset_window_stack(ui); }
     Window_id Top_id() const { return Top_window(ui).source; }
@@ -49,7 +52,7 @@ struct Restore_case {
     std::string text;
 };
 
-class Window_restore : public ::testing::TestWithParam<Restore_case>, public Ui_fixture {};
+class Window_restore : public ::testing::TestWithParam<Restore_case>, public Window_ui_fixture {};
 
 TEST_P(Window_restore, ClosingPutsBackEveryCoveredCell) {
     Reset_window_stack(ui);
@@ -164,8 +167,13 @@ TEST_F(Windows, LettersHomeEndExitAndMainKeys) {
 TEST_F(Windows, BottomElementIsNeverClosed) {
     Close_window(ui);  // the bar itself
     EXPECT_EQ(ui.windows.stack.size(), 1u);
-    Close_window(ui);  // refused
+    Keys({Key_space});  // answers the alert
+    Close_window(ui);   // refused
     EXPECT_EQ(ui.windows.stack.size(), 1u);
+    const Text_screen& alert = terminal.Last_presented();
+    std::string row25;
+    for (int c = 1; c <= 21; ++c) row25.push_back(static_cast<char>(alert.At(25, c).ch));
+    EXPECT_EQ(row25, "IE11: chyba POP menu ");
     EXPECT_EQ(Window_depth(ui), 0);
 }
 
@@ -190,7 +198,7 @@ struct Line_case {
     int beeps;
 };
 
-class Line_editor : public ::testing::TestWithParam<Line_case>, public Ui_fixture {};
+class Line_editor : public ::testing::TestWithParam<Line_case>, public Window_ui_fixture {};
 
 TEST_P(Line_editor, EditsAndAccepts) {
     const Line_case& c = GetParam();
@@ -201,7 +209,7 @@ TEST_P(Line_editor, EditsAndAccepts) {
     Keys({Key_return});
     EXPECT_EQ(Select_action(ui), 200);
     EXPECT_EQ(ui.Message_text, c.result);
-    EXPECT_EQ(terminal.beeps, c.beeps);
+    EXPECT_EQ(Beeps(), c.beeps);
     EXPECT_EQ(Window_depth(ui), 1);
 }
 
@@ -229,7 +237,7 @@ TEST_F(Windows, LineEditorStopsAtTheMaximumLength) {
     Keys({Key_return});
     EXPECT_EQ(Select_action(ui), 136);
     EXPECT_EQ(ui.Message_text, "ABCDEFGHIJKLM");
-    EXPECT_EQ(terminal.beeps, 2);
+    EXPECT_EQ(Beeps(), 2);
 }
 
 TEST_F(Windows, InputLineScreenAndCursor) {
@@ -280,7 +288,7 @@ TEST_F(Windows, InformationWindowIgnoresAllButItsKeys) {
     Type("YN");
     Keys({Key_return, Key_escape, 'F'});
     EXPECT_EQ(Select_action(ui), 0);
-    EXPECT_EQ(terminal.beeps, 0);
+    EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(Windows, TextWindowHighlightsDollarMarkedCharacters) {
@@ -310,7 +318,7 @@ struct Translation_case {
 };
 
 class Menu_key_translation : public ::testing::TestWithParam<Translation_case>,
-                             public Ui_fixture {};
+                             public Window_ui_fixture {};
 
 TEST_P(Menu_key_translation, ByTopWindowKind) {
     const Translation_case& c = GetParam();
@@ -346,7 +354,7 @@ struct Hot_key_case {
     int item_letter;
 };
 
-class Hot_key : public ::testing::TestWithParam<Hot_key_case>, public Ui_fixture {};
+class Hot_key : public ::testing::TestWithParam<Hot_key_case>, public Window_ui_fixture {};
 
 TEST_P(Hot_key, BecomesEscapeThenF10MenuAndItem) {
     Reset_window_stack(ui);
@@ -413,6 +421,58 @@ TEST_F(Windows, HotKeysTableIsStoredInPushOrder) {
     EXPECT_EQ(Hot_keys[0].key, 173);
     EXPECT_EQ(Hot_keys[0].replacement, 27);
     EXPECT_EQ(Hot_keys[0].pushed, (std::array<std::uint8_t, 4>{'Q', 'F', 196, 0}));
+}
+
+// ---- Key hint line and message colours of the Top_window.
+
+TEST_F(Windows, KeyHintLinePerWindowKind) {
+    EXPECT_EQ(Text(25, 1, 35), "  <-->-Pick topic  <\xD9-Go to topic  ");
+    Open_window(ui, Window_id::File_menu);
+    EXPECT_EQ(Text(25, 1, 63),
+              "  \x18\x19-Pick topic  <\xD9-Go to topic  ESC-Exit menu  F10-Main menu  ");
+    EXPECT_EQ(Attrs(25, 3, 5), "4F 4F 70");
+    EXPECT_EQ(ui.messages.Hot_spots.size(), 5u);
+    EXPECT_EQ(ui.messages.Hot_spots[1], (Hot_spot{4, 17, Key_down}));
+
+    Open_window(ui, Window_id::Load_file_name, "");
+    EXPECT_EQ(Text(25, 1, 39), "  ESC-No Save  F10-Main menu  <\xD9-Save  ");
+    EXPECT_EQ(Attrs(25, 3, 6), "74 74 74 70");
+    EXPECT_EQ(ui.messages.Normal_attr, 0x70);
+    EXPECT_EQ(ui.messages.Highlight_attr, 0x74);
+    Close_window(ui);
+    EXPECT_EQ(Text(25, 3, 4), "\x18\x19");
+    EXPECT_EQ(ui.messages.Highlight_attr, 0x4F);
+
+    Open_window(ui, Window_id::Tcon_dialog, "");
+    EXPECT_EQ(Text(25, 1, 72),
+              "  <-->-Pick topic  <\xD9-Change value  ESC-Save  F9-Renew  F10-Main menu  "
+              " ");
+    Close_window(ui);
+    Open_window(ui, Window_id::Save_verify, "");  // Enter has no text there
+    EXPECT_EQ(Text(25, 1, 32), "  ESC-Exit menu  F10-Main menu  ");
+}
+
+TEST_F(Windows, WindowWithoutKeysKeepsRowTwentyFiveButNoHotSpots) {
+    const std::string before = Text(25, 1, 80);
+    Open_window(ui, Window_id::Listing_window, "");
+    EXPECT_EQ(Text(25, 1, 80), before);
+    EXPECT_TRUE(ui.messages.Hot_spots.empty());
+}
+
+TEST_F(Windows, AltUMakesAHardcopyAndBecomesSpace) {
+    const auto old_dir = std::filesystem::current_path();
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tavro_hardcopy_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    Open_window(ui, Window_id::File_menu);
+    const Text_screen before = ui.screen;
+    Keys({Key_alt_u, Key_return, Key_down});
+    EXPECT_EQ(Next_menu_key(ui), Key_space);
+    EXPECT_EQ(ui.screen.cells, before.cells);  // the menu stays as it was
+    EXPECT_EQ(Top_window(ui).source, Window_id::File_menu);
+    std::filesystem::current_path(old_dir);
+    std::filesystem::remove_all(dir);
 }
 
 // ---- Descriptions.
