@@ -70,7 +70,7 @@ TEST(Disasm_listing, OneAndTwoByteLinesKeepTheColumns) {
     const auto lines = Instruction_lines(Listing(*sim, 0, 2));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], " 0000     7441    MOV   A,#41" + std::string(11, ' ') + ";tA");
-    EXPECT_EQ(lines[1], " 0002     04      INC   A " + std::string(15, ' ') + "; ");
+    EXPECT_EQ(lines[1], " 0002     04      INC   A " + std::string(14, ' ') + "; ");
 }
 
 TEST(Disasm_listing, CharacterColumnShows32To127Only) {
