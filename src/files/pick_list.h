@@ -15,6 +15,9 @@ enum Pick_kind : std::uint8_t { Pick_load = 0, Pick_save = 1, Pick_store = 2, Pi
 
 constexpr int Pick_capacity = 10;
 constexpr std::string_view Pick_file_name = "TAVRO.PCK";
+constexpr std::string_view Wrong_pick_version_text =
+    " Wrong version of PCK file, file ignored. Press any Key ...";
+constexpr std::string_view Pick_reading_text = "  PCK file reading  ...";
 
 struct Pick_entry {
     std::uint8_t kind = Pick_load;

@@ -447,6 +447,17 @@ Restore_result Restore_state(std::string_view path, Settings_refs refs) {
     return result;
 }
 
+std::string Restore_not_found_text(std::string_view full_path) {
+    constexpr std::string_view message = "  File not found, press ESC";
+    std::string text;
+    if (full_path.size() < 39) {
+        text += ' ';
+        text += full_path;
+    }
+    text += message;
+    return text;
+}
+
 std::vector<std::string> Restore_listing(const Settings_refs& refs, const Date_time& stored) {
     const Sim_settings& s = refs.sim.s;
     const Debug_state& dbg = refs.sim.dbg;

@@ -16,6 +16,16 @@ namespace tavro {
 
 constexpr std::string_view Default_store_name = "STORE.I51";
 
+// Texts the STORE and RESTORE handlers show.
+constexpr std::string_view Store_message_text = "  Store all information of Simulation ...";
+constexpr std::string_view Restore_message_text = "  Restore all Information of Simulation ...";
+constexpr std::string_view Store_overwrite_text = " File exists, overwrite ($Y/$N) ? ";
+constexpr std::string_view Wrong_restore_version_text =
+    " Wrong version of Restore file, file ignored. Press any Key ...";
+
+// "  File not found, press ESC", with the path in front when it is short.
+std::string Restore_not_found_text(std::string_view full_path);
+
 constexpr int Code_list_rows = 8;
 constexpr int Code_list_width = 28;
 

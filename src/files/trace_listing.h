@@ -14,6 +14,7 @@ namespace tavro {
 
 constexpr std::string_view Default_listing_name = "KLEM51.LST";
 constexpr std::size_t Listing_field_width = 39;  // the name field of "Trace Listing"
+constexpr std::string_view Overwrite_or_append_text = "  Overwrite or append ($O/$A) ? ";
 
 // "New File Name": drive + directory, "/", the file part; no directory is
 // checked. The whole name is returned; the field shows Listing_field_text.

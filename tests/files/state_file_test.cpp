@@ -416,6 +416,29 @@ TEST_F(State_restore, ListingDescribesTheRestoredState) {
     EXPECT_EQ(result.listing, expected);
 }
 
+TEST_F(State_file, ScreenCharactersThatWouldEndALineBecomeBlanks) {
+    Settings_bundle a;
+    Code_list_snapshot list = Sample_code_list();
+    list.chars[0][3] = '\r';
+    list.chars[1][4] = '\n';
+    list.chars[2][5] = 0x1A;
+    ASSERT_TRUE(Store_state(Path("CR.I51"), a.Refs(), list, Stored_at).ok);
+    Settings_bundle b;
+    const Restore_result result = Restore_state(Path("CR.I51"), b.Refs());
+    ASSERT_EQ(result.status, Restore_status::Restored) << result.error;
+    EXPECT_EQ(result.code_list.chars[0][3], ' ');
+    EXPECT_EQ(result.code_list.chars[1][4], ' ');
+    EXPECT_EQ(result.code_list.chars[2][5], ' ');
+    EXPECT_EQ(result.code_list.chars[2][6], list.chars[2][6]);
+    EXPECT_EQ(result.code_list.chars[3][0], 0xC4);
+}
+
+TEST(Restore_not_found, PathIsShownWhenShort) {
+    EXPECT_EQ(Restore_not_found_text("/w/STORE.I51"), " /w/STORE.I51  File not found, press ESC");
+    const std::string long_path = "/" + std::string(37, 'x') + "/S";
+    EXPECT_EQ(Restore_not_found_text(long_path), "  File not found, press ESC");
+}
+
 // A file size limit makes the write fail even for root.
 TEST_F(State_file, FailedStoreKeepsTheOldFileAndAddsNoEntry) {
     Write("KEEP.I51", "old state");
