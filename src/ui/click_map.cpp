@@ -85,6 +85,7 @@ bool In(int row, int column, int top, int bottom, int left, int right) {
 }  // namespace
 
 int Map_click(Ui& ui, int row, int column) {
+    if (!Text_screen::Inside(row, column)) return 0;
     const std::vector<Window_element>& stack = ui.windows.stack;
     if (!stack.empty() && Inside_window(stack.back(), row, column))
         return Click_in_top_window(ui, row, column);
