@@ -4,10 +4,26 @@
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/ui.h"
+#include "ui/windows.h"
 
 namespace tavro {
 
 namespace {
+
+// The version line, then ten lines of 50 characters about the program.
+constexpr std::string_view Information_lines[] = {
+    "       TAVRO.EXE,  Version 4.6   1990-1996        ",
+    "    Instruction-exact simulator of the 8051/8031  ",
+    "     for text terminals, with keyboard and mouse  ",
+    " -------------------------------------------------",
+    "   Cycle counting, timers, serial port, five      ",
+    "   interrupt sources, break and condition         ",
+    "   registers, trace listing, emulator board link  ",
+    "   and a store of the whole simulation state.     ",
+    "                                                  ",
+    "   This program comes with no warranty; check     ",
+    "   results that matter on the real hardware.      ",
+};
 
 constexpr int Name_row = 25, Name_column = 29, Name_length = 30;
 
@@ -76,6 +92,17 @@ void Screen_hardcopy(Ui& ui) {
         // The prompt is gone again, so this is the screen the user saw.
         if (Replace_file(name, Hardcopy_text(ui.screen)).ok) return;
         Error_beep(ui);
+    }
+}
+
+void Information_window(Ui& ui) {
+    ui.Message_text.clear();
+    Open_window(ui, Window_id::Information);
+    bool first = true;
+    for (std::string_view line : Information_lines) {
+        if (!first) Text_window_write(ui, "\n");
+        Text_window_write(ui, line);
+        first = false;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "screen_test_support.h"
 #include "ui/keyboard.h"
 #include "ui/state_display.h"
+#include "ui/windows.h"
 
 namespace tavro {
 namespace {
@@ -149,6 +150,53 @@ TEST_F(Hardcopy, PromptShowsTheNameWhileTyping) {
     EXPECT_EQ(watching.rows[0], "  File name for hardcopy :      ");
     EXPECT_EQ(watching.rows[2], "  File name for hardcopy :  AB  ");
     EXPECT_EQ(other.screen.At(25, 29).attr, other.screen.At(25, 80).attr);
+}
+
+TEST_F(Hardcopy, AltUFromTheMenuSystemWritesTheScreenAndGivesSpace) {
+    Reset_window_stack(*ui);
+    Open_window(*ui, Window_id::File_menu);
+    const Text_screen with_menu = ui->screen;
+    terminal.Add_key(Key_alt_u);
+    terminal.Add_key(Key_return);
+    EXPECT_EQ(Next_menu_key(*ui), Key_space);
+    EXPECT_EQ(Read("TavScrn.txt"), Hardcopy_text(with_menu));
+    EXPECT_TRUE(ui->screen.cells == with_menu.cells);  // the menu stays as it was
+    EXPECT_EQ(Window_depth(*ui), 2);
+}
+
+class Information : public ::testing::Test, public test::Ui_fixture {};
+
+TEST_F(Information, ShowsTheVersionLineAndTenLinesInTheWindow) {
+    Draw_first_screen(*ui);
+    Reset_window_stack(*ui);
+    const Text_screen before = ui->screen;
+    ui->Message_text = "left over";
+    Information_window(*ui);
+    EXPECT_EQ(ui->Message_text, "");
+    EXPECT_EQ(Window_depth(*ui), 2);
+    EXPECT_EQ(test::Text_at(ui->screen, 9, 16, 51),
+              "       TAVRO.EXE,  Version 4.6   1990-1996         ");
+    EXPECT_EQ(test::Text_at(ui->screen, 12, 16, 50), " " + std::string(49, '-'));
+    EXPECT_EQ(test::Text_at(ui->screen, 17, 16, 50), std::string(50, ' '));
+    for (int row = 9; row <= 19; ++row)
+        EXPECT_EQ(ui->screen.At(row, 16).attr, 0x70) << "row " << row;
+    // The eleventh line is the last row of the window: nothing scrolled away.
+    EXPECT_EQ(test::Text_at(ui->screen, 19, 16, 50),
+              "   results that matter on the real hardware.      ");
+    EXPECT_EQ(ui->screen.At(8, 15).ch, 201);   // double frame
+    EXPECT_EQ(ui->screen.At(20, 67).ch, 188);
+    Close_window(*ui);
+    EXPECT_TRUE(ui->screen.cells == before.cells);
+}
+
+TEST_F(Information, EscClosesItThroughTheMenuSystem) {
+    Reset_window_stack(*ui);
+    Information_window(*ui);
+    terminal.Add_key('X');  // ignored by an information window
+    terminal.Add_key(Key_escape);
+    terminal.Add_key('F');  // then the bar takes F and opens nothing itself
+    EXPECT_EQ(Select_action(*ui), 0);
+    EXPECT_EQ(Window_depth(*ui), 1);
 }
 
 }  // namespace
