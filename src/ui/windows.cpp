@@ -4,19 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/accessories.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/ui.h"
 
-#if __has_include("ui/accessories.h")
-#include "ui/accessories.h"
-#else
-namespace tavro {
-void Screen_hardcopy(Ui& ui);
-// Stands in until the accessories are built into the program.
-__attribute__((weak)) void Screen_hardcopy(Ui&) {}
-}  // namespace tavro
-#endif
 
 namespace tavro {
 

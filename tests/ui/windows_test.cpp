@@ -490,6 +490,9 @@ TEST_F(Windows, AltUMakesAHardcopyAndBecomesSpace) {
     EXPECT_EQ(Next_menu_key(ui), Key_space);
     EXPECT_EQ(ui.screen.cells, before.cells);  // the menu stays as it was
     EXPECT_EQ(Top_window(ui).source, Window_id::File_menu);
+    EXPECT_TRUE(std::filesystem::exists(dir / "TavScrn.txt"));
+    EXPECT_EQ(Queue(), std::vector<int>{});
+    EXPECT_EQ(Next_menu_key(ui), Key_down);  // the next key is read normally
     std::filesystem::current_path(old_dir);
     std::filesystem::remove_all(dir);
 }
