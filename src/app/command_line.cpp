@@ -2,20 +2,85 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "app/modes.h"
 #include "app/version.h"
 
 namespace tavro {
+namespace {
+
+constexpr const char* Help_text =
+    "Usage: tavro [/LCD] [/NES] [/LPT2 | /LPT2:] [FILE.HEX]\n"
+    "       tavro --batch FILE.HEX [batch options]\n"
+    "       tavro --script FILE\n"
+    "       tavro --disasm FILE.HEX A:B\n"
+    "       tavro --help | --version\n"
+    "\n"
+    "Simulator of the 8051 and 8031 microcontrollers in an 80x25 terminal.\n"
+    "\n"
+    "Interactive program:\n"
+    "  FILE.HEX             load this Intel HEX file after start-up, as File/Load does\n"
+    "  /LCD                 input fields in the colours for LCD screens\n"
+    "  /NES                 no call and interrupt nesting bookkeeping\n"
+    "  /LPT2, /LPT2:        emulator board on the second printer port\n"
+    "\n"
+    "Other modes:\n"
+    "  --batch FILE.HEX     load FILE.HEX, reset, run it without a screen and print\n"
+    "                       what the batch options ask for\n"
+    "  --script FILE        run the interactive program on a headless screen with\n"
+    "                       keys, clicks and screen dumps taken from FILE\n"
+    "  --disasm FILE.HEX A:B\n"
+    "                       write the disassembly listing of CODE A..B (hex) to\n"
+    "                       standard output, exactly as Options/Disasm writes it\n"
+    "  --help               show this text\n"
+    "  --version            show the program version\n"
+    "\n"
+    "Batch options:\n"
+    "  --8051               processor mode 8051 (4 KB internal CODE); default 8031\n"
+    "  --xdata-256          XDATA size 256 B; default 64 kB\n"
+    "  --freq MHZ           crystal frequency, 1.2 .. 40; default 12\n"
+    "  --stop-at ADDR       stop before the instruction at hex ADDR (may be repeated)\n"
+    "  --max-instructions N stop after N instructions (decimal)\n"
+    "  --max-cycles N       stop when the machine-cycle count reaches N (decimal)\n"
+    "  --serial-out FILE    append each character the serial port sends to FILE\n"
+    "                       (\"-\" = standard output)\n"
+    "  --dump               print the final machine state\n"
+    "  --dump-xdata A:B     also print XDATA A..B (hex, inclusive)\n"
+    "  --dump-code A:B      also print CODE A..B (hex, inclusive)\n"
+    "\n"
+    "Exit status: 0 success (batch: stopped at a --stop-at address); batch 1: the\n"
+    "instruction or cycle limit was reached; 2 usage error or a file that cannot be\n"
+    "read or is not HEX; batch 3: a report of the simulated chip ended the run.\n";
+
+bool Is_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0; }
+
+}  // namespace
 
 int Run_command_line(int argc, char** argv) {
+    // The first -- option chooses the mode; the mode reads the rest itself.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (!Is_option(argv[i])) continue;
+        const std::string_view option = argv[i];
+        if (option == "--help") {
+            std::fputs(Help_text, stdout);
+            return 0;
+        }
+        if (option == "--version") {
             std::printf("tavro %s\n", Program_version());
             return 0;
         }
+        if (i == 1 && option == "--batch") return Batch_main(argc, argv);
+        if (i == 1 && option == "--script") return Script_main(argc, argv);
+        if (i == 1 && option == "--disasm") return Disasm_main(argc, argv);
+        if (option == "--batch" || option == "--script" || option == "--disasm")
+            std::fprintf(stderr, "tavro: %s must be the first argument\n", argv[i]);
+        else
+            std::fprintf(stderr, "tavro: unknown option %s\n", argv[i]);
+        std::fputs("Try 'tavro --help' for the options.\n", stderr);
+        return 2;
     }
-    std::fprintf(stderr, "tavro: nothing to do yet\n");
-    return 2;
+    return Interactive_main(argc, argv);
 }
 
 }  // namespace tavro

@@ -1,12 +1,98 @@
 // Generators, timers 0 and 1, the serial port: advanced after every
 // instruction by the cycles it took.
+//
+// Peripheral_step is inline: it runs once per simulated instruction, and the
+// common case (generators off, no serial transfer, timers stopped or counting
+// machine cycles) must stay a handful of predictable branches. Everything
+// else goes to Peripheral_step_full.
 #pragma once
+
+#include <cstdint>
 
 #include "core/simulator.h"
 
 namespace tavro {
 
-void Peripheral_step(Simulator& sim);
+// Frame length of one character: machine cycles in serial modes 0 and 2,
+// timer-1 overflows in modes 1 and 3.
 int Serial_frame_length(const Machine_state& m);
+
+// The keyboard poll of the run pacing: a waiting key becomes Last_key.
+void Poll_keyboard(Simulator& sim);
+
+// Steps 2 to 9 of the peripheral update, every case.
+void Peripheral_step_full(Simulator& sim);
+
+// The 13-bit count of timer mode 0, n steps; true when TH wrapped.
+bool Count_mode0(std::uint8_t& tl, std::uint8_t& th, unsigned n);
+
+// n counting steps of a timer in mode 0, 1 or 2 (not 3); true when the timer
+// overflowed at least once.
+inline bool Count_timer(std::uint8_t mode, std::uint8_t& tl, std::uint8_t& th, unsigned n) {
+    switch (mode) {
+    case 1: {
+        const unsigned v = ((unsigned(th) << 8) | tl) + n;
+        tl = static_cast<std::uint8_t>(v);
+        th = static_cast<std::uint8_t>(v >> 8);
+        return v > 0xFFFF;
+    }
+    case 2: {
+        const unsigned v = unsigned(tl) + n;
+        if (v <= 0xFF) {
+            tl = static_cast<std::uint8_t>(v);
+            return false;
+        }
+        // Wrapped at least once: every later period is 256 - TH steps long.
+        const unsigned period = 256u - th;
+        tl = static_cast<std::uint8_t>(th + (v - 256u) % period);
+        return true;
+    }
+    case 0:
+        return Count_mode0(tl, th, n);
+    default:
+        return false;
+    }
+}
+
+// Keys that a generator may take from Last_key.
+constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4'; }
+
+inline void Peripheral_step(Simulator& sim) {
+    Run_state& run = sim.run;
+    if (run.Poll_counter == run.Poll_limit) [[unlikely]] {
+        run.Poll_counter = 0;
+        Poll_keyboard(sim);
+    } else {
+        ++run.Poll_counter;
+    }
+
+    Machine_state& m = sim.m;
+    const Sim_settings& s = sim.s;
+    // Bitwise ORs on purpose: one branch for all the rare activities.
+    const unsigned active =
+        unsigned(s.Int0_generator.Time_on) | unsigned(s.Int0_generator.Address_on) |
+        unsigned(s.Int1_generator.Time_on) | unsigned(s.Int1_generator.Address_on) |
+        unsigned(s.Serial_gen.Time_on) | unsigned(s.Serial_gen.Address_on) |
+        unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) | unsigned(m.CT1) |
+        unsigned(m.T0_mode3) | unsigned(m.T0_mode == 3) |
+        unsigned(Is_generator_key(run.Last_key));
+    if (active) [[unlikely]] {
+        Peripheral_step_full(sim);
+        return;
+    }
+
+    // Both timers count machine cycles; timer 0 is not in mode 3.
+    const unsigned d = static_cast<unsigned>(m.ntp - m.Cycle_start) & 0xFF;
+    m.T1_overflow = false;
+    if (m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04))) {
+        if (Count_timer(m.T0_mode, m.TL0, m.TH0, d)) m.TF0 = 1;
+    }
+    if (m.TR1 && (!m.GATE1 || (m.Port_latch[3] & 0x08))) {
+        if (Count_timer(m.T1_mode, m.TL1, m.TH1, d)) {
+            m.T1_overflow = true;
+            m.TF1 = 1;
+        }
+    }
+}
 
 }  // namespace tavro

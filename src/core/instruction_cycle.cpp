@@ -1,0 +1,181 @@
+#include "core/instruction_cycle.h"
+
+#include <array>
+
+namespace tavro {
+
+namespace {
+
+constexpr std::array<std::uint16_t, 5> Vector = {0x0003, 0x000B, 0x0013, 0x001B, 0x0023};
+
+constexpr std::uint8_t Highest_level_top = 2;  // main program, low, high
+constexpr std::uint8_t Report_attribute = 0x0C;
+constexpr std::uint8_t Next_line_attribute = 0x07;
+
+// Until the instruction handlers export their stack push, the entry pushes
+// the same way: SP + 1, and past 7F the byte is lost after a report.
+void Push_stack_byte(Simulator& sim, std::uint8_t value) {
+    Machine_state& m = sim.m;
+    m.SP = static_cast<std::uint8_t>(m.SP + 1);
+    if (m.SP >= 0x80) {
+        if (sim.host->Stop_or_continue(Report{"SP overflow 7F", {}, Report_kind::Plain, true}))
+            sim.run.Stop_request = 1;
+        sim.run.Show_speed = 0;
+        return;
+    }
+    Write_direct(sim, m.SP, value);
+}
+
+std::uint8_t Request_flag(const Machine_state& m, int source) {
+    switch (source) {
+    case Source_int0: return m.IE0 & m.EX0;
+    case Source_timer0: return m.TF0 & m.ET0;
+    case Source_int1: return m.IE1 & m.EX1;
+    case Source_timer1: return m.TF1 & m.ET1;
+    default: return (m.RI | m.TI) & m.ES;
+    }
+}
+
+std::uint8_t Priority_bit(const Machine_state& m, int source) {
+    switch (source) {
+    case Source_int0: return m.PX0;
+    case Source_timer0: return m.PT0;
+    case Source_int1: return m.PX1;
+    case Source_timer1: return m.PT1;
+    default: return m.PS;
+    }
+}
+
+// The screen after a wait: the stop display, or the run screen again.
+void After_wait_display(Simulator& sim) {
+    if (sim.run.Stop_request) {
+        sim.host->Refresh_state(false);
+        sim.host->Show_break_cond();
+    } else {
+        sim.host->Prepare_run_screen(sim.s.Watch_flag != 0);
+    }
+}
+
+bool Wait_full_refresh(const Simulator& sim) {
+    return sim.run.Stop_request == 0 && sim.s.Watch_flag == 0;
+}
+
+}  // namespace
+
+void Take_interrupt(Simulator& sim) {
+    Machine_state& m = sim.m;
+    int source = -1;
+    int level = 2;
+    for (int k = Source_int0; k <= Source_serial; ++k) {
+        if (Request_flag(m, k) && Priority_bit(m, k)) {
+            source = k;
+            break;
+        }
+    }
+    if (source < 0) {
+        level = 1;
+        for (int k = Source_int0; k <= Source_serial; ++k) {
+            if (Request_flag(m, k)) {
+                source = k;
+                break;
+            }
+        }
+    }
+    if (source < 0) return;
+    // Cleared before the entry decides: a refused request of these sources is lost.
+    switch (source) {
+    case Source_int0: m.IE0 = 0; break;
+    case Source_timer0: m.TF0 = 0; break;
+    case Source_int1: m.IE1 = 0; break;
+    case Source_timer1: m.TF1 = 0; break;
+    default: break;  // RI and TI stay for the program to clear
+    }
+    Enter_interrupt(sim, source, level);
+}
+
+void Enter_interrupt(Simulator& sim, int source, int level) {
+    Machine_state& m = sim.m;
+    const std::uint8_t current = m.Level_stack[m.Level_top];
+    if (current == level) return;  // same level: refused silently
+    if (current > level || m.Level_top >= Highest_level_top) {
+        if (sim.host->Stop_or_continue(
+                Report{"High Level Interrupt", "is being executed   ", Report_kind::Plain, true}))
+            sim.run.Stop_request = 1;
+        sim.run.Show_speed = 0;
+        return;
+    }
+
+    ++m.Level_top;
+    m.Level_stack[m.Level_top] = static_cast<std::uint8_t>(level);
+    m.ntp += 2;
+    Push_stack_byte(sim, static_cast<std::uint8_t>(m.PC & 0xFF));
+    Push_stack_byte(sim, static_cast<std::uint8_t>(m.PC >> 8));
+
+    if (sim.s.Nesting_on) {
+        if (m.last_nesting >= Max_nesting) {
+            sim.host->Status_row(22, 3, "More then  127 Nestings", Report_attribute);
+            m.Nesting_valid = false;
+            sim.run.Show_speed = 0;
+        } else {
+            ++m.last_nesting;
+            m.Nesting_table[m.last_nesting] = Nesting_entry{
+                m.PC, static_cast<std::uint8_t>(source), static_cast<std::uint8_t>(level)};
+        }
+    }
+
+    m.PC = Vector[static_cast<std::size_t>(source)];
+
+    if (!sim.s.Fast_flag) {
+        sim.host->Show_nesting();
+        sim.host->Show_interrupt_level(source, level);
+        // The vector's instruction is shown as the next one, as the trace loop does.
+        if ((sim.run.Stop_request || sim.s.Watch_flag) && !sim.run.Trace_over_active) {
+            sim.host->Add_code_line(m.PC, Next_line_attribute);
+            sim.host->Code_line_back();
+        }
+    }
+}
+
+void Idle_wait(Simulator& sim) {
+    Machine_state& m = sim.m;
+    Run_state& run = sim.run;
+    run.Last_key = '.';
+    run.Poll_limit = 255;
+    run.Poll_counter = 0;
+    sim.host->Refresh_state(Wait_full_refresh(sim));
+    sim.host->Show_message("  IDLE mode has been set, Interrupt expected or press ESC ...");
+
+    // ntp stands still: every pass advances the peripherals by the cycles
+    // of the instruction that set IDL.
+    while (m.IDL) {
+        Peripheral_step(sim);
+        if (m.EA && Interrupt_pending(m)) m.IDL = 0;
+        if (run.Last_key == static_cast<char>(Key_esc)) {
+            m.IDL = 0;
+            run.Stop_request = 1;
+        }
+    }
+
+    sim.host->Restore_message();
+    After_wait_display(sim);
+}
+
+void Power_down_wait(Simulator& sim) {
+    Machine_state& m = sim.m;
+    sim.host->Refresh_state(Wait_full_refresh(sim));
+    const int key = sim.host->Prompt(
+        " Power Down mode has been set. Do Reset Hardware $163AltH$ or press $ 27ESC$ ...",
+        {Key_alt_h, Key_esc});
+    if (key == Key_alt_h) {
+        // The run goes on from 0000; a Step stays a Step.
+        Hardware_reset(sim);
+        sim.host->Redraw_after_reset();
+    } else {
+        m.PD = 0;
+        m.IDL = 0;
+        sim.run.Stop_request = 1;
+    }
+    After_wait_display(sim);
+}
+
+}  // namespace tavro

@@ -1,0 +1,242 @@
+#include "core/peripherals.h"
+
+#include <cmath>
+
+namespace tavro {
+
+namespace {
+
+constexpr std::uint8_t P3_int0 = 0x04;  // P3.2, the gate of timer 0
+constexpr std::uint8_t P3_int1 = 0x08;  // P3.3, the gate of timer 1
+
+// Machine cycles since reset plus a period in microseconds, rounded; kept in
+// the 32-bit signed cycle domain the trigger times compare in.
+std::int32_t Cycles_after(const Machine_state& m, std::uint32_t period_us) {
+    const long long cycles = std::llround(static_cast<long double>(period_us) / (m.Tcy * 1e6L));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<long long>(m.ntp) + cycles));
+}
+
+// An external interrupt request generator; only the first matching trigger acts.
+void Int_generator_step(Simulator& sim, Int_generator& g, std::uint8_t& request, char key) {
+    Machine_state& m = sim.m;
+    if (g.Time_on && m.ntp >= g.Next_time) {
+        request = 1;
+        g.Next_time = Cycles_after(m, g.Period_us);
+    } else if (g.Address_on && m.PC == g.Address) {
+        request = 1;
+    } else if (g.Key_on && sim.run.Last_key == key) {
+        request = 1;
+        sim.run.Last_key = '.';
+    }
+}
+
+// Counting steps of a timer over the last d machine cycles: d itself as a
+// timer, the pulses of its generator as a counter. Only the low 8 bits count.
+unsigned Pulse_count(const Machine_state& m, std::uint8_t counter, Pulse_generator& g,
+                     std::int32_t d) {
+    if (!counter) return static_cast<unsigned>(d) & 0xFF;
+    if (!g.On || !(g.Period > 0)) return 0;
+    g.Accumulated += d * m.Tcy;
+    const long double whole = std::floor(g.Accumulated / g.Period);
+    g.Accumulated -= whole * g.Period;
+    return static_cast<unsigned>(std::fmod(whole, 256.0L));
+}
+
+void Send_character(Simulator& sim) {
+    Machine_state& m = sim.m;
+    Serial_list& out = sim.s.Serial_out_list;
+    if (out.count >= Serial_list_size) {
+        for (int i = 1; i < Serial_list_size; ++i) {
+            out.ch[i] = out.ch[i + 1];
+            out.ninth[i] = out.ninth[i + 1];
+        }
+        out.count = Serial_list_size - 1;
+    }
+    const std::uint8_t ninth = m.Serial_mode == 0 ? 0 : m.Serial_mode == 1 ? 1 : m.TB8;
+    ++out.count;
+    out.ch[out.count] = m.Sbuf_out;
+    out.ninth[out.count] = ninth;
+    m.TI = 1;
+    m.Tx_busy = false;
+    sim.host->Serial_sent(m.Sbuf_out, ninth);
+}
+
+void Transmit_step(Simulator& sim, std::int32_t d) {
+    Machine_state& m = sim.m;
+    if (m.Serial_mode == 0 || m.Serial_mode == 2) {
+        if (m.Tx_remaining - d > 0) {
+            m.Tx_remaining -= d;
+            return;
+        }
+    } else {
+        if (!m.T1_overflow) return;
+        m.Tx_remaining -= 1;
+        if (m.Tx_remaining > 0) return;
+    }
+    Send_character(sim);
+}
+
+// Index of the character a reception takes next, or 0 when the list has none
+// there. Index 0 (the list was emptied) means the first.
+unsigned Next_rx_index(const Serial_list& in) {
+    const unsigned index = in.index == 0 ? 1 : in.index;
+    const unsigned last = in.count < Serial_list_size ? in.count : Serial_list_size;
+    return index <= last ? index : 0;
+}
+
+bool Rx_start_requested(const Simulator& sim) {
+    const Serial_generator& g = sim.s.Serial_gen;
+    const Machine_state& m = sim.m;
+    // Neither the "4" key nor the start time is used up by a start.
+    return (g.Address_on && m.PC == g.Address) || (g.Key_on && sim.run.Last_key == '4') ||
+           (g.Time_on && g.Start_time <= m.ntp);
+}
+
+// One whole frame arrived in modes 1 to 3: store it when the receiver takes
+// it, then go on with the next queued character or end.
+void Rx_frame_complete(Simulator& sim) {
+    Machine_state& m = sim.m;
+    Serial_list& in = sim.s.Serial_in_list;
+    if (const unsigned index = Next_rx_index(in)) {
+        if (m.Serial_mode == 1) {
+            if (!m.RI) {
+                m.Sbuf_in = in.ch[index];
+                m.RB8 = 1;  // the stop bit
+                m.RI = 1;
+            }
+        } else if (!m.RI && (!m.SM2 || in.ninth[index])) {
+            m.Sbuf_in = in.ch[index];
+            m.RB8 = in.ninth[index];
+            m.RI = 1;
+        }
+        in.index = static_cast<std::uint8_t>(index + 1);
+    }
+    if (Next_rx_index(in)) {
+        m.Rx_remaining = Serial_frame_length(m);
+    } else {
+        m.Rx_busy = false;
+    }
+}
+
+void Receive_step(Simulator& sim, std::int32_t d) {
+    Machine_state& m = sim.m;
+    Serial_list& in = sim.s.Serial_in_list;
+    if (!m.Rx_busy) {
+        if (!Rx_start_requested(sim)) return;
+        const unsigned index = Next_rx_index(in);
+        if (index == 0 || !m.REN || (m.Serial_mode == 0 && m.RI)) return;
+        in.index = static_cast<std::uint8_t>(index);
+        m.Rx_busy = true;
+        m.Rx_remaining = Serial_frame_length(m);
+        return;
+    }
+    switch (m.Serial_mode) {
+    case 0:
+        if (m.Rx_remaining - d > 0) {
+            m.Rx_remaining -= d;
+            return;
+        }
+        // Each character of mode 0 needs a start of its own.
+        if (const unsigned index = Next_rx_index(in)) {
+            m.Sbuf_in = in.ch[index];
+            m.RI = 1;
+            in.index = static_cast<std::uint8_t>(index + 1);
+        }
+        m.Rx_busy = false;
+        return;
+    case 2:
+        if (m.Rx_remaining - d > 0) {
+            m.Rx_remaining -= d;
+            return;
+        }
+        Rx_frame_complete(sim);
+        return;
+    default:  // modes 1 and 3: clocked by timer-1 overflows
+        if (!m.T1_overflow) return;
+        m.Rx_remaining -= 1;
+        if (m.Rx_remaining > 0) return;
+        Rx_frame_complete(sim);
+        return;
+    }
+}
+
+}  // namespace
+
+int Serial_frame_length(const Machine_state& m) {
+    switch (m.Serial_mode) {
+    case 0:
+        return 9;
+    case 1:
+        return m.SMOD ? 160 : 320;
+    case 2:
+        return m.SMOD ? 27 : 54;
+    default:
+        return m.SMOD ? 176 : 352;
+    }
+}
+
+void Poll_keyboard(Simulator& sim) {
+    if (const int key = sim.host->Poll_key()) sim.run.Last_key = static_cast<char>(key);
+}
+
+bool Count_mode0(std::uint8_t& tl, std::uint8_t& th, unsigned n) {
+    if (n == 0) return false;
+    bool overflow = false;
+    if (tl > 0x1F) {
+        // A TL value written above 1F: its next step clears it and carries,
+        // except FF, whose step gives 00 without a carry.
+        const bool carry = tl != 0xFF;
+        tl = 0;
+        if (carry && ++th == 0) overflow = true;
+        --n;
+    }
+    const unsigned v = (unsigned(th) << 5 | tl) + n;
+    tl = static_cast<std::uint8_t>(v & 0x1F);
+    th = static_cast<std::uint8_t>(v >> 5);
+    return overflow || v > 0x1FFF;
+}
+
+void Peripheral_step_full(Simulator& sim) {
+    Machine_state& m = sim.m;
+    Sim_settings& s = sim.s;
+    const std::int32_t d = m.ntp - m.Cycle_start;
+
+    // The generators set the request flags directly, whatever IT0/IT1 and the pins say.
+    Int_generator_step(sim, s.Int0_generator, m.IE0, '0');
+    Int_generator_step(sim, s.Int1_generator, m.IE1, '1');
+
+    const unsigned c0 = Pulse_count(m, m.CT0, s.T0_generator, d);
+    const bool t0_runs = m.TR0 && (!m.GATE0 || (m.Port_latch[3] & P3_int0));
+    if (m.T0_mode == 3) {
+        if (t0_runs && c0 != 0) {
+            const unsigned v = m.TL0 + c0;
+            m.TL0 = static_cast<std::uint8_t>(v);
+            if (v > 0xFF) m.TF0 = 1;
+        }
+        // TH0 runs on TR1 and counts machine cycles.
+        if (m.TR1 && d > 0) {
+            const long long v = m.TH0 + static_cast<long long>(d);
+            m.TH0 = static_cast<std::uint8_t>(v);
+            if (v > 0xFF) m.TF1 = 1;
+        }
+        m.T0_mode3 = true;
+    } else {
+        m.T0_mode3 = false;
+        if (t0_runs && Count_timer(m.T0_mode, m.TL0, m.TH0, c0)) m.TF0 = 1;
+    }
+
+    const unsigned c1 = Pulse_count(m, m.CT1, s.T1_generator, d);
+    m.T1_overflow = false;
+    if (m.TR1 && (!m.GATE1 || (m.Port_latch[3] & P3_int1)) &&
+        Count_timer(m.T1_mode, m.TL1, m.TH1, c1)) {
+        // Overflowing several times in one step still clocks the serial port once.
+        m.T1_overflow = true;
+        if (!m.T0_mode3) m.TF1 = 1;
+    }
+
+    if (m.Tx_busy) Transmit_step(sim, d);
+    Receive_step(sim, d);
+}
+
+}  // namespace tavro
