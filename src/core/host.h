@@ -48,6 +48,7 @@ public:
                             std::uint8_t /*attribute*/) {}
     virtual void Show_nesting() {}
     virtual void Show_interrupt_level(int /*source*/, int /*level*/) {}
+    virtual void Clear_interrupt_level(int /*level*/) {}
     virtual void Add_code_line(std::uint16_t /*address*/, std::uint8_t /*attribute*/) {}
     virtual void Code_line_back() {}  // next code line overwrites the grey preview
     virtual void Clear_state_display(bool /*keep_code_list*/) {}

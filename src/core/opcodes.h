@@ -16,4 +16,16 @@ extern const std::array<Opcode_handler, 256> Opcode_table;
 // Machine cycles of each opcode (1, 2 or 4).
 extern const std::array<std::uint8_t, 256> Opcode_cycles;
 
+// Bytes of each instruction, opcode included (1, 2 or 3).
+extern const std::array<std::uint8_t, 256> Opcode_length;
+
+// SP + 1, then the byte into IRAM; past 7F the byte is lost with a report.
+// Calls push their return address with it, and so do interrupt entries.
+void Stack_push(Simulator& sim, std::uint8_t value);
+
+// A new Nesting_table entry when nesting is on; past 127 entries only the
+// overflow text on row 22 and Nesting_valid off.
+void Record_nesting(Simulator& sim, std::uint16_t return_address, std::uint8_t kind,
+                    std::uint8_t level);
+
 }  // namespace tavro

@@ -1,5 +1,9 @@
 // Direct address space (IRAM 00..7F and SFRs 80..FF), bit addresses, CODE
 // and XDATA through their maps, and the reset of the chip.
+//
+// The paths every instruction takes (CODE in the PC, IRAM, ACC, Rn) are
+// inline here so that the handlers compile to plain loads and stores; the
+// rest goes through the two handler tables or the out-of-line slow paths.
 #pragma once
 
 #include <array>
@@ -15,16 +19,76 @@ using Write_handler = void (*)(Simulator& sim, std::uint8_t address, std::uint8_
 extern const std::array<Read_handler, 256> Read_table;
 extern const std::array<Write_handler, 256> Write_table;
 
+constexpr std::uint8_t Acc_address = 0xE0;
+constexpr std::uint8_t B_address = 0xF0;
+constexpr std::uint8_t Psw_address = 0xD0;
+constexpr std::uint8_t Sp_address = 0x81;
+
+constexpr std::uint8_t Parity(std::uint8_t v) {
+    v ^= v >> 4;
+    return (0x6996 >> (v & 0x0F)) & 1;
+}
+
+inline void Set_mark(Machine_state& m, Mark_kind kind, std::uint16_t address) {
+    m.Access_mark[kind] = Access_mark_entry{address, true};
+}
+
 inline std::uint8_t Read_direct(Simulator& sim, std::uint8_t address) {
+    if (address < 0x80) {
+        Set_mark(sim.m, Mark_direct_read, address);
+        return sim.m.Iram[address];
+    }
     return Read_table[address](sim, address);
 }
+
 inline void Write_direct(Simulator& sim, std::uint8_t address, std::uint8_t value) {
+    if (address < 0x80) {
+        Set_mark(sim.m, Mark_direct_write, address);
+        sim.m.Iram[address] = value;
+        return;
+    }
     Write_table[address](sim, address, value);
 }
 
-std::uint8_t Code_read(Simulator& sim, std::uint16_t address);
+// The ACC write path: P follows ACC and the write mark names E0.
+inline void Set_acc(Machine_state& m, std::uint8_t value) {
+    m.ACC = value;
+    m.P = Parity(value);
+    Set_mark(m, Mark_direct_write, Acc_address);
+}
+
+// Rn of the bank in use; no handler, no mark.
+inline std::uint8_t& Reg(Machine_state& m, int n) { return m.Iram[m.Bank_base + n]; }
+
+// Bit address -> byte address and mask: SFR bits live in the registers at
+// addresses divisible by 8, the others in IRAM 20..2F.
+constexpr std::uint8_t Bit_byte_address(std::uint8_t bit) {
+    return bit >= 0x80 ? static_cast<std::uint8_t>(bit & 0xF8)
+                       : static_cast<std::uint8_t>(0x20 + bit / 8);
+}
+constexpr std::uint8_t Bit_mask(std::uint8_t bit) {
+    return static_cast<std::uint8_t>(1u << (bit & 7));
+}
+
+std::uint8_t Code_read_mapped(Simulator& sim, std::uint16_t address);
+
+inline std::uint8_t Code_read(Simulator& sim, std::uint16_t address) {
+    if (sim.s.Code_map[address >> 10] == Map_pc) [[likely]] {
+        Set_mark(sim.m, Mark_code_read, address);
+        return sim.m.Code_memory[address];
+    }
+    return Code_read_mapped(sim, address);
+}
+
+// Next operand byte at PC.
+inline std::uint8_t Fetch(Simulator& sim) { return Code_read(sim, sim.m.PC++); }
+
 std::uint8_t Xdata_read(Simulator& sim, std::uint16_t address);
 void Xdata_write(Simulator& sim, std::uint16_t address, std::uint8_t value);
+
+// The core's report: the host shows it and asks; ESC stops the run after
+// the current instruction.
+void Report_stop_or_continue(Simulator& sim, const Report& report);
 
 // Register values as an instruction reads them, without marks or reports.
 std::uint8_t Psw_value(const Machine_state& m);
@@ -34,6 +98,15 @@ std::uint8_t Tcon_value(const Machine_state& m);
 std::uint8_t Tmod_value(const Machine_state& m);
 std::uint8_t Scon_value(const Machine_state& m);
 std::uint8_t Pcon_value(const Machine_state& m);
+
+// The register write rules, without marks; IE and IP set Reti_guard.
+void Set_psw(Machine_state& m, std::uint8_t value);
+void Set_ie(Machine_state& m, std::uint8_t value);
+void Set_ip(Machine_state& m, std::uint8_t value);
+void Set_tcon(Machine_state& m, std::uint8_t value);
+void Set_tmod(Machine_state& m, std::uint8_t value);
+void Set_scon(Machine_state& m, std::uint8_t value);
+void Set_pcon(Machine_state& m, std::uint8_t value);
 
 void Hardware_reset(Simulator& sim);
 

@@ -1,0 +1,73 @@
+#include "app/script_mode.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless_terminal.h"
+#include "platform/script.h"
+
+namespace tavro {
+
+namespace {
+
+int Usage(const char* message) {
+    std::fprintf(stderr, "tavro: %s\nusage: tavro --script FILE [arguments]\n", message);
+    return 2;
+}
+
+}  // namespace
+
+int Script_main(int argc, char** argv) {
+    const char* script_path = nullptr;
+    std::vector<char*> program_args;
+    program_args.push_back(argc > 0 ? argv[0] : const_cast<char*>("tavro"));
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--script") == 0) {
+            if (script_path) return Usage("--script given twice");
+            if (i + 1 >= argc) return Usage("--script needs a file name");
+            script_path = argv[++i];
+        } else {
+            program_args.push_back(argv[i]);
+        }
+    }
+    if (!script_path) return Usage("no script file named");
+
+    std::ifstream in(script_path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "tavro: cannot read script %s\n", script_path);
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Script_parse_result parsed = Parse_script(text.str());
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "tavro: script %s, %s\n", script_path, parsed.error.c_str());
+        return 2;
+    }
+    // Dump paths are fixed now: the program may change its directory.
+    std::error_code ec;
+    for (Script_item& item : parsed.items)
+        if (item.kind != Script_item::Input)
+            item.path = std::filesystem::absolute(item.path, ec).string();
+
+    Headless_terminal terminal(std::move(parsed.items));
+    int status = 0;
+    program_args.push_back(nullptr);
+    try {
+        status = Run_program(terminal, static_cast<int>(program_args.size()) - 1,
+                             program_args.data());
+    } catch (const Input_exhausted&) {
+        status = 0;  // the keys ran out: the program ends at once
+    }
+    for (const std::string& error : terminal.Dump_errors())
+        std::fprintf(stderr, "tavro: script %s: %s\n", script_path, error.c_str());
+    if (!terminal.Dump_errors().empty() && status == 0) status = 1;
+    return status;
+}
+
+}  // namespace tavro

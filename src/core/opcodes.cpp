@@ -1,0 +1,974 @@
+// The instruction handlers and the one table that places them.
+//
+// Legend of the handler names (from the assembler syntax):
+//   A        the accumulator, written through Set_acc (P and the E0 mark)
+//   Rn       register N of the bank in use, Iram[Bank_base + N], no marks
+//   ind      @Ri: the IRAM byte that R0 or R1 points at; 80..FF reach nothing
+//   direct   an operand byte used as a direct address (Read_table/Write_table)
+//   imm      #data, an operand byte used as a value
+//   bit      an operand byte used as a bit address
+//   rel      an operand byte taken as a signed offset from the next instruction
+//   Op_*<F>  one shape shared by several mnemonics; F is the operation
+// Every handler ends by adding its cycle count; Opcode_rows below states
+// the same count and a test holds the two together.
+#include "core/opcodes.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "core/alu.h"
+#include "core/sfr_access.h"
+
+namespace tavro {
+
+// ---- stack and nesting, shared with interrupt entry -----------------------
+
+void Stack_push(Simulator& sim, std::uint8_t value) {
+    Machine_state& m = sim.m;
+    ++m.SP;
+    if (m.SP >= 0x80) {
+        Report_stop_or_continue(sim, Report{"SP overflow 7F", {}, Report_kind::Plain, true});
+        sim.run.Show_speed = 0;
+        return;
+    }
+    Write_direct(sim, m.SP, value);
+}
+
+void Record_nesting(Simulator& sim, std::uint16_t return_address, std::uint8_t kind,
+                    std::uint8_t level) {
+    if (!sim.s.Nesting_on) return;
+    Machine_state& m = sim.m;
+    if (m.last_nesting >= Max_nesting) {
+        char text[32];
+        std::snprintf(text, sizeof text, "More then %4d Nestings", Max_nesting);
+        sim.host->Status_row(22, 3, text, 0x0C);
+        m.Nesting_valid = false;
+        sim.run.Show_speed = 0;
+        return;
+    }
+    ++m.last_nesting;
+    m.Nesting_table[m.last_nesting] = Nesting_entry{return_address, kind, level};
+}
+
+namespace {
+
+// ---- operand helpers -------------------------------------------------------
+
+// R0 or R1 as an address; IRAM ends at 7F for indirect access.
+template <int I>
+inline std::uint8_t Ri(Machine_state& m) {
+    return m.Iram[m.Bank_base + I];
+}
+
+inline std::uint8_t Read_latched(Simulator& sim, std::uint8_t address) {
+    sim.m.Read_latch = true;
+    return Read_direct(sim, address);
+}
+
+inline std::uint8_t Read_pins(Simulator& sim, std::uint8_t address) {
+    sim.m.Read_latch = false;
+    return Read_direct(sim, address);
+}
+
+inline bool Bit_value(Simulator& sim, std::uint8_t bit) {
+    return (Read_direct(sim, Bit_byte_address(bit)) & Bit_mask(bit)) != 0;
+}
+
+inline std::uint16_t Rel_target(std::uint16_t next, std::uint8_t rel) {
+    return static_cast<std::uint16_t>(next + static_cast<std::int8_t>(rel));
+}
+
+inline void Jump_if(Machine_state& m, bool condition, std::uint8_t rel) {
+    if (condition) m.PC = Rel_target(m.PC, rel);
+}
+
+inline void Set_flags(Machine_state& m, const Alu_result& r) {
+    m.CY = r.cy;
+    m.AC = r.ac;
+    m.OV = r.ov;
+    Set_acc(m, r.value);
+}
+
+// ---- operations of the A,<src> shapes -----------------------------------
+
+void Add(Machine_state& m, std::uint8_t x) { Set_flags(m, Alu_add(m.ACC, x, 0)); }
+void Addc(Machine_state& m, std::uint8_t x) { Set_flags(m, Alu_add(m.ACC, x, m.CY)); }
+void Subb(Machine_state& m, std::uint8_t x) { Set_flags(m, Alu_subb(m.ACC, x, m.CY)); }
+void Anl(Machine_state& m, std::uint8_t x) { Set_acc(m, m.ACC & x); }
+void Orl(Machine_state& m, std::uint8_t x) { Set_acc(m, m.ACC | x); }
+void Xrl(Machine_state& m, std::uint8_t x) { Set_acc(m, m.ACC ^ x); }
+
+using Acc_operation = void (*)(Machine_state&, std::uint8_t);
+
+template <Acc_operation F>
+void Op_A_imm(Simulator& sim) {
+    F(sim.m, Fetch(sim));
+    sim.m.ntp += 1;
+}
+
+template <Acc_operation F>
+void Op_A_direct(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    F(sim.m, Read_pins(sim, address));
+    sim.m.ntp += 1;
+}
+
+template <Acc_operation F, int I>
+void Op_A_ind(Simulator& sim) {
+    const std::uint8_t address = Ri<I>(sim.m);
+    if (address < 0x80) F(sim.m, Read_direct(sim, address));
+    sim.m.ntp += 1;
+}
+
+template <Acc_operation F, int N>
+void Op_A_Rn(Simulator& sim) {
+    F(sim.m, Reg(sim.m, N));
+    sim.m.ntp += 1;
+}
+
+// ---- the logic operations on a direct byte ----------------------------------
+
+constexpr std::uint8_t And_byte(std::uint8_t a, std::uint8_t b) { return a & b; }
+constexpr std::uint8_t Or_byte(std::uint8_t a, std::uint8_t b) { return a | b; }
+constexpr std::uint8_t Xor_byte(std::uint8_t a, std::uint8_t b) { return a ^ b; }
+
+using Byte_operation = std::uint8_t (*)(std::uint8_t, std::uint8_t);
+
+template <Byte_operation F>
+void Op_direct_A(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    Write_direct(sim, address, F(Read_latched(sim, address), sim.m.ACC));
+    sim.m.ntp += 1;
+}
+
+template <Byte_operation F>
+void Op_direct_imm(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    const std::uint8_t data = Fetch(sim);
+    Write_direct(sim, address, F(Read_latched(sim, address), data));
+    sim.m.ntp += 2;
+}
+
+// ---- data transfer ----------------------------------------------------------
+
+void Nop(Simulator& sim) { sim.m.ntp += 1; }
+
+void Mov_A_imm(Simulator& sim) {
+    Set_acc(sim.m, Fetch(sim));
+    sim.m.ntp += 1;
+}
+
+void Mov_A_direct(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    Set_acc(sim.m, Read_pins(sim, address));
+    sim.m.ntp += 1;
+}
+
+template <int I>
+void Mov_A_ind(Simulator& sim) {
+    const std::uint8_t address = Ri<I>(sim.m);
+    Set_acc(sim.m, address < 0x80 ? Read_direct(sim, address) : 0xFF);
+    sim.m.ntp += 1;
+}
+
+template <int N>
+void Mov_A_Rn(Simulator& sim) {
+    Set_acc(sim.m, Reg(sim.m, N));
+    sim.m.ntp += 1;
+}
+
+void Mov_direct_A(Simulator& sim) {
+    Write_direct(sim, Fetch(sim), sim.m.ACC);
+    sim.m.ntp += 1;
+}
+
+template <int I>
+void Mov_ind_A(Simulator& sim) {
+    const std::uint8_t address = Ri<I>(sim.m);
+    if (address < 0x80) Write_direct(sim, address, sim.m.ACC);
+    sim.m.ntp += 1;
+}
+
+template <int N>
+void Mov_Rn_A(Simulator& sim) {
+    Reg(sim.m, N) = sim.m.ACC;
+    sim.m.ntp += 1;
+}
+
+void Mov_direct_imm(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    Write_direct(sim, address, Fetch(sim));
+    sim.m.ntp += 2;
+}
+
+template <int I>
+void Mov_ind_imm(Simulator& sim) {
+    const std::uint8_t address = Ri<I>(sim.m);
+    if (address < 0x80) {
+        Write_direct(sim, address, Fetch(sim));
+    } else {
+        ++sim.m.PC;  // the data byte is skipped unread
+    }
+    sim.m.ntp += 1;
+}
+
+template <int N>
+void Mov_Rn_imm(Simulator& sim) {
+    Reg(sim.m, N) = Fetch(sim);
+    sim.m.ntp += 1;
+}
+
+// MOV direct,direct: the source comes first in the instruction bytes.
+void Mov_direct_direct(Simulator& sim) {
+    const std::uint8_t source = Fetch(sim);
+    const std::uint8_t destination = Fetch(sim);
+    Write_direct(sim, destination, Read_pins(sim, source));
+    sim.m.ntp += 2;
+}
+
+// The IRAM source is read directly: no read mark.
+template <int I>
+void Mov_direct_ind(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    const std::uint8_t source = Ri<I>(sim.m);
+    if (source < 0x80) Write_direct(sim, address, sim.m.Iram[source]);
+    sim.m.ntp += 2;
+}
+
+template <int N>
+void Mov_direct_Rn(Simulator& sim) {
+    Write_direct(sim, Fetch(sim), Reg(sim.m, N));
+    sim.m.ntp += 2;
+}
+
+template <int I>
+void Mov_ind_direct(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    sim.m.Read_latch = false;
+    const std::uint8_t destination = Ri<I>(sim.m);
+    if (destination < 0x80) Write_direct(sim, destination, Read_direct(sim, address));
+    sim.m.ntp += 2;
+}
+
+template <int N>
+void Mov_Rn_direct(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    Reg(sim.m, N) = Read_pins(sim, address);
+    sim.m.ntp += 2;
+}
+
+void Mov_DPTR_imm16(Simulator& sim) {
+    const std::uint8_t high = Fetch(sim);
+    const std::uint8_t low = Fetch(sim);
+    sim.m.DPTR = static_cast<std::uint16_t>(high << 8 | low);
+    sim.m.ntp += 2;
+}
+
+void Movc_A_A_PC(Simulator& sim) {
+    Set_acc(sim.m, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + sim.m.PC)));
+    sim.m.ntp += 2;
+}
+
+void Movc_A_A_DPTR(Simulator& sim) {
+    Set_acc(sim.m, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR)));
+    sim.m.ntp += 2;
+}
+
+// MOVX through R0/R1 takes the high byte from P2, or 00 with 256 bytes.
+template <int I>
+inline std::uint16_t Xdata_address(Simulator& sim) {
+    const unsigned high = sim.s.Xdata_size == Xdata_kind::Size_256 ? 0 : sim.m.Port_latch[2];
+    return static_cast<std::uint16_t>(high << 8 | Ri<I>(sim.m));
+}
+
+// P0 carries the address and data of every MOVX and is left at FF.
+void Movx_A_DPTR(Simulator& sim) {
+    Set_acc(sim.m, Xdata_read(sim, sim.m.DPTR));
+    sim.m.Port_latch[0] = 0xFF;
+    sim.m.ntp += 2;
+}
+
+template <int I>
+void Movx_A_ind(Simulator& sim) {
+    Set_acc(sim.m, Xdata_read(sim, Xdata_address<I>(sim)));
+    sim.m.Port_latch[0] = 0xFF;
+    sim.m.ntp += 2;
+}
+
+void Movx_DPTR_A(Simulator& sim) {
+    Xdata_write(sim, sim.m.DPTR, sim.m.ACC);
+    sim.m.Port_latch[0] = 0xFF;
+    sim.m.ntp += 2;
+}
+
+template <int I>
+void Movx_ind_A(Simulator& sim) {
+    Xdata_write(sim, Xdata_address<I>(sim), sim.m.ACC);
+    sim.m.Port_latch[0] = 0xFF;
+    sim.m.ntp += 2;
+}
+
+void Push_direct(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    Stack_push(sim, Read_pins(sim, address));
+    sim.m.ntp += 2;
+}
+
+// POP reads whatever SP names, SFRs included, and never reports on SP.
+void Pop_direct(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    Write_direct(sim, address, Read_direct(sim, sim.m.SP));
+    --sim.m.SP;
+    sim.m.ntp += 2;
+}
+
+void Xch_A_direct(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    const std::uint8_t v = Read_latched(sim, address);
+    Write_direct(sim, address, sim.m.ACC);
+    Set_acc(sim.m, v);
+    sim.m.ntp += 1;
+}
+
+template <int I>
+void Xch_A_ind(Simulator& sim) {
+    const std::uint8_t address = Ri<I>(sim.m);
+    if (address < 0x80) {
+        const std::uint8_t v = Read_direct(sim, address);
+        Write_direct(sim, address, sim.m.ACC);
+        Set_acc(sim.m, v);
+    }
+    sim.m.ntp += 1;
+}
+
+template <int N>
+void Xch_A_Rn(Simulator& sim) {
+    const std::uint8_t v = Reg(sim.m, N);
+    Reg(sim.m, N) = sim.m.ACC;
+    Set_acc(sim.m, v);
+    sim.m.ntp += 1;
+}
+
+template <int I>
+void Xchd_A_ind(Simulator& sim) {
+    const std::uint8_t address = Ri<I>(sim.m);
+    const std::uint8_t v = address < 0x80 ? Read_direct(sim, address) : 0xFF;
+    const std::uint8_t a = sim.m.ACC;
+    Set_acc(sim.m, (a & 0xF0) | (v & 0x0F));
+    if (address < 0x80) Write_direct(sim, address, (v & 0xF0) | (a & 0x0F));
+    sim.m.ntp += 1;
+}
+
+// ---- bit instructions ------------------------------------------------------
+
+void Clr_C(Simulator& sim) {
+    sim.m.CY = 0;
+    sim.m.ntp += 1;
+}
+
+void Setb_C(Simulator& sim) {
+    sim.m.CY = 1;
+    sim.m.ntp += 1;
+}
+
+void Cpl_C(Simulator& sim) {
+    sim.m.CY ^= 1;
+    sim.m.ntp += 1;
+}
+
+// The whole byte is read and written back, so a port bit writes the port.
+using Bit_change = std::uint8_t (*)(std::uint8_t byte, std::uint8_t mask, std::uint8_t cy);
+
+constexpr std::uint8_t Clear_bit(std::uint8_t byte, std::uint8_t mask, std::uint8_t) {
+    return byte & ~mask;
+}
+constexpr std::uint8_t Set_bit(std::uint8_t byte, std::uint8_t mask, std::uint8_t) {
+    return byte | mask;
+}
+constexpr std::uint8_t Invert_bit(std::uint8_t byte, std::uint8_t mask, std::uint8_t) {
+    return byte ^ mask;
+}
+constexpr std::uint8_t Carry_to_bit(std::uint8_t byte, std::uint8_t mask, std::uint8_t cy) {
+    return cy ? (byte | mask) : (byte & ~mask);
+}
+
+template <Bit_change F, int Cycles>
+void Op_bit(Simulator& sim) {
+    const std::uint8_t bit = Fetch(sim);
+    const std::uint8_t address = Bit_byte_address(bit);
+    const std::uint8_t byte = Read_latched(sim, address);
+    Write_direct(sim, address, F(byte, Bit_mask(bit), sim.m.CY));
+    sim.m.ntp += Cycles;
+}
+
+void Mov_C_bit(Simulator& sim) {
+    const std::uint8_t bit = Fetch(sim);
+    sim.m.Read_latch = false;
+    sim.m.CY = Bit_value(sim, bit);
+    sim.m.ntp += 1;
+}
+
+void Anl_C_bit(Simulator& sim) {
+    const std::uint8_t bit = Fetch(sim);
+    sim.m.Read_latch = false;
+    if (!Bit_value(sim, bit)) sim.m.CY = 0;
+    sim.m.ntp += 2;
+}
+
+void Anl_C_not_bit(Simulator& sim) {
+    const std::uint8_t bit = Fetch(sim);
+    sim.m.Read_latch = false;
+    if (Bit_value(sim, bit)) sim.m.CY = 0;
+    sim.m.ntp += 2;
+}
+
+void Orl_C_bit(Simulator& sim) {
+    const std::uint8_t bit = Fetch(sim);
+    sim.m.Read_latch = false;
+    if (Bit_value(sim, bit)) sim.m.CY = 1;
+    sim.m.ntp += 2;
+}
+
+void Orl_C_not_bit(Simulator& sim) {
+    const std::uint8_t bit = Fetch(sim);
+    sim.m.Read_latch = false;
+    if (!Bit_value(sim, bit)) sim.m.CY = 1;
+    sim.m.ntp += 2;
+}
+
+void Illegal(Simulator& sim) {
+    sim.run.Show_speed = 0;
+    Report_stop_or_continue(sim, Report{"Illegal Instruction. ", {}, Report_kind::Plain, true});
+    sim.m.ntp += 1;
+}
+
+// ---- arithmetic ------------------------------------------------------------
+
+template <int Delta>
+void Inc_dec_A(Simulator& sim) {
+    Set_acc(sim.m, static_cast<std::uint8_t>(sim.m.ACC + Delta));
+    sim.m.ntp += 1;
+}
+
+template <int Delta>
+void Inc_dec_direct(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    if (address == Acc_address) {
+        Set_acc(sim.m, static_cast<std::uint8_t>(sim.m.ACC + Delta));
+    } else {
+        const std::uint8_t v = Read_latched(sim, address);
+        Write_direct(sim, address, static_cast<std::uint8_t>(v + Delta));
+    }
+    sim.m.ntp += 1;
+}
+
+template <int Delta, int I>
+void Inc_dec_ind(Simulator& sim) {
+    const std::uint8_t address = Ri<I>(sim.m);
+    if (address < 0x80) sim.m.Iram[address] = static_cast<std::uint8_t>(sim.m.Iram[address] + Delta);
+    sim.m.ntp += 1;
+}
+
+template <int Delta, int N>
+void Inc_dec_Rn(Simulator& sim) {
+    Reg(sim.m, N) = static_cast<std::uint8_t>(Reg(sim.m, N) + Delta);
+    sim.m.ntp += 1;
+}
+
+void Inc_DPTR(Simulator& sim) {
+    ++sim.m.DPTR;
+    sim.m.ntp += 2;
+}
+
+void Mul_AB(Simulator& sim) {
+    const Mul_result r = Alu_mul(sim.m.ACC, sim.m.B);
+    Set_acc(sim.m, r.acc);
+    Write_direct(sim, B_address, r.b);
+    sim.m.CY = 0;
+    sim.m.OV = r.ov;
+    sim.m.ntp += 4;
+}
+
+void Div_AB(Simulator& sim) {
+    const Mul_result r = Alu_div(sim.m.ACC, sim.m.B);
+    Set_acc(sim.m, r.acc);
+    Write_direct(sim, B_address, r.b);
+    sim.m.CY = 0;
+    sim.m.OV = r.ov;
+    sim.m.ntp += 4;
+}
+
+void Da_A(Simulator& sim) {
+    const Decimal_result r = Alu_decimal_adjust(sim.m.ACC, sim.m.AC, sim.m.CY);
+    sim.m.CY = r.cy;
+    Set_acc(sim.m, r.value);
+    sim.m.ntp += 1;
+}
+
+void Clr_A(Simulator& sim) {
+    Set_acc(sim.m, 0x00);
+    sim.m.ntp += 1;
+}
+
+void Cpl_A(Simulator& sim) {
+    Set_acc(sim.m, static_cast<std::uint8_t>(~sim.m.ACC));
+    sim.m.ntp += 1;
+}
+
+// A rotation keeps the count of one bits, so P stays as it is.
+void Rl_A(Simulator& sim) {
+    const std::uint8_t a = sim.m.ACC;
+    Set_acc(sim.m, static_cast<std::uint8_t>(a << 1 | a >> 7));
+    sim.m.ntp += 1;
+}
+
+void Rr_A(Simulator& sim) {
+    const std::uint8_t a = sim.m.ACC;
+    Set_acc(sim.m, static_cast<std::uint8_t>(a >> 1 | a << 7));
+    sim.m.ntp += 1;
+}
+
+void Rlc_A(Simulator& sim) {
+    const std::uint8_t a = sim.m.ACC;
+    const std::uint8_t cy = sim.m.CY;
+    sim.m.CY = a >> 7;
+    Set_acc(sim.m, static_cast<std::uint8_t>(a << 1 | cy));
+    sim.m.ntp += 1;
+}
+
+void Rrc_A(Simulator& sim) {
+    const std::uint8_t a = sim.m.ACC;
+    const std::uint8_t cy = sim.m.CY;
+    sim.m.CY = a & 1;
+    Set_acc(sim.m, static_cast<std::uint8_t>(a >> 1 | cy << 7));
+    sim.m.ntp += 1;
+}
+
+void Swap_A(Simulator& sim) {
+    const std::uint8_t a = sim.m.ACC;
+    Set_acc(sim.m, static_cast<std::uint8_t>(a << 4 | a >> 4));
+    sim.m.ntp += 1;
+}
+
+// ---- jumps -----------------------------------------------------------------
+
+// The 2 KB page is that of the address after the instruction.
+template <int Page>
+inline std::uint16_t Absolute_target(Simulator& sim) {
+    const std::uint8_t low = Fetch(sim);
+    return static_cast<std::uint16_t>((sim.m.PC & 0xF800) | Page << 8 | low);
+}
+
+inline std::uint16_t Long_target(Simulator& sim) {
+    const std::uint8_t high = Fetch(sim);
+    const std::uint8_t low = Fetch(sim);
+    return static_cast<std::uint16_t>(high << 8 | low);
+}
+
+template <int Page>
+void Ajmp(Simulator& sim) {
+    sim.m.PC = Absolute_target<Page>(sim);
+    sim.m.ntp += 2;
+}
+
+void Ljmp(Simulator& sim) {
+    sim.m.PC = Long_target(sim);
+    sim.m.ntp += 2;
+}
+
+void Sjmp_rel(Simulator& sim) {
+    const std::uint8_t rel = Fetch(sim);
+    sim.m.PC = Rel_target(sim.m.PC, rel);
+    sim.m.ntp += 2;
+}
+
+void Jmp_A_DPTR(Simulator& sim) {
+    sim.m.PC = static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR);
+    sim.m.ntp += 2;
+}
+
+using Jump_condition = bool (*)(const Machine_state&);
+
+constexpr bool Acc_zero(const Machine_state& m) { return m.ACC == 0; }
+constexpr bool Acc_not_zero(const Machine_state& m) { return m.ACC != 0; }
+constexpr bool Carry_set(const Machine_state& m) { return m.CY != 0; }
+constexpr bool Carry_clear(const Machine_state& m) { return m.CY == 0; }
+
+template <Jump_condition F>
+void Op_jump_rel(Simulator& sim) {
+    const std::uint8_t rel = Fetch(sim);
+    Jump_if(sim.m, F(sim.m), rel);
+    sim.m.ntp += 2;
+}
+
+template <bool When_set>
+void Jb_bit_rel(Simulator& sim) {
+    const std::uint8_t bit = Fetch(sim);
+    const std::uint8_t rel = Fetch(sim);
+    sim.m.Read_latch = false;
+    Jump_if(sim.m, Bit_value(sim, bit) == When_set, rel);
+    sim.m.ntp += 2;
+}
+
+void Jbc_bit_rel(Simulator& sim) {
+    const std::uint8_t bit = Fetch(sim);
+    const std::uint8_t rel = Fetch(sim);
+    const std::uint8_t address = Bit_byte_address(bit);
+    const std::uint8_t byte = Read_latched(sim, address);
+    if (byte & Bit_mask(bit)) {
+        Write_direct(sim, address, byte & ~Bit_mask(bit));
+        sim.m.PC = Rel_target(sim.m.PC, rel);
+    }
+    sim.m.ntp += 2;
+}
+
+inline void Compare_jump(Machine_state& m, std::uint8_t v, std::uint8_t data, std::uint8_t rel) {
+    m.CY = v < data;
+    Jump_if(m, v != data, rel);
+    m.ntp += 2;
+}
+
+void Cjne_A_imm_rel(Simulator& sim) {
+    const std::uint8_t data = Fetch(sim);
+    const std::uint8_t rel = Fetch(sim);
+    Compare_jump(sim.m, sim.m.ACC, data, rel);
+}
+
+void Cjne_A_direct_rel(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    const std::uint8_t rel = Fetch(sim);
+    Compare_jump(sim.m, sim.m.ACC, Read_pins(sim, address), rel);
+}
+
+template <int I>
+void Cjne_ind_imm_rel(Simulator& sim) {
+    const std::uint8_t data = Fetch(sim);
+    const std::uint8_t rel = Fetch(sim);
+    const std::uint8_t address = Ri<I>(sim.m);
+    Compare_jump(sim.m, address < 0x80 ? Read_direct(sim, address) : 0xFF, data, rel);
+}
+
+template <int N>
+void Cjne_Rn_imm_rel(Simulator& sim) {
+    const std::uint8_t data = Fetch(sim);
+    const std::uint8_t rel = Fetch(sim);
+    Compare_jump(sim.m, Reg(sim.m, N), data, rel);
+}
+
+template <int N>
+void Djnz_Rn_rel(Simulator& sim) {
+    const std::uint8_t rel = Fetch(sim);
+    const std::uint8_t v = static_cast<std::uint8_t>(Reg(sim.m, N) - 1);
+    Reg(sim.m, N) = v;
+    Jump_if(sim.m, v != 0, rel);
+    sim.m.ntp += 2;
+}
+
+void Djnz_direct_rel(Simulator& sim) {
+    const std::uint8_t address = Fetch(sim);
+    const std::uint8_t rel = Fetch(sim);
+    const std::uint8_t v = static_cast<std::uint8_t>(Read_latched(sim, address) - 1);
+    Write_direct(sim, address, v);
+    Jump_if(sim.m, v != 0, rel);
+    sim.m.ntp += 2;
+}
+
+// ---- calls and returns -------------------------------------------------------
+
+void Call(Simulator& sim, std::uint16_t target) {
+    const std::uint16_t return_address = sim.m.PC;
+    Record_nesting(sim, return_address, Nesting_call, 0);
+
+    Run_state& run = sim.run;
+    if (sim.s.Trace_over == 1 && run.Trace_over_active == 0) {
+        run.Trace_over_active = 1;
+        run.Trace_over_return = return_address;
+        run.Saved_stop_request = run.Stop_request;
+        run.Stop_request = 0;
+        if (run.Saved_stop_request == 1 || sim.s.Watch_flag == 1) {
+            sim.host->Clear_state_display(true);
+            sim.host->Show_message("  Trace over, press space to stop ...");
+        }
+    }
+
+    if (!sim.s.Fast_flag) sim.host->Show_nesting();
+    Stack_push(sim, return_address & 0xFF);
+    Stack_push(sim, return_address >> 8);
+    sim.m.PC = target;
+    sim.m.ntp += 2;
+}
+
+template <int Page>
+void Acall(Simulator& sim) {
+    Call(sim, Absolute_target<Page>(sim));
+}
+
+void Lcall(Simulator& sim) { Call(sim, Long_target(sim)); }
+
+void Report_return_without_call(Simulator& sim) {
+    Report_stop_or_continue(sim, Report{"Return without Call", {}, Report_kind::Plain, true});
+    sim.run.Show_speed = 0;
+}
+
+inline void Pop_pc(Simulator& sim) {
+    Machine_state& m = sim.m;
+    const std::uint8_t high = Read_direct(sim, m.SP);
+    --m.SP;
+    const std::uint8_t low = Read_direct(sim, m.SP);
+    --m.SP;
+    m.PC = static_cast<std::uint16_t>(high << 8 | low);
+}
+
+void Ret(Simulator& sim) {
+    Machine_state& m = sim.m;
+    if (sim.s.Nesting_on) {
+        if (m.last_nesting == 0)
+            Report_return_without_call(sim);
+        else
+            --m.last_nesting;
+    }
+    if (m.SP >= 0x80) {
+        m.PC = 0xFFFF;
+        m.SP = static_cast<std::uint8_t>(m.SP - 2);
+    } else {
+        Pop_pc(sim);
+    }
+    if (!sim.s.Fast_flag) sim.host->Show_nesting();
+    m.ntp += 2;
+}
+
+// The main program's level 0 is never popped, whatever RETI finds.
+inline void Pop_level(Machine_state& m) {
+    if (m.Level_top == 0) return;
+    m.Level_stack[m.Level_top] = 0;
+    --m.Level_top;
+}
+
+void Reti(Simulator& sim) {
+    Machine_state& m = sim.m;
+    if (!sim.s.Nesting_on) {
+        sim.host->Clear_interrupt_level(m.Level_stack[m.Level_top]);
+        Pop_level(m);
+    } else if (m.last_nesting == 0) {
+        Report_return_without_call(sim);
+    } else {
+        const Nesting_entry& entry = m.Nesting_table[m.last_nesting];
+        if (entry.kind != Nesting_call) {
+            Pop_level(m);
+            if (!sim.s.Fast_flag) sim.host->Clear_interrupt_level(entry.level);
+        }
+        --m.last_nesting;
+    }
+    m.Reti_guard = true;
+    Pop_pc(sim);
+    if (!sim.s.Fast_flag) sim.host->Show_nesting();
+    m.ntp += 2;
+}
+
+// ---- the table -------------------------------------------------------------
+
+// One row places a handler family: count opcodes from first, stride apart
+// (AJMP and ACALL pages are 20 hex apart).
+struct Opcode_row {
+    std::uint8_t first;
+    std::uint8_t count;
+    std::uint8_t stride;
+    std::array<Opcode_handler, 8> handlers;
+    std::uint8_t bytes;
+    std::uint8_t cycles;
+};
+
+struct Opcode_entry {
+    Opcode_handler handler = nullptr;
+    std::uint8_t bytes = 0;
+    std::uint8_t cycles = 0;
+};
+
+constexpr std::array<Opcode_handler, 8> One(Opcode_handler h) { return {h}; }
+
+// Family<8>([](auto n) { return &Mov_A_Rn<n>; }) instantiates the handler
+// for registers 0..7; n arrives as an integral_constant.
+template <int Count, typename Make>
+constexpr std::array<Opcode_handler, 8> Family(Make make) {
+    return [&]<int... K>(std::integer_sequence<int, K...>) {
+        return std::array<Opcode_handler, 8>{make(std::integral_constant<int, K>{})...};
+    }(std::make_integer_sequence<int, Count>{});
+}
+
+constexpr Opcode_row Rows8(std::uint8_t first, std::array<Opcode_handler, 8> h, std::uint8_t bytes,
+                           std::uint8_t cycles) {
+    return {first, 8, 1, h, bytes, cycles};
+}
+constexpr Opcode_row Rows2(std::uint8_t first, std::array<Opcode_handler, 8> h, std::uint8_t bytes,
+                           std::uint8_t cycles) {
+    return {first, 2, 1, h, bytes, cycles};
+}
+constexpr Opcode_row Pages(std::uint8_t first, std::array<Opcode_handler, 8> h, std::uint8_t bytes,
+                           std::uint8_t cycles) {
+    return {first, 8, 0x20, h, bytes, cycles};
+}
+constexpr Opcode_row Row(std::uint8_t opcode, Opcode_handler h, std::uint8_t bytes,
+                         std::uint8_t cycles) {
+    return {opcode, 1, 1, One(h), bytes, cycles};
+}
+
+// The A,<src> arithmetic and logic group: #data, direct, @Ri, Rn at
+// base+4, +5, +6..7, +8..F.
+template <Acc_operation F>
+constexpr std::array<Opcode_row, 4> Acc_group(std::uint8_t base) {
+    return {Row(base + 4, &Op_A_imm<F>, 2, 1), Row(base + 5, &Op_A_direct<F>, 2, 1),
+            Rows2(base + 6, Family<2>([](auto i) { return &Op_A_ind<F, i>; }), 1, 1),
+            Rows8(base + 8, Family<8>([](auto n) { return &Op_A_Rn<F, n>; }), 1, 1)};
+}
+
+// INC and DEC: A, direct, @Ri, Rn at base+4, +5, +6..7, +8..F.
+template <int Delta>
+constexpr std::array<Opcode_row, 4> Inc_dec_group(std::uint8_t base) {
+    return {Row(base + 4, &Inc_dec_A<Delta>, 1, 1), Row(base + 5, &Inc_dec_direct<Delta>, 2, 1),
+            Rows2(base + 6, Family<2>([](auto i) { return &Inc_dec_ind<Delta, i>; }), 1, 1),
+            Rows8(base + 8, Family<8>([](auto n) { return &Inc_dec_Rn<Delta, n>; }), 1, 1)};
+}
+
+constexpr Opcode_row Opcode_rows[] = {
+    // flow of control
+    Pages(0x01, Family<8>([](auto p) { return &Ajmp<p>; }), 2, 2),
+    Pages(0x11, Family<8>([](auto p) { return &Acall<p>; }), 2, 2),
+    Row(0x02, &Ljmp, 3, 2),
+    Row(0x12, &Lcall, 3, 2),
+    Row(0x22, &Ret, 1, 2),
+    Row(0x32, &Reti, 1, 2),
+    Row(0x80, &Sjmp_rel, 2, 2),
+    Row(0x73, &Jmp_A_DPTR, 1, 2),
+    Row(0x60, &Op_jump_rel<Acc_zero>, 2, 2),
+    Row(0x70, &Op_jump_rel<Acc_not_zero>, 2, 2),
+    Row(0x40, &Op_jump_rel<Carry_set>, 2, 2),
+    Row(0x50, &Op_jump_rel<Carry_clear>, 2, 2),
+    Row(0x20, &Jb_bit_rel<true>, 3, 2),
+    Row(0x30, &Jb_bit_rel<false>, 3, 2),
+    Row(0x10, &Jbc_bit_rel, 3, 2),
+    Row(0xB4, &Cjne_A_imm_rel, 3, 2),
+    Row(0xB5, &Cjne_A_direct_rel, 3, 2),
+    Rows2(0xB6, Family<2>([](auto i) { return &Cjne_ind_imm_rel<i>; }), 3, 2),
+    Rows8(0xB8, Family<8>([](auto n) { return &Cjne_Rn_imm_rel<n>; }), 3, 2),
+    Rows8(0xD8, Family<8>([](auto n) { return &Djnz_Rn_rel<n>; }), 2, 2),
+    Row(0xD5, &Djnz_direct_rel, 3, 2),
+
+    // data transfer
+    Row(0x00, &Nop, 1, 1),
+    Row(0x74, &Mov_A_imm, 2, 1),
+    Row(0xE5, &Mov_A_direct, 2, 1),
+    Rows2(0xE6, Family<2>([](auto i) { return &Mov_A_ind<i>; }), 1, 1),
+    Rows8(0xE8, Family<8>([](auto n) { return &Mov_A_Rn<n>; }), 1, 1),
+    Row(0xF5, &Mov_direct_A, 2, 1),
+    Rows2(0xF6, Family<2>([](auto i) { return &Mov_ind_A<i>; }), 1, 1),
+    Rows8(0xF8, Family<8>([](auto n) { return &Mov_Rn_A<n>; }), 1, 1),
+    Row(0x75, &Mov_direct_imm, 3, 2),
+    Rows2(0x76, Family<2>([](auto i) { return &Mov_ind_imm<i>; }), 2, 1),
+    Rows8(0x78, Family<8>([](auto n) { return &Mov_Rn_imm<n>; }), 2, 1),
+    Row(0x85, &Mov_direct_direct, 3, 2),
+    Rows2(0x86, Family<2>([](auto i) { return &Mov_direct_ind<i>; }), 2, 2),
+    Rows8(0x88, Family<8>([](auto n) { return &Mov_direct_Rn<n>; }), 2, 2),
+    Rows2(0xA6, Family<2>([](auto i) { return &Mov_ind_direct<i>; }), 2, 2),
+    Rows8(0xA8, Family<8>([](auto n) { return &Mov_Rn_direct<n>; }), 2, 2),
+    Row(0x90, &Mov_DPTR_imm16, 3, 2),
+    Row(0x83, &Movc_A_A_PC, 1, 2),
+    Row(0x93, &Movc_A_A_DPTR, 1, 2),
+    Row(0xE0, &Movx_A_DPTR, 1, 2),
+    Rows2(0xE2, Family<2>([](auto i) { return &Movx_A_ind<i>; }), 1, 2),
+    Row(0xF0, &Movx_DPTR_A, 1, 2),
+    Rows2(0xF2, Family<2>([](auto i) { return &Movx_ind_A<i>; }), 1, 2),
+    Row(0xC0, &Push_direct, 2, 2),
+    Row(0xD0, &Pop_direct, 2, 2),
+    Row(0xC5, &Xch_A_direct, 2, 1),
+    Rows2(0xC6, Family<2>([](auto i) { return &Xch_A_ind<i>; }), 1, 1),
+    Rows8(0xC8, Family<8>([](auto n) { return &Xch_A_Rn<n>; }), 1, 1),
+    Rows2(0xD6, Family<2>([](auto i) { return &Xchd_A_ind<i>; }), 1, 1),
+
+    // bits
+    Row(0xC3, &Clr_C, 1, 1),
+    Row(0xD3, &Setb_C, 1, 1),
+    Row(0xB3, &Cpl_C, 1, 1),
+    Row(0xC2, &Op_bit<Clear_bit, 1>, 2, 1),
+    Row(0xD2, &Op_bit<Set_bit, 1>, 2, 1),
+    Row(0xB2, &Op_bit<Invert_bit, 1>, 2, 1),
+    Row(0x92, &Op_bit<Carry_to_bit, 2>, 2, 2),
+    Row(0xA2, &Mov_C_bit, 2, 1),
+    Row(0x82, &Anl_C_bit, 2, 2),
+    Row(0xB0, &Anl_C_not_bit, 2, 2),
+    Row(0x72, &Orl_C_bit, 2, 2),
+    Row(0xA0, &Orl_C_not_bit, 2, 2),
+    Row(0xA5, &Illegal, 1, 1),
+
+    // arithmetic and logic on bytes
+    Row(0xA3, &Inc_DPTR, 1, 2),
+    Row(0xA4, &Mul_AB, 1, 4),
+    Row(0x84, &Div_AB, 1, 4),
+    Row(0xD4, &Da_A, 1, 1),
+    Row(0x52, &Op_direct_A<And_byte>, 2, 1),
+    Row(0x53, &Op_direct_imm<And_byte>, 3, 2),
+    Row(0x42, &Op_direct_A<Or_byte>, 2, 1),
+    Row(0x43, &Op_direct_imm<Or_byte>, 3, 2),
+    Row(0x62, &Op_direct_A<Xor_byte>, 2, 1),
+    Row(0x63, &Op_direct_imm<Xor_byte>, 3, 2),
+    Row(0xE4, &Clr_A, 1, 1),
+    Row(0xF4, &Cpl_A, 1, 1),
+    Row(0x23, &Rl_A, 1, 1),
+    Row(0x03, &Rr_A, 1, 1),
+    Row(0x33, &Rlc_A, 1, 1),
+    Row(0x13, &Rrc_A, 1, 1),
+    Row(0xC4, &Swap_A, 1, 1),
+};
+
+constexpr auto Add_rows = Acc_group<Add>(0x20);
+constexpr auto Addc_rows = Acc_group<Addc>(0x30);
+constexpr auto Orl_rows = Acc_group<Orl>(0x40);
+constexpr auto Anl_rows = Acc_group<Anl>(0x50);
+constexpr auto Xrl_rows = Acc_group<Xrl>(0x60);
+constexpr auto Subb_rows = Acc_group<Subb>(0x90);
+constexpr auto Inc_rows = Inc_dec_group<+1>(0x00);
+constexpr auto Dec_rows = Inc_dec_group<-1>(0x10);
+
+template <typename Rows>
+constexpr void Place(std::array<Opcode_entry, 256>& table, const Rows& rows) {
+    for (const Opcode_row& row : rows) {
+        for (int k = 0; k < row.count; ++k) {
+            Opcode_entry& e = table[(row.first + k * row.stride) & 0xFF];
+            if (e.handler) throw "two handlers for one opcode";
+            e = Opcode_entry{row.handlers[k], row.bytes, row.cycles};
+        }
+    }
+}
+
+constexpr std::array<Opcode_entry, 256> Build_opcode_entries() {
+    std::array<Opcode_entry, 256> table{};
+    Place(table, Opcode_rows);
+    Place(table, Add_rows);
+    Place(table, Addc_rows);
+    Place(table, Orl_rows);
+    Place(table, Anl_rows);
+    Place(table, Xrl_rows);
+    Place(table, Subb_rows);
+    Place(table, Inc_rows);
+    Place(table, Dec_rows);
+    for (const Opcode_entry& e : table)
+        if (!e.handler) throw "an opcode without handler";
+    return table;
+}
+
+constexpr std::array<Opcode_entry, 256> Opcode_entries = Build_opcode_entries();
+
+template <typename T, typename Field>
+constexpr std::array<T, 256> Column(Field field) {
+    std::array<T, 256> out{};
+    for (int op = 0; op < 256; ++op) out[op] = Opcode_entries[op].*field;
+    return out;
+}
+
+}  // namespace
+
+constexpr std::array<Opcode_handler, 256> Opcode_table =
+    Column<Opcode_handler>(&Opcode_entry::handler);
+constexpr std::array<std::uint8_t, 256> Opcode_cycles = Column<std::uint8_t>(&Opcode_entry::cycles);
+constexpr std::array<std::uint8_t, 256> Opcode_length = Column<std::uint8_t>(&Opcode_entry::bytes);
+
+}  // namespace tavro

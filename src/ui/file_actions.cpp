@@ -1,0 +1,8 @@
+#include "ui/actions.h"
+
+namespace tavro {
+
+// Not wired yet: every code falls through to the main loop, which ignores it.
+bool File_action(Ui&, int) { return false; }
+
+}  // namespace tavro

@@ -1,0 +1,8 @@
+#include "ui/actions.h"
+
+namespace tavro {
+
+// Not wired yet: every code falls through to the main loop, which ignores it.
+bool Register_editor_action(Ui&, int) { return false; }
+
+}  // namespace tavro

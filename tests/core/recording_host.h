@@ -1,0 +1,51 @@
+// A host that answers every report the same way and writes down what the
+// core showed, one short string per event.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+
+namespace tavro::testing {
+
+// Events: "R:line1|line2" a report ("R!:" refreshed first, "Q:" queued),
+// "S22:text" a status row, "M:text" a message, "CLR" the state display
+// cleared keeping the code list, "LVL:n" an interrupt level cleared.
+class Recording_host : public Host {
+public:
+    bool answer_stop = false;
+    std::vector<std::string> events;
+    int nesting_shown = 0;
+
+    bool Stop_or_continue(const Report& r) override {
+        std::string e = r.kind == Report_kind::Queued ? "Q:" : r.refresh_first ? "R!:" : "R:";
+        e += r.line1;
+        if (!r.line2.empty()) {
+            e += '|';
+            e += r.line2;
+        }
+        events.push_back(e);
+        return answer_stop;
+    }
+    int Prompt(std::string_view, std::initializer_list<int> keys) override {
+        return keys.size() ? *keys.begin() : 0;
+    }
+    void Status_row(int row, int, std::string_view text, std::uint8_t) override {
+        events.push_back("S" + std::to_string(row) + ":" + std::string(text));
+    }
+    void Show_message(std::string_view text) override { events.push_back("M:" + std::string(text)); }
+    void Clear_state_display(bool keep) override { events.push_back(keep ? "CLR" : "CLR-ALL"); }
+    void Clear_interrupt_level(int level) override {
+        events.push_back("LVL:" + std::to_string(level));
+    }
+    void Show_nesting() override { ++nesting_shown; }
+
+    std::string Joined() const {
+        std::string out;
+        for (const auto& e : events) out += (out.empty() ? "" : ";") + e;
+        return out;
+    }
+};
+
+}  // namespace tavro::testing
