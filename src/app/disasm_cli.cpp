@@ -62,6 +62,7 @@ int Disasm_main(int argc, char** argv) {
 
     // A fresh machine: CODE all zero and every block simulated in the PC.
     auto sim = Make_simulator();
+    sim->s.Code_map.fill(Map_pc);
     const Hex_load_result loaded = Load_hex_file(*sim, path);
     if (!loaded.ok()) {
         std::fprintf(stderr, "tavro: %s: %s\n", path.c_str(),

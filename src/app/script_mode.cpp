@@ -1,5 +1,7 @@
 #include "app/script_mode.h"
 
+#include "app/modes.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

@@ -9,22 +9,7 @@ namespace {
 constexpr std::array<std::uint16_t, 5> Vector = {0x0003, 0x000B, 0x0013, 0x001B, 0x0023};
 
 constexpr std::uint8_t Highest_level_top = 2;  // main program, low, high
-constexpr std::uint8_t Report_attribute = 0x0C;
 constexpr std::uint8_t Next_line_attribute = 0x07;
-
-// Until the instruction handlers export their stack push, the entry pushes
-// the same way: SP + 1, and past 7F the byte is lost after a report.
-void Push_stack_byte(Simulator& sim, std::uint8_t value) {
-    Machine_state& m = sim.m;
-    m.SP = static_cast<std::uint8_t>(m.SP + 1);
-    if (m.SP >= 0x80) {
-        if (sim.host->Stop_or_continue(Report{"SP overflow 7F", {}, Report_kind::Plain, true}))
-            sim.run.Stop_request = 1;
-        sim.run.Show_speed = 0;
-        return;
-    }
-    Write_direct(sim, m.SP, value);
-}
 
 std::uint8_t Request_flag(const Machine_state& m, int source) {
     switch (source) {
@@ -98,9 +83,8 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
     const std::uint8_t current = m.Level_stack[m.Level_top];
     if (current == level) return;  // same level: refused silently
     if (current > level || m.Level_top >= Highest_level_top) {
-        if (sim.host->Stop_or_continue(
-                Report{"High Level Interrupt", "is being executed   ", Report_kind::Plain, true}))
-            sim.run.Stop_request = 1;
+        Report_stop_or_continue(
+            sim, Report{"High Level Interrupt", "is being executed   ", Report_kind::Plain, true});
         sim.run.Show_speed = 0;
         return;
     }
@@ -108,20 +92,9 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
     ++m.Level_top;
     m.Level_stack[m.Level_top] = static_cast<std::uint8_t>(level);
     m.ntp += 2;
-    Push_stack_byte(sim, static_cast<std::uint8_t>(m.PC & 0xFF));
-    Push_stack_byte(sim, static_cast<std::uint8_t>(m.PC >> 8));
-
-    if (sim.s.Nesting_on) {
-        if (m.last_nesting >= Max_nesting) {
-            sim.host->Status_row(22, 3, "More then  127 Nestings", Report_attribute);
-            m.Nesting_valid = false;
-            sim.run.Show_speed = 0;
-        } else {
-            ++m.last_nesting;
-            m.Nesting_table[m.last_nesting] = Nesting_entry{
-                m.PC, static_cast<std::uint8_t>(source), static_cast<std::uint8_t>(level)};
-        }
-    }
+    Stack_push(sim, static_cast<std::uint8_t>(m.PC & 0xFF));
+    Stack_push(sim, static_cast<std::uint8_t>(m.PC >> 8));
+    Record_nesting(sim, m.PC, static_cast<std::uint8_t>(source), static_cast<std::uint8_t>(level));
 
     m.PC = Vector[static_cast<std::size_t>(source)];
 

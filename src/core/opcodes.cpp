@@ -747,7 +747,8 @@ inline void Pop_level(Machine_state& m) {
 void Reti(Simulator& sim) {
     Machine_state& m = sim.m;
     if (!sim.s.Nesting_on) {
-        sim.host->Clear_interrupt_level(m.Level_stack[m.Level_top]);
+        // At level 0 there is no interrupt level on screen to clear.
+        if (m.Level_top > 0) sim.host->Clear_interrupt_level(m.Level_stack[m.Level_top]);
         Pop_level(m);
     } else if (m.last_nesting == 0) {
         Report_return_without_call(sim);
@@ -780,7 +781,7 @@ struct Opcode_row {
 
 struct Opcode_entry {
     Opcode_handler handler = nullptr;
-    std::uint8_t bytes = 0;
+    std::uint8_t bytes = 0;  // 0 while the slot is free
     std::uint8_t cycles = 0;
 };
 
@@ -933,7 +934,7 @@ constexpr void Place(std::array<Opcode_entry, 256>& table, const Rows& rows) {
     for (const Opcode_row& row : rows) {
         for (int k = 0; k < row.count; ++k) {
             Opcode_entry& e = table[(row.first + k * row.stride) & 0xFF];
-            if (e.handler) throw "two handlers for one opcode";
+            if (e.bytes) throw "two handlers for one opcode";
             e = Opcode_entry{row.handlers[k], row.bytes, row.cycles};
         }
     }
@@ -951,7 +952,7 @@ constexpr std::array<Opcode_entry, 256> Build_opcode_entries() {
     Place(table, Inc_rows);
     Place(table, Dec_rows);
     for (const Opcode_entry& e : table)
-        if (!e.handler) throw "an opcode without handler";
+        if (!e.bytes) throw "an opcode without handler";
     return table;
 }
 

@@ -13,6 +13,10 @@
 
 namespace tavro {
 
+// What SAVE, STORE, RESTORE and the trace listing show when the SAVE form of
+// Compose_path cannot enter the directory.
+constexpr std::string_view No_such_directory_text = "  No such directory ";
+
 struct File_names {
     std::string Load_name = "DATA.HEX";
     std::string Save_command = "DATA.HEX 0 0";

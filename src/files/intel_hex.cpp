@@ -287,16 +287,15 @@ Hex_save_result Save_hex_to_path(Simulator& sim, const std::string& path, std::u
     }
 
     const std::string work = Directory_of(path) + std::string(Work_file_name);
-    bool written = false;
-    {
-        std::ofstream out(work, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << old_records;
-            written = Save_hex_file(out, sim, from, to);
-            out.close();
-            written = written && !out.fail();
-        }
+    std::ofstream out(work, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        result.error = Save_error_text(path);
+        return result;
     }
+    out << old_records;
+    bool written = Save_hex_file(out, sim, from, to);
+    out.close();
+    written = written && !out.fail();
     if (!written || std::rename(work.c_str(), path.c_str()) != 0) {
         std::remove(work.c_str());
         result.error = Save_error_text(path);

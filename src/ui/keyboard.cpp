@@ -1,5 +1,6 @@
 #include "ui/keyboard.h"
 
+#include "platform/printer.h"
 #include "ui/ui.h"
 
 namespace tavro {
@@ -74,5 +75,11 @@ void Cursor_normal(Ui& ui) {
     ui.screen.cursor_start = 6;
     ui.screen.cursor_end = 7;
 }
+
+}  // namespace tavro
+
+namespace tavro {
+
+bool Printer_ready() { return Printer_status() == Printer_ready_status; }
 
 }  // namespace tavro

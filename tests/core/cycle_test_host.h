@@ -36,6 +36,9 @@ public:
     int code_line_backs = 0;
     std::vector<std::string> status_rows;  // "row,col,attr:text"
     std::vector<std::pair<std::uint8_t, std::uint8_t>> sent;
+    // When set, the cycle count at each character sent is kept too.
+    const std::int32_t* clock = nullptr;
+    std::vector<std::int32_t> sent_at;
 
     bool Stop_or_continue(const Report& r) override {
         reports.push_back(std::string(r.line1) + "|" + std::string(r.line2));
@@ -75,7 +78,10 @@ public:
     void Prepare_run_screen(bool watch) override { run_screens.push_back(watch); }
     void Show_break_cond() override { ++break_cond_shown; }
     void Redraw_after_reset() override { ++reset_redraws; }
-    void Serial_sent(std::uint8_t ch, std::uint8_t ninth) override { sent.emplace_back(ch, ninth); }
+    void Serial_sent(std::uint8_t ch, std::uint8_t ninth) override {
+        sent.emplace_back(ch, ninth);
+        if (clock) sent_at.push_back(*clock);
+    }
 };
 
 }  // namespace tavro::test

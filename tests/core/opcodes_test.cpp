@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "core/machine_text.h"
@@ -230,7 +231,7 @@ const Instruction_case Instruction_cases[] = {
      "R!:Return without Call"},
     {"reti_nesting_off_pops_level", "32", "NES=0 SP=09 I[09]=02 LTOP=2 LS1=1 LS2=2", "PC=0200 LTOP=1 LS1=1 LS2=0",
      2, "LVL:2"},
-    {"reti_nesting_off_at_level_0_stays", "32", "NES=0 SP=09 I[09]=02", "PC=0200 LTOP=0", 2, "LVL:0"},
+    {"reti_nesting_off_at_level_0_stays", "32", "NES=0 SP=09 I[09]=02", "PC=0200 LTOP=0 LS1=0", 2},
     {"reti_fast_clears_no_level_display", "32", "FAST=1 SP=09 I[09]=02 NEST=1.2 LTOP=1 LS1=2", "PC=0200 LTOP=0", 2},
     {"reti_reads_sfrs_above_7f", "32", "SP=82 DPTR=1234 NEST=5.0", "PC=3481 SP=80", 2},
 
@@ -308,6 +309,33 @@ TEST_P(Handler_every_opcode, AdvancesPcByLengthAndAddsStandardCycles) {
     if (!Always_jumps(op)) {
         EXPECT_EQ(sim->m.PC, 0x0100 + Opcode_length[op]);
         EXPECT_EQ(host.Joined(), op == 0xA5 ? "R!:Illegal Instruction. " : "");
+    }
+}
+
+// Read-modify-write instructions read port latches, the other readers of a
+// direct or bit operand the pins; everything else leaves the choice alone.
+char Read_latch_choice(int op) {
+    static const std::set<int> on = {0x05, 0x15, 0x42, 0x43, 0x52, 0x53, 0x62, 0x63, 0x10,
+                                     0xB2, 0xC2, 0xD2, 0x92, 0xD5, 0xC5};
+    static const std::set<int> off = {0xE5, 0x85, 0xA6, 0xA7, 0x25, 0x35, 0x95, 0x45, 0x55,
+                                      0x65, 0xB5, 0x20, 0x30, 0xA2, 0x82, 0xB0, 0x72, 0xA0,
+                                      0xC0};
+    if (on.count(op)) return '1';
+    if (off.count(op) || (op >= 0xA8 && op <= 0xAF)) return '0';
+    return '=';
+}
+
+TEST_P(Handler_every_opcode, SetsReadLatchAsItsKindRequires) {
+    const int op = GetParam();
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before);
+        sim->m.Code_memory[0x0100] = static_cast<std::uint8_t>(op);
+        sim->m.PC = 0x0100;
+        sim->m.SP = 0x07;
+        sim->m.Read_latch = before;
+        Execute_one(*sim);
+        const char choice = Read_latch_choice(op);
+        EXPECT_EQ(sim->m.Read_latch, choice == '=' ? before : choice == '1');
     }
 }
 

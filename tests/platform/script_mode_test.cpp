@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -114,6 +115,30 @@ TEST_F(ScriptMode, FailedDumpMakesStatusOne) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run("DUMP \"" + (dir / "missing" / "x.txt").string() + "\""), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavro
+
+namespace tavro {
+namespace {
+
+// The same through the real command line.
+TEST_F(ScriptMode, ExecutableRunsScriptsAndRejectsBadOnes) {
+    const fs::path good = dir / "good.txt", bad = dir / "bad.txt";
+    std::ofstream(good) << "F10 \"x\" DUMP \"" << (dir / "d.txt").string() << "\"\n";
+    std::ofstream(bad) << "ESC NOPE\n";
+    const std::string exe = TAVRO_EXE;
+    auto status = [&](const fs::path& script) {
+        std::string cmd = "'" + exe + "' --script '" + script.string() + "' 2>'" +
+                          (dir / "err.txt").string() + "'";
+        int st = std::system(cmd.c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    EXPECT_EQ(status(good), 0);
+    EXPECT_EQ(Read("d.txt").size(), 25u * 81);
+    EXPECT_EQ(status(bad), 2);
+    EXPECT_NE(Read("err.txt").find("unknown token \"NOPE\""), std::string::npos) << Read("err.txt");
 }
 
 }  // namespace

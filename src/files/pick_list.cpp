@@ -1,0 +1,278 @@
+#include "files/pick_list.h"
+
+#include "core/defaults.h"
+#include "files/saved_settings.h"
+#include "files/settings_lines.h"
+#include "files/text_format.h"
+
+namespace tavro {
+namespace {
+
+constexpr char Pick_letters[4] = {'L', 'S', 'T', 'R'};
+
+std::string Cut(std::string_view text, std::size_t max) {
+    return std::string(text.substr(0, max));
+}
+
+void Write_mem_window(Text_writer& w, const Mem_window_layout& window) {
+    w.Int(window.Current);
+    for (std::uint16_t start : window.Start) w.Int(start);
+    w.Int(window.Mem_space);
+    for (std::size_t i = 0; i + 1 < window.Place.size(); ++i) w.Int(window.Place[i]);
+    w.Last_int(window.Place.back());
+    w.End_line();
+}
+
+void Read_mem_window(Text_reader& r, Mem_window_layout& window) {
+    r.Next_line();
+    window.Current = static_cast<std::uint16_t>(r.Int(0, 65535));
+    for (std::uint16_t& start : window.Start) start = static_cast<std::uint16_t>(r.Int(0, 65535));
+    Take_mem_space(window, r.Int(Int32_min, Int32_max));
+    for (std::uint8_t& place : window.Place) place = static_cast<std::uint8_t>(r.Int(0, 255));
+}
+
+char Letter_line(Text_reader& r) {
+    const std::string line = r.Text_line();
+    return line.empty() ? ' ' : line[0];
+}
+
+bool Only_empty_lines_left(const std::vector<std::string>& lines, std::size_t from) {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (!lines[i].empty()) return false;
+    }
+    return true;
+}
+
+// Everything the pick list file changes, read into copies first.
+struct Staged_settings {
+    Sim_settings s;
+    Debug_state dbg;
+    File_names names;
+    Pick_list picks;
+    Ui_settings ui;
+    long double Fre;
+    long double Tcy;
+
+    explicit Staged_settings(const Settings_refs& refs)
+        : s(refs.sim.s), dbg(refs.sim.dbg), names(refs.names), picks(refs.picks), ui(refs.ui),
+          Fre(refs.sim.m.Fre), Tcy(refs.sim.m.Tcy) {}
+};
+
+void Parse_settings(Text_reader& r, const std::vector<std::string>& lines, Staged_settings& st) {
+    Sim_settings& s = st.s;
+    st.names.Save_command = r.Text_line();
+    st.names.Store_name = r.Text_line();
+    st.names.Load_name = r.Text_line();
+    st.names.Dir_mask = r.Text_line();
+    st.names.Disasm_command = r.Text_line();
+    st.ui.Listing_file = r.Text_line();
+
+    Read_break_lines(r, st.dbg);
+    Read_condition_lines(r, st.dbg);
+    Read_mode_line(r, s, st.ui);
+    r.Next_line();
+    st.Fre = Read_frequency(r);
+    st.Tcy = Cycle_time(st.Fre);
+    Read_map_lines(r, s);
+
+    r.Next_line();
+    s.Watch_flag = r.Flag() ? 1 : 0;
+    s.Fast_flag = r.Flag() ? 1 : 0;
+    r.Next_line();
+    const long long run_mode = r.Int(Int32_min, Int32_max);
+    if (run_mode >= 0 && run_mode <= 2) s.Run_mode = static_cast<std::uint8_t>(run_mode);
+    r.Next_line();
+    s.Trace_over = r.Flag() ? 1 : 0;
+
+    for (Mem_window_layout& window : st.ui.Mem_windows) Read_mem_window(r, window);
+    r.Next_line();
+    st.ui.Mem_ascii_print = r.Flag();
+    r.Next_line();
+    const long long rsf = r.Int(Int32_min, Int32_max);
+    if (rsf >= 0 && rsf <= 13) st.ui.RSF_reg = static_cast<std::uint8_t>(rsf);
+
+    Read_int_generator(r, s.Int0_generator, st.Tcy);
+    Read_int_generator(r, s.Int1_generator, st.Tcy);
+    Read_pulse_generator(r, s.T0_generator);
+    Read_pulse_generator(r, s.T1_generator);
+    Read_serial_lines(r, s);
+
+    r.Next_line();
+    Serial_generator& g = s.Serial_gen;
+    g.Time_on = r.Flag();
+    g.Key_on = r.Flag();
+    g.Address_on = r.Flag();
+    r.Skip_character();
+    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Uint32_max));
+    g.Address = static_cast<std::uint16_t>(r.Int(0, 65535));
+    if (r.ok()) g.Start_time = Period_cycles(g.Period_us, st.Tcy);
+
+    Memory_tool_texts& t = st.ui.Memory_tools;
+    t.Fill_from = r.Text_line(Text_limit);
+    t.Fill_to = r.Text_line(Text_limit);
+    t.Fill_value = r.Text_line(Text_limit);
+    t.Fill_space = Letter_line(r);
+    t.Get_from = r.Text_line(Text_limit);
+    t.Get_to = r.Text_line(Text_limit);
+    t.Get_space = Letter_line(r);
+    t.Verify_from = r.Text_line(Text_limit);
+    t.Verify_to = r.Text_line(Text_limit);
+    t.Verify_space = Letter_line(r);
+    t.Put_from = r.Text_line(Text_limit);
+    t.Put_to = r.Text_line(Text_limit);
+
+    r.Next_line();
+    st.ui.Language = r.Int(Int32_min, Int32_max) != 0 ? 1 : 0;
+    Read_serial_counts(r, s.Serial_in_list);
+
+    // The entries run to the end of the file; beyond the tenth they are
+    // checked and dropped.
+    int count = 0;
+    while (r.ok() && !Only_empty_lines_left(lines, static_cast<std::size_t>(r.Line_number()))) {
+        Pick_entry discard;
+        Pick_entry& e =
+            count < Pick_capacity ? st.picks.entries[static_cast<std::size_t>(count)] : discard;
+        std::uint8_t kind;
+        if (Pick_kind_of(Letter_line(r), kind)) e.kind = kind;
+        e.name = r.Text_line();
+        e.from = r.Text_line(Text_limit);
+        e.to = r.Text_line(Text_limit);
+        ++count;
+    }
+    st.picks.count = count < Pick_capacity ? count : Pick_capacity;
+}
+
+}  // namespace
+
+char Pick_letter(std::uint8_t kind) { return kind < 4 ? Pick_letters[kind] : 'L'; }
+
+bool Pick_kind_of(char letter, std::uint8_t& kind) {
+    for (std::uint8_t k = 0; k < 4; ++k) {
+        if (Pick_letters[k] == letter) {
+            kind = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Add_pick_entry(Pick_list& list, std::uint8_t kind, std::string_view name,
+                    std::string_view from, std::string_view to) {
+    if (list.count >= Pick_capacity) {
+        for (int i = 1; i < Pick_capacity; ++i)
+            list.entries[static_cast<std::size_t>(i - 1)] =
+                std::move(list.entries[static_cast<std::size_t>(i)]);
+        list.count = Pick_capacity - 1;
+    }
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    Pick_entry& e = list.entries[static_cast<std::size_t>(list.count++)];
+    e.kind = kind;
+    e.name = std::string(name);  // a path is never cut
+    if (kind == Pick_save) {
+        e.from = Cut(from, Text_limit);
+        e.to = Cut(to, Text_limit);
+    } else {
+        e.from = "    ";
+        e.to = "    ";
+    }
+}
+
+std::string Pick_file_content(const Settings_refs& refs) {
+    const Sim_settings& s = refs.sim.s;
+    const File_names& names = refs.names;
+    Text_writer w;
+    w.Line(Version_line());
+    w.Line(names.Save_command);
+    w.Line(names.Store_name);
+    w.Line(names.Load_name);
+    w.Line(names.Dir_mask);
+    w.Line(names.Disasm_command);
+    w.Line(refs.ui.Listing_file);
+    Write_break_lines(w, refs.sim.dbg);
+    Write_condition_lines(w, refs.sim.dbg);
+    Write_mode_line(w, s, refs.ui);
+    w.Real(refs.sim.m.Fre).End_line();
+    Write_map_lines(w, s);
+    w.Flag(s.Watch_flag != 0).Flag(s.Fast_flag != 0).End_line();
+    w.Last_int(s.Run_mode).End_line();
+    w.Flag(s.Trace_over != 0).End_line();
+    for (const Mem_window_layout& window : refs.ui.Mem_windows) Write_mem_window(w, window);
+    w.Flag(refs.ui.Mem_ascii_print).End_line();
+    w.Last_int(refs.ui.RSF_reg).End_line();
+    Write_int_generator(w, s.Int0_generator);
+    Write_int_generator(w, s.Int1_generator);
+    Write_pulse_generator(w, s.T0_generator);
+    Write_pulse_generator(w, s.T1_generator);
+    Write_serial_lines(w, s);
+    const Serial_generator& g = s.Serial_gen;
+    w.Flag(g.Time_on).Flag(g.Key_on).Flag(g.Address_on).Blank();
+    w.Int(g.Period_us).Last_int(g.Address).End_line();
+
+    const Memory_tool_texts& t = refs.ui.Memory_tools;
+    w.Line(t.Fill_from);
+    w.Line(t.Fill_to);
+    w.Line(t.Fill_value);
+    w.Line(std::string(1, t.Fill_space));
+    w.Line(t.Get_from);
+    w.Line(t.Get_to);
+    w.Line(std::string(1, t.Get_space));
+    w.Line(t.Verify_from);
+    w.Line(t.Verify_to);
+    w.Line(std::string(1, t.Verify_space));
+    w.Line(t.Put_from);
+    w.Line(t.Put_to);
+
+    w.Int(refs.ui.Language).Int(s.Serial_in_list.count).Last_int(s.Serial_in_list.index);
+    w.End_line();
+    for (int i = 0; i < refs.picks.count; ++i) {
+        const Pick_entry& e = refs.picks.entries[static_cast<std::size_t>(i)];
+        w.Line(std::string(1, Pick_letter(e.kind)));
+        w.Line(e.name);
+        w.Line(e.from);
+        w.Line(e.to);
+    }
+    return w.Content();
+}
+
+File_result Write_pick_file(std::string_view path, const Settings_refs& refs) {
+    File_result result = Replace_file(path, Pick_file_content(refs));
+    if (!result.ok) result.error = "  PCK file not written: " + result.error + " ";
+    return result;
+}
+
+Pick_read_result Read_pick_file(std::string_view path, Settings_refs refs) {
+    Pick_read_result result;
+    const Read_file_result file = Read_whole_file(path);
+    if (!file.ok) {
+        if (file.not_found) return result;
+        result.status = Pick_read_status::Bad_file;
+        result.error = "  PCK file not read: " + file.error + " ";
+        return result;
+    }
+    const std::vector<std::string> lines = Split_text_lines(file.content);
+    Text_reader r(file.content);
+    r.Next_line();
+    if (!r.ok() || r.Rest().substr(0, 80) != Version_line()) {
+        result.status = Pick_read_status::Wrong_version;
+        return result;
+    }
+    Staged_settings staged(refs);
+    Parse_settings(r, lines, staged);
+    if (!r.ok()) {
+        result.status = Pick_read_status::Bad_file;
+        result.error = "  PCK file error in line " + std::to_string(r.Error_line()) +
+                       ", file ignored ";
+        return result;
+    }
+    refs.sim.s = staged.s;
+    refs.sim.dbg = staged.dbg;
+    refs.sim.m.Fre = staged.Fre;
+    refs.sim.m.Tcy = staged.Tcy;
+    refs.names = staged.names;
+    refs.picks = staged.picks;
+    refs.ui = staged.ui;
+    result.status = Pick_read_status::Read;
+    return result;
+}
+
+}  // namespace tavro

@@ -1,0 +1,159 @@
+#include "files/settings_lines.h"
+
+#include "core/defaults.h"
+
+namespace tavro {
+
+void Write_break_lines(Text_writer& w, const Debug_state& dbg) {
+    for (const Break_reg& b : dbg.Break_regs) w.Flag(b.ON);
+    w.End_line();
+    for (const Break_reg& b : dbg.Break_regs) w.Int(b.Mem);
+    w.End_line();
+    for (const Break_reg& b : dbg.Break_regs) w.Int(b.Address);
+    w.End_line();
+}
+
+void Read_break_lines(Text_reader& r, Debug_state& dbg) {
+    r.Next_line();
+    for (Break_reg& b : dbg.Break_regs) b.ON = r.Flag();
+    r.Next_line();
+    for (Break_reg& b : dbg.Break_regs) b.Mem = static_cast<std::uint8_t>(r.Int(0, 255));
+    r.Next_line();
+    for (Break_reg& b : dbg.Break_regs) b.Address = static_cast<std::uint16_t>(r.Int(0, 65535));
+}
+
+void Write_condition_lines(Text_writer& w, const Debug_state& dbg) {
+    for (const Cond_reg& c : dbg.Cond_regs) w.Flag(c.Cond_ON);
+    w.Flag(dbg.Any_cond_on);
+    w.End_line();
+    for (const Cond_reg& c : dbg.Cond_regs) w.Line(c.Cond_txt);
+}
+
+void Read_condition_lines(Text_reader& r, Debug_state& dbg) {
+    r.Next_line();
+    for (Cond_reg& c : dbg.Cond_regs) c.Cond_ON = r.Flag();
+    dbg.Any_cond_on = r.Flag();
+    for (Cond_reg& c : dbg.Cond_regs) c.Cond_txt = r.Text_line(Text_limit);
+}
+
+void Write_mode_line(Text_writer& w, const Sim_settings& s, const Ui_settings& ui) {
+    w.Int(s.Processor_mode == Processor_kind::I8051 ? 1 : 0);
+    w.Int(ui.Display_style);
+    w.Int(s.Xdata_size == Xdata_kind::Size_256 ? 1 : 0);
+    for (std::uint8_t map : s.Port_map) w.Int(map);
+    for (std::uint8_t map : s.Saved_port_map) w.Int(map);
+    w.End_line();
+}
+
+void Read_mode_line(Text_reader& r, Sim_settings& s, Ui_settings& ui) {
+    r.Next_line();
+    s.Processor_mode = r.Int(Int32_min, Int32_max) != 0 ? Processor_kind::I8051 : Processor_kind::I8031;
+    ui.Display_style = r.Int(Int32_min, Int32_max) != 0 ? 1 : 0;
+    s.Xdata_size = r.Int(Int32_min, Int32_max) != 0 ? Xdata_kind::Size_256 : Xdata_kind::Size_64k;
+    for (std::uint8_t& map : s.Port_map) map = static_cast<std::uint8_t>(r.Int(0, 255));
+    for (std::uint8_t& map : s.Saved_port_map) map = static_cast<std::uint8_t>(r.Int(0, 255));
+}
+
+namespace {
+
+template <std::size_t N>
+void Write_bytes_line(Text_writer& w, const std::array<std::uint8_t, N>& bytes) {
+    for (std::uint8_t b : bytes) w.Int(b);
+    w.End_line();
+}
+
+template <std::size_t N>
+void Read_bytes_line(Text_reader& r, std::array<std::uint8_t, N>& bytes) {
+    r.Next_line();
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(r.Int(0, 255));
+}
+
+}  // namespace
+
+void Write_map_lines(Text_writer& w, const Sim_settings& s) {
+    Write_bytes_line(w, s.Code_map);
+    Write_bytes_line(w, s.Xdata_map);
+    Write_bytes_line(w, s.Saved_code_map);
+    Write_bytes_line(w, s.Saved_xdata_map);
+}
+
+void Read_map_lines(Text_reader& r, Sim_settings& s) {
+    Read_bytes_line(r, s.Code_map);
+    Read_bytes_line(r, s.Xdata_map);
+    Read_bytes_line(r, s.Saved_code_map);
+    Read_bytes_line(r, s.Saved_xdata_map);
+}
+
+void Write_int_generator(Text_writer& w, const Int_generator& g) {
+    w.Flag(g.Time_on).Flag(g.Address_on).Flag(g.Key_on).Blank();
+    w.Int(g.Period_us).Last_int(g.Address);
+    w.End_line();
+}
+
+void Read_int_generator(Text_reader& r, Int_generator& g, long double Tcy) {
+    r.Next_line();
+    g.Time_on = r.Flag();
+    g.Address_on = r.Flag();
+    g.Key_on = r.Flag();
+    r.Skip_character();
+    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Uint32_max));
+    g.Address = static_cast<std::uint16_t>(r.Int(0, 65535));
+    if (r.ok()) g.Next_time = Period_cycles(g.Period_us, Tcy);
+}
+
+void Write_pulse_generator(Text_writer& w, const Pulse_generator& g) {
+    w.Flag(g.On).Blank().Real(g.Accumulated).Blank().Real(g.Frequency);
+    w.End_line();
+}
+
+long double Read_frequency(Text_reader& r) {
+    const long double f = r.Real();
+    if (r.ok() && !(f > 0.0L)) r.Fail();
+    return r.ok() ? f : 1.0L;
+}
+
+void Read_pulse_generator(Text_reader& r, Pulse_generator& g) {
+    r.Next_line();
+    g.On = r.Flag();
+    r.Skip_character();
+    g.Accumulated = r.Real();
+    g.Frequency = Read_frequency(r);
+    g.Period = 1.0L / g.Frequency;
+}
+
+void Write_serial_lines(Text_writer& w, const Sim_settings& s) {
+    const Serial_list& out = s.Serial_out_list;
+    const Serial_list& in = s.Serial_in_list;
+    for (int i = 1; i <= Serial_list_size; ++i) {
+        w.Int(out.ch[i]).Int(out.ninth[i]).Int(in.ch[i]).Int(in.ninth[i]);
+    }
+    w.End_line();
+    w.Int(out.count).Int(in.count).Last_int(in.index);
+    w.End_line();
+}
+
+void Read_serial_counts(Text_reader& r, Serial_list& in) {
+    in.count = static_cast<std::uint8_t>(r.Int(0, Serial_list_size));
+    in.index = static_cast<std::uint8_t>(r.Int(0, Serial_list_size + 1));
+}
+
+void Read_serial_lines(Text_reader& r, Sim_settings& s) {
+    Serial_list& out = s.Serial_out_list;
+    Serial_list& in = s.Serial_in_list;
+    r.Next_line();
+    for (int i = 1; i <= Serial_list_size; ++i) {
+        out.ch[i] = static_cast<std::uint8_t>(r.Int(0, 255));
+        out.ninth[i] = static_cast<std::uint8_t>(r.Int(0, 255));
+        in.ch[i] = static_cast<std::uint8_t>(r.Int(0, 255));
+        in.ninth[i] = static_cast<std::uint8_t>(r.Int(0, 255));
+    }
+    r.Next_line();
+    out.count = static_cast<std::uint8_t>(r.Int(0, Serial_list_size));
+    Read_serial_counts(r, in);
+}
+
+void Take_mem_space(Mem_window_layout& window, long long space) {
+    if (space >= 0 && space <= 2) window.Mem_space = static_cast<std::uint8_t>(space);
+}
+
+}  // namespace tavro

@@ -1,0 +1,58 @@
+// Line groups that the state file and the pick list file share.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "core/debug_state.h"
+#include "core/machine_state.h"
+#include "files/saved_settings.h"
+#include "files/text_format.h"
+
+namespace tavro {
+
+constexpr long long Int32_min = std::numeric_limits<std::int32_t>::min();
+constexpr long long Int32_max = std::numeric_limits<std::int32_t>::max();
+constexpr long long Uint32_max = std::numeric_limits<std::uint32_t>::max();
+
+// Conditions and plain texts are cut to the 80 characters of a work string;
+// paths never are.
+constexpr std::size_t Text_limit = 80;
+
+// Break registers: ON flags, memory kinds, addresses (three lines).
+void Write_break_lines(Text_writer& w, const Debug_state& dbg);
+void Read_break_lines(Text_reader& r, Debug_state& dbg);
+
+// Condition ON flags and Any_cond_on, then the five texts (six lines).
+void Write_condition_lines(Text_writer& w, const Debug_state& dbg);
+void Read_condition_lines(Text_reader& r, Debug_state& dbg);
+
+// Processor mode, display style, XDATA size, port maps (one line).
+void Write_mode_line(Text_writer& w, const Sim_settings& s, const Ui_settings& ui);
+void Read_mode_line(Text_reader& r, Sim_settings& s, Ui_settings& ui);
+
+// Code_map, Xdata_map and their saved copies (four lines).
+void Write_map_lines(Text_writer& w, const Sim_settings& s);
+void Read_map_lines(Text_reader& r, Sim_settings& s);
+
+// One line each; the next time trigger follows from Tcy.
+void Write_int_generator(Text_writer& w, const Int_generator& g);
+void Read_int_generator(Text_reader& r, Int_generator& g, long double Tcy);
+void Write_pulse_generator(Text_writer& w, const Pulse_generator& g);
+void Read_pulse_generator(Text_reader& r, Pulse_generator& g);
+
+// The four serial tables interleaved, then the counts (two lines).
+void Write_serial_lines(Text_writer& w, const Sim_settings& s);
+void Read_serial_lines(Text_reader& r, Sim_settings& s);
+void Read_serial_counts(Text_reader& r, Serial_list& in);  // count and index only
+
+// The Mem_space only when 0..2, otherwise the window keeps its own.
+void Take_mem_space(Mem_window_layout& window, long long space);
+
+// Tcy from the crystal frequency.
+inline long double Cycle_time(long double Fre) { return 12.0L / (Fre * 1e6L); }
+
+// A positive finite real, as frequencies must be.
+long double Read_frequency(Text_reader& r);
+
+}  // namespace tavro

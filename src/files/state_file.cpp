@@ -1,0 +1,517 @@
+#include "files/state_file.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "core/defaults.h"
+#include "core/sfr_access.h"
+#include "debug/condition.h"
+#include "files/settings_lines.h"
+#include "files/text_format.h"
+
+namespace tavro {
+namespace {
+
+// Direct addresses of the SFRs the restore writes through their routines.
+constexpr std::uint8_t Address_P0 = 0x80, Address_TCON = 0x88, Address_TMOD = 0x89,
+                       Address_PCON = 0x87, Address_P1 = 0x90, Address_SCON = 0x98,
+                       Address_P2 = 0xA0, Address_IE = 0xA8, Address_P3 = 0xB0,
+                       Address_IP = 0xB8, Address_PSW = 0xD0;
+constexpr std::array<std::uint8_t, 4> Port_address{Address_P0, Address_P1, Address_P2, Address_P3};
+
+constexpr int Code_pages = 64;
+constexpr int Code_page_size = 1024;
+constexpr int Xdata_pages = 256;
+constexpr int Xdata_page_size = 256;
+constexpr int Values_per_line = 100;
+
+// Characters that would break the line structure on reading.
+std::uint8_t Safe_character(std::uint8_t c) {
+    return (c == '\r' || c == '\n' || c == 0x1A) ? ' ' : c;
+}
+
+void Write_memory_pages(Text_writer& w, const std::uint8_t* memory, const std::uint8_t* map,
+                        int pages, int page_size) {
+    for (int page = 0; page < pages; ++page) {
+        if (map[page] == Map_pc) {
+            const std::uint8_t* bytes = memory + page * page_size;
+            for (int i = 0; i < page_size; ++i) {
+                w.Int(bytes[i]);
+                if ((i + 1) % Values_per_line == 0 || i + 1 == page_size) w.End_line();
+            }
+        } else if (map[page] == Map_undefined || map[page] == Map_board) {
+            w.Line(" mem " + std::to_string(page));
+        }
+    }
+}
+
+void Read_memory_pages(Text_reader& r, std::uint8_t* memory, const std::uint8_t* map, int pages,
+                       int page_size) {
+    for (int page = 0; page < pages && r.ok(); ++page) {
+        if (map[page] == Map_pc) {
+            std::uint8_t* bytes = memory + page * page_size;
+            for (int i = 0; i < page_size; ++i) {
+                if (i % Values_per_line == 0) r.Next_line();
+                bytes[i] = static_cast<std::uint8_t>(r.Int(0, 255));
+            }
+        } else if (map[page] == Map_undefined || map[page] == Map_board) {
+            r.Next_line();
+        }
+    }
+}
+
+void Write_pick_entries(Text_writer& w, const Pick_list& picks) {
+    for (int i = 0; i < picks.count; ++i) {
+        const Pick_entry& e = picks.entries[static_cast<std::size_t>(i)];
+        w.Line(std::string(1, Pick_letter(e.kind)));
+        w.Line(e.name);
+        w.Line(e.from);
+        w.Line(e.to);
+    }
+}
+
+// Everything RESTORE changes, read into copies first.
+struct Staged_state {
+    Machine_state m;
+    Sim_settings s;
+    Debug_state dbg;
+    File_names names;
+    Pick_list picks;
+    Ui_settings ui;
+    Code_list_snapshot code_list;
+    Date_time stored;
+    std::uint8_t psw = 0, ip = 0, ie = 0, scon = 0, tcon = 0, tmod = 0, pcon = 0;
+
+    explicit Staged_state(const Settings_refs& refs)
+        : m(refs.sim.m), s(refs.sim.s), dbg(refs.sim.dbg), names(refs.names),
+          picks(refs.picks), ui(refs.ui) {}
+};
+
+std::uint8_t Byte(Text_reader& r) { return static_cast<std::uint8_t>(r.Int(0, 255)); }
+std::uint16_t Word(Text_reader& r) { return static_cast<std::uint16_t>(r.Int(0, 65535)); }
+
+void Parse_state(Text_reader& r, Staged_state& st) {
+    Machine_state& m = st.m;
+    Sim_settings& s = st.s;
+
+    r.Next_line();  // the date of the STORE
+    st.stored.year = static_cast<int>(r.Int(0, 9999));
+    st.stored.month = static_cast<int>(r.Int(0, 99));
+    st.stored.day = static_cast<int>(r.Int(0, 99));
+    st.stored.day_of_week = static_cast<int>(r.Int(0, 9));
+    st.stored.hour = static_cast<int>(r.Int(0, 99));
+    st.stored.minute = static_cast<int>(r.Int(0, 99));
+    st.stored.second = static_cast<int>(r.Int(0, 99));
+    st.stored.hundredths = static_cast<int>(r.Int(0, 99));
+
+    Read_break_lines(r, st.dbg);
+    Read_condition_lines(r, st.dbg);
+
+    for (Mem_window_layout& window : st.ui.Mem_windows) {
+        r.Next_line();
+        r.Int(Int32_min, Int32_max);  // reserved
+        Take_mem_space(window, r.Int(Int32_min, Int32_max));
+        for (std::uint8_t& place : window.Place) place = Byte(r);
+    }
+    r.Next_line();
+    st.ui.Mem_ascii_print = r.Flag();
+    r.Next_line();
+    const long long rsf = r.Int(Int32_min, Int32_max);
+    if (rsf >= 0 && rsf <= 13) st.ui.RSF_reg = static_cast<std::uint8_t>(rsf);
+
+    r.Next_line();
+    for (std::uint8_t& b : m.Iram) b = Byte(r);
+
+    r.Next_line();
+    m.PC = Word(r);
+    st.psw = Byte(r);
+    m.B = Byte(r);
+    m.ACC = Byte(r);
+    for (int port = 3; port >= 0; --port) m.Port_latch[static_cast<std::size_t>(port)] = Byte(r);
+    m.SP = Byte(r);
+    st.ip = Byte(r);
+    st.ie = Byte(r);
+    st.scon = Byte(r);
+    st.tcon = Byte(r);
+    m.Sbuf_out = Byte(r);
+    m.Sbuf_in = Byte(r);
+    st.tmod = Byte(r);
+    st.pcon = Byte(r);
+    const std::uint16_t t0 = Word(r);
+    const std::uint16_t t1 = Word(r);
+    m.DPTR = Word(r);
+    m.TH0 = static_cast<std::uint8_t>(t0 >> 8);
+    m.TL0 = static_cast<std::uint8_t>(t0);
+    m.TH1 = static_cast<std::uint8_t>(t1 >> 8);
+    m.TL1 = static_cast<std::uint8_t>(t1);
+
+    r.Next_line();
+    m.ntp = static_cast<std::int32_t>(r.Int(Int32_min, Int32_max));
+    r.Real();  // the stored Tcy is only a record
+    m.Fre = Read_frequency(r);
+    m.Tcy = Cycle_time(m.Fre);
+
+    Read_int_generator(r, s.Int0_generator, m.Tcy);
+    Read_int_generator(r, s.Int1_generator, m.Tcy);
+    Read_pulse_generator(r, s.T0_generator);
+    Read_pulse_generator(r, s.T1_generator);
+    Read_serial_lines(r, s);
+
+    r.Next_line();
+    Serial_generator& g = s.Serial_gen;
+    g.Time_on = r.Flag();
+    g.Key_on = r.Flag();
+    g.Address_on = r.Flag();
+    m.Rx_busy = r.Flag();
+    m.Tx_busy = r.Flag();
+    r.Skip_character();
+    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Uint32_max));
+    g.Address = Word(r);
+    if (r.ok()) g.Start_time = Period_cycles(g.Period_us, m.Tcy);
+
+    r.Next_line();
+    const long long picks = r.Int(0, Int32_max);
+    for (long long i = 0; i < picks && r.ok(); ++i) {
+        // Entries beyond the tenth are read and dropped, so the lines stay in step.
+        Pick_entry discard;
+        Pick_entry& e = i < Pick_capacity ? st.picks.entries[static_cast<std::size_t>(i)] : discard;
+        const std::string letter = r.Text_line();
+        std::uint8_t kind;
+        if (!letter.empty() && Pick_kind_of(letter[0], kind)) e.kind = kind;
+        e.name = r.Text_line();
+        e.from = r.Text_line(Text_limit);
+        e.to = r.Text_line(Text_limit);
+    }
+    st.picks.count = static_cast<int>(picks < Pick_capacity ? picks : Pick_capacity);
+
+    st.names.Save_command = r.Text_line();
+    st.names.Store_name = r.Text_line();
+    st.names.Load_name = r.Text_line();
+    st.names.Dir_mask = r.Text_line();
+    st.names.Disasm_command = r.Text_line();
+    st.ui.Listing_file = r.Text_line();
+    st.names.Default_drive = r.Text_line();
+    st.names.Default_dir = r.Text_line();
+    st.names.Default_file = r.Text_line();
+
+    r.Next_line();
+    s.Watch_flag = r.Flag() ? 1 : 0;
+    s.Fast_flag = r.Flag() ? 1 : 0;
+    r.Next_line();
+    s.Trace_over = r.Flag() ? 1 : 0;
+    r.Next_line();
+    const long long run_mode = r.Int(Int32_min, Int32_max);
+    if (run_mode >= 0 && run_mode <= 2) s.Run_mode = static_cast<std::uint8_t>(run_mode);
+
+    r.Next_line();
+    const long long levels = r.Int(0, Int32_max);
+    r.Next_line();
+    for (long long i = 1; i <= levels && r.ok(); ++i) {
+        const long long level = r.Int(Int32_min, Int32_max);
+        if (i <= 2 && level >= 0 && level <= 2) m.Level_stack[static_cast<std::size_t>(i)] =
+                                                    static_cast<std::uint8_t>(level);
+    }
+    m.Level_top = static_cast<std::uint8_t>(levels < 2 ? levels : 2);
+
+    r.Next_line();
+    const long long depth = r.Int(0, Int32_max);
+    r.Next_line();
+    m.Nesting_valid = r.Flag();
+    r.Next_line();
+    for (long long i = 1; i <= depth && r.ok(); ++i) {
+        const std::uint16_t address = Word(r);
+        const long long kind = r.Int(Int32_min, Int32_max);
+        if (i > Max_nesting) continue;
+        Nesting_entry& e = m.Nesting_table[static_cast<std::size_t>(i)];
+        e.return_address = address;
+        if (kind >= 0 && kind <= 5) e.kind = static_cast<std::uint8_t>(kind);
+    }
+    m.last_nesting = static_cast<std::uint16_t>(depth < Max_nesting ? depth : Max_nesting);
+
+    for (int row = 0; row < Code_list_rows; ++row) {
+        const std::string text = r.Text_line();
+        auto& chars = st.code_list.chars[static_cast<std::size_t>(row)];
+        chars.fill(' ');
+        for (std::size_t i = 0; i < chars.size() && i < text.size(); ++i)
+            chars[i] = static_cast<std::uint8_t>(text[i]);
+        r.Next_line();
+        for (std::uint8_t& a : st.code_list.attrs[static_cast<std::size_t>(row)]) a = Byte(r);
+    }
+    r.Next_line();
+    st.code_list.Line_counter = static_cast<int>(r.Int(6, 14));
+
+    Read_mode_line(r, s, st.ui);
+    Read_map_lines(r, s);
+
+    m.Code_memory.fill(0);
+    Read_memory_pages(r, m.Code_memory.data(), s.Code_map.data(), Code_pages, Code_page_size);
+    Read_memory_pages(r, m.Xdata_memory.data(), s.Xdata_map.data(), Xdata_pages,
+                      Xdata_page_size);
+}
+
+// The stored values take effect in the order the file gives them: the SFRs
+// through their write routines after the registers, the ports on the
+// emulator board by the mapping in force before the restore.
+void Commit(Staged_state& st, Settings_refs& refs) {
+    Simulator& sim = refs.sim;
+    const std::array<std::uint8_t, 4> old_port_map = sim.s.Port_map;
+
+    sim.m = st.m;
+    sim.dbg = st.dbg;
+    Write_direct(sim, Address_PSW, st.psw);
+    Write_direct(sim, Address_IP, st.ip);
+    Write_direct(sim, Address_IE, st.ie);
+    Write_direct(sim, Address_SCON, st.scon);
+    Write_direct(sim, Address_TCON, st.tcon);
+    Write_direct(sim, Address_TMOD, st.tmod);
+    Write_direct(sim, Address_PCON, st.pcon);
+    for (std::size_t port = 0; port < 4; ++port) {
+        if (old_port_map[port] == Map_board)
+            Write_direct(sim, Port_address[port], st.m.Port_latch[port]);
+    }
+    // What the file gives after the SFR line wins over any side effect of
+    // the write routines.
+    sim.m.ntp = st.m.ntp;
+    sim.m.Fre = st.m.Fre;
+    sim.m.Tcy = st.m.Tcy;
+    sim.m.Rx_busy = st.m.Rx_busy;
+    sim.m.Tx_busy = st.m.Tx_busy;
+    sim.m.Level_stack = st.m.Level_stack;
+    sim.m.Level_top = st.m.Level_top;
+    sim.m.last_nesting = st.m.last_nesting;
+    sim.m.Nesting_valid = st.m.Nesting_valid;
+    sim.m.Nesting_table = st.m.Nesting_table;
+
+    sim.s = st.s;
+    refs.names = st.names;
+    refs.picks = st.picks;
+    refs.ui = st.ui;
+    Init_conditions(sim);
+}
+
+std::string Right(long long value, int width) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%*lld", width, value);
+    return buffer;
+}
+
+std::string Hex4(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
+    return buffer;
+}
+
+std::string On_off(bool on) { return on ? " ON" : "OFF"; }
+
+void Generator_listing(std::vector<std::string>& out, const Int_generator& g, int number) {
+    out.push_back(" EX" + std::to_string(number) + ":  ExeTime  " + On_off(g.Time_on) +
+                  "   Period" + Right(g.Period_us, 9) + " usec");
+    out.push_back("       Keyboard " + On_off(g.Key_on) + "   \"" + std::to_string(number) + "\"");
+    out.push_back("       Address  " + On_off(g.Address_on) + "   PC =    " + Hex4(g.Address));
+}
+
+}  // namespace
+
+std::string State_file_content(const Settings_refs& refs, const Code_list_snapshot& code_list,
+                               const Date_time& now) {
+    const Machine_state& m = refs.sim.m;
+    const Sim_settings& s = refs.sim.s;
+    Text_writer w;
+
+    w.Line(Version_line());
+    w.Int(now.year).Int(now.month).Int(now.day).Int(now.day_of_week);
+    w.Int(now.hour).Int(now.minute).Int(now.second).Last_int(now.hundredths);
+    w.End_line();
+
+    Write_break_lines(w, refs.sim.dbg);
+    Write_condition_lines(w, refs.sim.dbg);
+
+    for (const Mem_window_layout& window : refs.ui.Mem_windows) {
+        w.Int(0).Int(window.Mem_space);
+        for (std::size_t i = 0; i + 1 < window.Place.size(); ++i) w.Int(window.Place[i]);
+        w.Last_int(window.Place.back());
+        w.End_line();
+    }
+    w.Flag(refs.ui.Mem_ascii_print).End_line();
+    w.Last_int(refs.ui.RSF_reg).End_line();
+
+    for (std::uint8_t b : m.Iram) w.Int(b);
+    w.End_line();
+
+    w.Int(m.PC).Int(Psw_value(m)).Int(m.B).Int(m.ACC);
+    for (int port = 3; port >= 0; --port) w.Int(m.Port_latch[static_cast<std::size_t>(port)]);
+    w.Int(m.SP).Int(Ip_value(m)).Int(Ie_value(m)).Int(Scon_value(m)).Int(Tcon_value(m));
+    w.Int(m.Sbuf_out).Int(m.Sbuf_in).Int(Tmod_value(m)).Int(Pcon_value(m));
+    w.Int(m.TH0 * 256 + m.TL0).Int(m.TH1 * 256 + m.TL1).Last_int(m.DPTR);
+    w.End_line();
+
+    w.Blank().Text(std::to_string(m.ntp)).Blank().Real(m.Tcy).Blank().Real(m.Fre).End_line();
+
+    Write_int_generator(w, s.Int0_generator);
+    Write_int_generator(w, s.Int1_generator);
+    Write_pulse_generator(w, s.T0_generator);
+    Write_pulse_generator(w, s.T1_generator);
+    Write_serial_lines(w, s);
+
+    const Serial_generator& g = s.Serial_gen;
+    w.Flag(g.Time_on).Flag(g.Key_on).Flag(g.Address_on).Flag(m.Rx_busy).Flag(m.Tx_busy).Blank();
+    w.Int(g.Period_us).Last_int(g.Address).End_line();
+
+    w.Line(std::to_string(refs.picks.count) + "  PCK");
+    Write_pick_entries(w, refs.picks);
+
+    const File_names& names = refs.names;
+    w.Line(names.Save_command);
+    w.Line(names.Store_name);
+    w.Line(names.Load_name);
+    w.Line(names.Dir_mask);
+    w.Line(names.Disasm_command);
+    w.Line(refs.ui.Listing_file);
+    w.Line(names.Default_drive);
+    w.Line(names.Default_dir);
+    w.Line(names.Default_file);
+
+    w.Flag(s.Watch_flag != 0).Flag(s.Fast_flag != 0).End_line();
+    w.Flag(s.Trace_over != 0).End_line();
+    w.Last_int(s.Run_mode).End_line();
+
+    const int levels = m.Level_top < 2 ? m.Level_top : 2;
+    w.Last_int(levels).End_line();
+    for (int i = 1; i <= levels; ++i) w.Int(m.Level_stack[static_cast<std::size_t>(i)]);
+    w.End_line();
+
+    const int depth = m.last_nesting < Max_nesting ? m.last_nesting : Max_nesting;
+    w.Text(Right(depth, 4)).End_line();
+    w.Flag(m.Nesting_valid).End_line();
+    for (int i = 1; i <= depth; ++i) {
+        const Nesting_entry& e = m.Nesting_table[static_cast<std::size_t>(i)];
+        w.Int(e.return_address).Int(e.kind);
+    }
+    w.End_line();
+
+    for (int row = 0; row < Code_list_rows; ++row) {
+        std::string text;
+        for (std::uint8_t c : code_list.chars[static_cast<std::size_t>(row)])
+            text += static_cast<char>(Safe_character(c));
+        w.Line(text);
+        for (std::uint8_t a : code_list.attrs[static_cast<std::size_t>(row)]) w.Int(a);
+        w.End_line();
+    }
+    w.Last_int(code_list.Line_counter).End_line();
+
+    Write_mode_line(w, s, refs.ui);
+    Write_map_lines(w, s);
+    Write_memory_pages(w, m.Code_memory.data(), s.Code_map.data(), Code_pages, Code_page_size);
+    Write_memory_pages(w, m.Xdata_memory.data(), s.Xdata_map.data(), Xdata_pages,
+                       Xdata_page_size);
+    return w.Content();
+}
+
+File_result Store_state(std::string_view path, Settings_refs refs,
+                        const Code_list_snapshot& code_list, const Date_time& now) {
+    File_result result = Replace_file(path, State_file_content(refs, code_list, now));
+    if (!result.ok) {
+        result.error = "  Store failed: " + result.error + " ";
+        return result;
+    }
+    Add_pick_entry(refs.picks, Pick_store, path);
+    return result;
+}
+
+Restore_result Restore_state(std::string_view path, Settings_refs refs) {
+    Restore_result result;
+    const Read_file_result file = Read_whole_file(path);
+    if (!file.ok) {
+        result.error = "  Read error: " + file.error + " ";
+        return result;
+    }
+    Text_reader r(file.content);
+    r.Next_line();
+    if (!r.ok() || r.Rest().substr(0, 80) != Version_line()) {
+        result.status = Restore_status::Wrong_version;
+        return result;
+    }
+
+    auto staged = std::make_unique<Staged_state>(refs);
+    Parse_state(r, *staged);
+    if (!r.ok()) {
+        result.error = "  Restore file error in line " + std::to_string(r.Error_line()) +
+                       ", nothing changed ";
+        return result;
+    }
+    Commit(*staged, refs);
+    Add_pick_entry(refs.picks, Pick_restore, path);
+    result.status = Restore_status::Restored;
+    result.listing = Restore_listing(refs, staged->stored);
+    result.code_list = staged->code_list;
+    return result;
+}
+
+std::string Restore_not_found_text(std::string_view full_path) {
+    constexpr std::string_view message = "  File not found, press ESC";
+    std::string text;
+    if (full_path.size() < 39) {
+        text += ' ';
+        text += full_path;
+    }
+    text += message;
+    return text;
+}
+
+std::vector<std::string> Restore_listing(const Settings_refs& refs, const Date_time& stored) {
+    const Sim_settings& s = refs.sim.s;
+    const Debug_state& dbg = refs.sim.dbg;
+    std::vector<std::string> out;
+
+    out.push_back(" Last used at " + Right(stored.hour, 2) + ":" + Right(stored.minute, 2) +
+                  " on " + Right(stored.day, 2) + "." + Right(stored.month, 2) + "." +
+                  Right(stored.year, 4));
+    std::string path = refs.names.Default_drive + refs.names.Default_dir;
+    Append_separator(path);
+    out.push_back(" Path         " + path);
+    out.push_back(std::string(" Procesor mode ") +
+                  (s.Processor_mode == Processor_kind::I8051 ? " 8051" : " 8031") +
+                  (s.Xdata_size == Xdata_kind::Size_256 ? "  XDATA memory: 256 B"
+                                                        : "  XDATA memory: 64 kB"));
+    out.push_back(" Program Code Memory mapping ");
+    for (int r = 0; r < 4; ++r) {
+        std::string line = "   page " + Right(16 * r, 2) + ".." + Right(16 * r + 15, 2) + " ";
+        for (int page = 16 * r; page < 16 * r + 16; ++page) {
+            switch (s.Code_map[static_cast<std::size_t>(page)]) {
+                case Map_undefined: line += "un "; break;
+                case Map_pc: line += "PR "; break;
+                case Map_board: line += "EB "; break;
+                default: break;
+            }
+        }
+        out.push_back(line);
+    }
+    std::string ports = " Port mapping  ";
+    static constexpr const char* port_labels[4] = {"und   ", "Keyb  ", "Q51   ", "----  "};
+    for (int port = 0; port < 4; ++port) {
+        const std::uint8_t map = s.Port_map[static_cast<std::size_t>(port)];
+        ports += "  P" + std::to_string(port) + ": " + (map < 4 ? port_labels[map] : "");
+    }
+    out.push_back(ports);
+    out.push_back("");
+
+    auto break_text = [&](int k) {
+        const Break_reg& b = dbg.Break_regs[static_cast<std::size_t>(k - 1)];
+        return "BR" + std::to_string(k) + "(" + On_off(b.ON) + ")=" + Hex4(b.Address);
+    };
+    out.push_back(" Break Point " + break_text(1) + "  " + break_text(2) + "  " + break_text(3));
+    out.push_back(std::string(13, ' ') + break_text(4) + "  " + break_text(5));
+    std::string conditions = " Cond. Point ";
+    for (int k = 1; k <= 5; ++k) {
+        if (k > 1) conditions += "  ";
+        conditions += "CN" + std::to_string(k) + "(" +
+                      On_off(dbg.Cond_regs[static_cast<std::size_t>(k - 1)].Cond_ON) + ")";
+    }
+    out.push_back(conditions);
+    out.push_back("");
+    Generator_listing(out, s.Int0_generator, 0);
+    Generator_listing(out, s.Int1_generator, 1);
+    return out;
+}
+
+}  // namespace tavro

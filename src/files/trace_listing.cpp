@@ -1,0 +1,140 @@
+#include "files/trace_listing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tavro {
+namespace {
+
+std::string_view Without_leading_separator(std::string_view file) {
+    if (!file.empty() && file.front() == Path_separator) file.remove_prefix(1);
+    return file;
+}
+
+}  // namespace
+
+std::string Complete_listing_name(const File_names& names, std::string_view typed) {
+    const Path_parts parts = Split_path(names, typed);
+    std::string name = parts.drive + parts.directory;
+    Append_separator(name);
+    name += Without_leading_separator(parts.file);
+    return name;
+}
+
+std::string Listing_field_text(std::string_view name) {
+    std::string text(name.substr(0, Listing_field_width));
+    text.resize(Listing_field_width, ' ');
+    return text;
+}
+
+Listing_target Choose_listing_file(const File_names& names, std::string_view typed) {
+    Listing_target target;
+    const Composed_path composed = Compose_save_path(Split_path(names, typed));
+    target.Listing_file = composed.Full_path;
+    if (!composed.ok) return target;
+    target.status = File_exists(composed.Full_path) ? Listing_target_status::Ask
+                                                    : Listing_target_status::Create;
+    return target;
+}
+
+std::string Listing_header(const Date_time& now) {
+    return " TAVRO  TRACE: " + std::to_string(now.day) + "-" + std::to_string(now.month) + "-" +
+           std::to_string(now.year) + "  " + std::to_string(now.hour) + ":" +
+           std::to_string(now.minute) + ":" + std::to_string(now.second) + "\r\n";
+}
+
+Listing_output::~Listing_output() { Close(); }
+
+File_result Listing_output::Fail(int error_number) {
+    Discard();
+    return {false, "  Listing not written: " + Error_text(error_number) + " "};
+}
+
+void Listing_output::Discard() {
+    if (file_ == nullptr) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    unlink(temp_.c_str());
+    temp_.clear();
+}
+
+File_result Listing_output::Open(std::string_view path, bool append) {
+    Close();
+    target_ = Resolve_path(path);
+    const std::size_t slash = target_.rfind(Path_separator);
+    const std::string directory = slash == std::string::npos ? std::string(".")
+                                  : slash == 0             ? std::string(1, Path_separator)
+                                                           : target_.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    temp_ = directory + Path_separator + "." + name + ".XXXXXX";
+    const int fd = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error_number = errno;
+        temp_.clear();
+        return {false, "  Listing not opened: " + Error_text(error_number) + " "};
+    }
+    file_ = fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        const int error_number = errno;
+        close(fd);
+        unlink(temp_.c_str());
+        temp_.clear();
+        return {false, "  Listing not opened: " + Error_text(error_number) + " "};
+    }
+
+    struct stat st;
+    mode_t mode;
+    const bool exists = stat(target_.c_str(), &st) == 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(fd, mode) != 0) return Fail(errno);
+
+    if (append && exists) {
+        const Read_file_result old = Read_whole_file(target_);
+        if (!old.ok) {
+            Discard();
+            return {false, "  Listing not opened: " + old.error + " "};
+        }
+        if (File_result put = Put(old.content); !put.ok) return put;
+    }
+    return {};
+}
+
+File_result Listing_output::Put(std::string_view text) {
+    if (file_ == nullptr) return {false, "  Listing not open "};
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+        return Fail(errno);
+    return {};
+}
+
+File_result Listing_output::Write_header(const Date_time& now) { return Put(Listing_header(now)); }
+
+File_result Listing_output::Write_line(std::string_view text) {
+    if (File_result put = Put(text); !put.ok) return put;
+    return Put("\r\n");
+}
+
+File_result Listing_output::Close() {
+    if (file_ == nullptr) return {};
+    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) return Fail(errno);
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0 || rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int error_number = errno;
+        unlink(temp_.c_str());
+        temp_.clear();
+        return {false, "  Listing not written: " + Error_text(error_number) + " "};
+    }
+    temp_.clear();
+    return {};
+}
+
+}  // namespace tavro

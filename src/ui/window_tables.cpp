@@ -1,0 +1,211 @@
+// Descriptions of the menu bar, the six pull-downs and the text windows.
+#include <initializer_list>
+
+#include "ui/keyboard.h"
+#include "ui/windows.h"
+
+namespace tavro {
+namespace {
+
+struct Item {
+    std::string_view text;
+    int letter;
+    int hot_position;
+    int action;
+};
+
+Window_record Menu(std::uint8_t kind, int column, int row, int width,
+                   std::initializer_list<Item> items) {
+    Window_record r;
+    r.kind = kind;
+    Menu_fields& m = r.menu;
+    m.column = column;
+    m.row = row;
+    m.normal_attribute = 0x70;
+    m.selected_attribute = 0x4F;
+    m.hot_attribute = 0x74;
+    m.selection = 1;
+    m.width = width;
+    int i = 0;
+    for (const Item& item : items) {
+        m.items[i] = item.text;
+        m.letters[i] = static_cast<std::uint8_t>(item.letter);
+        m.hot_positions[i] = static_cast<std::uint8_t>(item.hot_position);
+        m.actions[i] = static_cast<std::uint8_t>(item.action);
+        ++i;
+    }
+    m.count = i;
+    if (kind == Kind_menu_bar) {
+        m.previous_key = Key_left;
+        m.next_key = Key_right;
+        m.select_key = Key_return;
+    } else {
+        m.previous_key = Key_up;
+        m.next_key = Key_down;
+        m.previous_menu_key = Key_left;
+        m.next_menu_key = Key_right;
+        m.reopen_key = Key_return;
+        m.select_key = Key_return;
+        m.exit_key = Key_escape;
+        m.main_key = Key_F10;
+    }
+    return r;
+}
+
+Window_record Pull_down(int column, int width, std::initializer_list<Item> items) {
+    return Menu(Kind_pull_down, column, 2, width, items);
+}
+
+// One-line (or multi-line) text window with the common keys and colours.
+Window_record Text(std::string_view title, int top, int bottom, int left, int right,
+                   int accept_action, std::uint8_t frame = Frame_single) {
+    Window_record r;
+    r.kind = Kind_text_window;
+    Text_fields& t = r.text;
+    t.top = top;
+    t.bottom = bottom;
+    t.left = left;
+    t.right = right;
+    t.title = title;
+    t.title_offset = 0;
+    t.frame_style = frame;
+    t.frame_attribute = 0x70;
+    t.no_save_key = Key_escape;
+    t.main_key = Key_F10;
+    t.accept_key = accept_action >= 0 ? Key_return : 0;
+    t.action = accept_action >= 0 ? static_cast<std::uint8_t>(accept_action) : Empty_action;
+    t.text_attribute = 0x70;
+    t.highlight_attribute = 0x74;
+    return r;
+}
+
+constexpr int No_accept = -1;
+
+}  // namespace
+
+Window_record Initial_window_record(Window_id id) {
+    switch (id) {
+    case Window_id::Empty_bar:
+        return Menu(Kind_menu_bar, 3, 1, 10, {});
+    case Window_id::Main_menu_bar:
+        return Menu(Kind_menu_bar, 3, 1, 10,
+                    {{" File      ", 'F', 2, 0},
+                     {" Memory    ", 'M', 2, 1},
+                     {" Break     ", 'B', 2, 2},
+                     {" Run       ", 'R', 2, 3},
+                     {" Interrupt ", 'I', 2, 4},
+                     {" Options   ", 'O', 2, 5}});
+    case Window_id::File_menu:
+        return Pull_down(3, 11,
+                         {{" Load      ", 'L', 2, 6},
+                          {" Pick      ", 'P', 2, 7},
+                          {" Save      ", 'S', 2, 8},
+                          {" Store     ", 'T', 3, 9},
+                          {" Restore   ", 'R', 2, 10},
+                          {" Directory ", 'D', 2, 11},
+                          {" Change Dir", 'C', 2, 12},
+                          {" OS Shell  ", 'O', 2, 30},
+                          {" Quit      ", 'Q', 2, 13}});
+    case Window_id::Memory_menu:
+        return Pull_down(16, 11,
+                         {{"Registers  ", 'R', 1, 35},
+                          {"Status word", 'W', 8, 36},
+                          {"Change 1   ", '1', 8, 31},
+                          {"Change 2   ", '2', 8, 32},
+                          {"Change 3   ", '3', 8, 33},
+                          {"Change RSF ", 'C', 1, 37},
+                          {"Fill       ", 'F', 1, 34}});
+    case Window_id::Break_menu:
+        return Pull_down(29, 12,
+                         {{"Break reg.  ", 'B', 1, 183},
+                          {"Condition   ", 'C', 1, 184},
+                          {"Program Code", 'P', 1, 185},
+                          {"Go mode     ", 'G', 1, 186},
+                          {"Trace Ovr/In", 'T', 1, 187}});
+    case Window_id::Run_menu:
+        return Pull_down(37, 6, {{" Go        ", 'G', 2, 72}, {" Step      ", 'S', 2, 73}});
+    case Window_id::Interrupt_menu:
+        return Pull_down(55, 11,
+                         {{" Set Int   ", 'I', 6, 74},
+                          {" Set IE    ", 'E', 7, 76},
+                          {" Set IP    ", 'P', 7, 77},
+                          {" Set TCON  ", 'T', 6, 75},
+                          {" Set TMOD  ", 'M', 7, 80},
+                          {" Set PCON  ", 'N', 9, 79},
+                          {" Set SCON  ", 'S', 6, 78},
+                          {" Baud Rate ", 'B', 2, 81},
+                          {" RxD/TxD   ", 'R', 2, 82},
+                          {" Eng/Czech ", 'C', 6, 83}});
+    case Window_id::Options_menu:
+        return Pull_down(67, 12,
+                         {{"Listing     ", 'L', 1, 140},
+                          {"Reset Hardw ", 'H', 7, 141},
+                          {"Frequency   ", 'F', 1, 142},
+                          {"Reset timer ", 'T', 7, 144},
+                          {"Res nesting ", 'N', 5, 143},
+                          {"Mode 8031/51", 'M', 1, 145},
+                          {"Map CODE    ", 'C', 5, 146},
+                          {"Map XDATA   ", 'X', 5, 147},
+                          {"Disasm      ", 'D', 1, 149},
+                          {"Autor_Info  ", 'A', 1, 148}});
+
+    case Window_id::Load_file_name: return Text("Load file name", 5, 5, 12, 42, 200);
+    case Window_id::Directory_mask: return Text("Directory", 10, 10, 12, 52, 201);
+    case Window_id::New_directory: return Text("New directory", 11, 11, 12, 52, 202);
+    case Window_id::Save_command: return Text("Save: Name, from, to", 7, 7, 12, 52, 203);
+    case Window_id::Store_to_file: return Text("Store to File", 8, 8, 12, 52, 204);
+    case Window_id::Restore_file: return Text("Restore File", 9, 9, 12, 52, 205);
+    case Window_id::Fill_command:
+        return Text("Fill: from, to, val, ([C],X,I)", 7, 7, 12, 52, 56);
+    case Window_id::Condition_text: return Text("Condition", 16, 16, 30, 53, 199);
+    case Window_id::Sources_period: return Text("Period [usec]", 18, 18, 26, 56, 133);
+    case Window_id::Sources_address: return Text("Address", 18, 18, 26, 56, 134);
+    case Window_id::Sources_frequency: return Text("Frequency", 18, 18, 26, 56, 135);
+    case Window_id::Baud_new_value_1: return Text("New Value", 16, 16, 20, 33, 136);
+    case Window_id::Baud_new_value_2: return Text("New Value", 16, 16, 20, 33, 137);
+    case Window_id::Serial_period: return Text("Period [usec]", 16, 16, 26, 56, 138);
+    case Window_id::Serial_address: return Text("Address", 16, 16, 26, 56, 139);
+    case Window_id::Listing_file_name: return Text("New File Name", 8, 8, 38, 77, 160);
+    case Window_id::Frequency_mhz: return Text("Frequency [MHz]", 7, 7, 48, 70, 176);
+    case Window_id::Disasm_command:
+        return Text("Disasm: File, from, to", 7, 7, 32, 72, 177);
+    case Window_id::Disasm_verify: return Text("Verify", 9, 9, 32, 72, No_accept);
+    case Window_id::Listing_window: {
+        Window_record r = Text("new data", 3, 22, 10, 73, No_accept);
+        r.text.no_save_key = 0;
+        r.text.main_key = 0;
+        return r;
+    }
+    case Window_id::Information:
+        return Text("Information", 9, 19, 16, 66, No_accept, Frame_double);
+    case Window_id::Information_box:
+        return Text("INFORMATION", 17, 17, 13, 72, No_accept, Frame_double);
+    case Window_id::Error_window: {
+        Window_record r = Text("ERROR", 10, 10, 6, 74, No_accept, Frame_double);
+        r.text.text_attribute = 0x4C;
+        return r;
+    }
+    default:
+        return Initial_dialog_record(id);
+    }
+}
+
+std::array<Window_record, Window_count> Initial_window_records() {
+    std::array<Window_record, Window_count> records;
+    for (int i = 0; i < Window_count; ++i)
+        records[i] = Initial_window_record(static_cast<Window_id>(i));
+    return records;
+}
+
+Window_id Pull_down_for_code(int code) {
+    switch (code) {
+    case 0: return Window_id::File_menu;
+    case 1: return Window_id::Memory_menu;
+    case 2: return Window_id::Break_menu;
+    case 3: return Window_id::Run_menu;
+    case 4: return Window_id::Interrupt_menu;
+    default: return Window_id::Options_menu;
+    }
+}
+
+}  // namespace tavro

@@ -1,0 +1,241 @@
+// Starts the real terminal backend inside a private tmux server, types keys
+// and a mouse press, and reads the screen back with capture-pane. The program
+// under test is this test binary itself, re-run as the child test below.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/curses_terminal.h"
+#include "platform/key_decoder.h"
+
+namespace tavro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The child: shows a screen, then echoes every event on row 3 and into the
+// log file until Q is typed.
+TEST(CursesChild, DISABLED_EchoEvents) {
+    const char* log_path = std::getenv("TAVRO_SMOKE_LOG");
+    if (!log_path) GTEST_SKIP() << "only run by the tmux smoke test";
+    std::ofstream log(log_path);
+    log << "PID " << ::getpid() << std::endl;
+    Curses_terminal term;
+    Text_screen screen;
+    screen.Clear(0x07);
+    screen.Put_text(1, 1, "TAVRO smoke \xDA\xC4\xBF \xC9\xCD\xBB \x18\x19", 0x1F);
+    screen.Put_text(2, 1, "mouse:", 0x4F);
+    screen.Put_text(2, 8, term.Mouse_present() ? "yes" : "no", 0x70);
+    screen.Put_text(25, 1, "bottom row", 0x8E);
+    for (int n = 1;; ++n) {
+        Input_event ev = term.Wait_event(screen);
+        char line[80];
+        if (ev.kind == Input_event::Click)
+            std::snprintf(line, sizeof line, "EVENT %d: CLICK %d %d %d", n, ev.row, ev.column,
+                          ev.button);
+        else if (ev.kind == Input_event::Key)
+            std::snprintf(line, sizeof line, "EVENT %d: KEY %d RAW %d", n, ev.key, ev.raw);
+        else
+            std::snprintf(line, sizeof line, "EVENT %d: END", n);
+        screen.Fill(3, 1, 80, Cell{' ', 0x07});
+        screen.Put_text(3, 1, line, 0x0E);
+        log << line << std::endl;
+        if (ev.kind == Input_event::None || ev.key == 'Q') break;
+    }
+}
+
+// Runs the child as its own foreground job, as a job-control shell would, so
+// that Ctrl-Z really stops it; writes its exit status to TAVRO_SMOKE_DONE.
+TEST(CursesChild, DISABLED_RunAsJob) {
+    const char* done_path = std::getenv("TAVRO_SMOKE_DONE");
+    if (!done_path) GTEST_SKIP() << "only run by the tmux smoke test";
+    static char filter[] = "--gtest_filter=CursesChild.DISABLED_EchoEvents";
+    static char disabled[] = "--gtest_also_run_disabled_tests";
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+        char* args[] = {const_cast<char*>(exe.c_str()), filter, disabled, nullptr};
+        ::execv(exe.c_str(), args);
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    int status = 0;
+    while (::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status)) {
+    }
+    ::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ofstream(done_path) << code << std::endl;
+}
+
+class Tmux {
+public:
+    explicit Tmux(std::string socket) : socket_(std::move(socket)) {}
+    ~Tmux() { Run("kill-server"); }
+    int Run(const std::string& args) {
+        std::string cmd = "tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1";
+        return std::system(cmd.c_str());
+    }
+    std::string Output(const std::string& args) {
+        std::string cmd = "tmux -u -f /dev/null -L " + socket_ + " " + args + " 2>/dev/null";
+        std::string out;
+        if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+    std::string Screen() { return Output("capture-pane -p -t smoke"); }
+    std::string Flag(const std::string& name) {
+        std::string v = Output("display-message -p -t smoke '#{" + name + "}'");
+        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+        return v;
+    }
+    // Waits until the pane shows text; false after a few seconds.
+    bool Wait_for(const std::string& text) {
+        for (int i = 0; i < 250; ++i) {
+            if (Screen().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    bool Wait_flag(const std::string& name, const std::string& value) {
+        for (int i = 0; i < 250; ++i) {
+            if (Flag(name) == value) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+private:
+    std::string socket_;
+};
+
+std::string Read_file(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Wait_for_file_text(const fs::path& p, const std::string& text) {
+    for (int i = 0; i < 250; ++i) {
+        if (Read_file(p).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+    const std::string id = std::to_string(::getpid());
+    const fs::path dir = fs::temp_directory_path() / ("tavro_tmux_" + id);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    const std::string job = "'" + exe +
+                            "' --gtest_filter=CursesChild.DISABLED_RunAsJob "
+                            "--gtest_also_run_disabled_tests";
+    auto run = [&](const std::string& n) {
+        return "TAVRO_SMOKE_LOG=" + (dir / ("log" + n)).string() + " TAVRO_SMOKE_DONE=" +
+               (dir / ("done" + n)).string() + " " + job + "; ";
+    };
+    const std::string script = run("1") + run("2") + "sleep 60";
+    std::ofstream(dir / "run.sh") << script << "\n";
+
+    Tmux tmux("tavro-smoke-" + id);
+    ASSERT_EQ(tmux.Run("new-session -d -s smoke -x 80 -y 25 'sh " + (dir / "run.sh").string() +
+                       "'"),
+              0);
+
+    // First run: the screen, keys, a click, a resize, then Q.
+    ASSERT_TRUE(tmux.Wait_for("TAVRO smoke ┌─┐ ╔═╗ ↑↓")) << tmux.Screen();
+    EXPECT_TRUE(tmux.Wait_for("mouse: yes"));
+    EXPECT_EQ(tmux.Flag("alternate_on"), "1");
+    EXPECT_EQ(tmux.Flag("mouse_sgr_flag"), "1");
+
+    struct Step {
+        const char* keys;  // tmux send-keys arguments
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"F1", "EVENT 1: KEY 187 RAW 59"},
+        {"M-x", "EVENT 2: KEY 173 RAW 45"},
+        {"Escape", "EVENT 3: KEY 27 RAW 27"},
+        {"y", "EVENT 4: KEY 89 RAW 121"},
+        {"Up", "EVENT 5: KEY 200 RAW 72"},
+        {"PageDown", "EVENT 6: KEY 209 RAW 81"},
+        {"F10", "EVENT 7: KEY 196 RAW 68"},
+        {"Enter", "EVENT 8: KEY 13 RAW 13"},
+        {"-H 1b 5b 3c 30 3b 31 30 3b 35 4d 1b 5b 3c 30 3b 31 30 3b 35 6d",
+         "EVENT 9: CLICK 5 10 1"},
+        {"DC", "EVENT 10: KEY 211 RAW 83"},
+    };
+    for (const Step& step : steps) {
+        tmux.Run(std::string("send-keys -t smoke ") + step.keys);
+        EXPECT_TRUE(tmux.Wait_for(step.shown)) << step.keys << "\n" << tmux.Screen();
+    }
+
+    tmux.Run("resize-window -t smoke -x 60 -y 20");
+    EXPECT_TRUE(tmux.Wait_for("at least 80 columns")) << tmux.Screen();
+    tmux.Run("send-keys -t smoke x");  // typed on the unreadable screen: dropped
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tmux.Run("resize-window -t smoke -x 80 -y 25");
+    EXPECT_TRUE(tmux.Wait_for("TAVRO smoke")) << tmux.Screen();
+    EXPECT_TRUE(tmux.Wait_for("EVENT 10: KEY 211"));
+    EXPECT_TRUE(tmux.Wait_for("bottom row"));
+
+    tmux.Run("send-keys -t smoke q");
+    ASSERT_TRUE(Wait_for_file_text(dir / "done1", "\n")) << tmux.Screen();
+    EXPECT_EQ(Read_file(dir / "done1"), "0\n");
+    EXPECT_NE(Read_file(dir / "log1").find("EVENT 11: KEY 81 RAW 113"), std::string::npos)
+        << Read_file(dir / "log1");
+
+    // Second run: stop and continue, then SIGTERM; each time the terminal
+    // must come back to its normal state.
+    ASSERT_TRUE(Wait_for_file_text(dir / "log2", "PID "));
+    ASSERT_TRUE(tmux.Wait_for("TAVRO smoke")) << tmux.Screen();
+    EXPECT_TRUE(tmux.Wait_flag("alternate_on", "1"));
+    const int pid = std::atoi(Read_file(dir / "log2").substr(4).c_str());
+    ASSERT_GT(pid, 0);
+
+    tmux.Run("send-keys -t smoke C-z");
+    EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0")) << tmux.Screen();
+    EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(tmux.Wait_flag("alternate_on", "1"));
+    EXPECT_TRUE(tmux.Wait_for("TAVRO smoke")) << tmux.Screen();
+    tmux.Run("send-keys -t smoke F2");
+    EXPECT_TRUE(tmux.Wait_for("EVENT 1: KEY 188 RAW 60")) << tmux.Screen();
+
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(Wait_for_file_text(dir / "done2", "\n"));
+    EXPECT_EQ(Read_file(dir / "done2"), "143\n");
+    EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0"));
+    EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
+    EXPECT_EQ(tmux.Flag("cursor_flag"), "1");
+
+    tmux.Run("kill-server");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavro

@@ -1,0 +1,235 @@
+#include "files/pick_list.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "files/settings_fixture.h"
+#include "files/temp_dir.h"
+
+namespace tavro {
+namespace {
+
+using testing::Join_lines;
+using testing::Lines_of;
+using testing::Settings_bundle;
+
+TEST(Add_pick_entry, EleventhEntryPushesOutTheOldest) {
+    Pick_list list;
+    for (int i = 1; i <= 11; ++i) Add_pick_entry(list, Pick_load, "/w/F" + std::to_string(i) + ".HEX");
+    ASSERT_EQ(list.count, 10);
+    EXPECT_EQ(list.entries[0].name, "/w/F2.HEX");
+    EXPECT_EQ(list.entries[9].name, "/w/F11.HEX");
+}
+
+TEST(Add_pick_entry, OnlySaveKeepsItsAddressTexts) {
+    Pick_list list;
+    Add_pick_entry(list, Pick_save, "/w/OUT.HEX   ", "100", "1FF");
+    Add_pick_entry(list, Pick_store, "/w/S.I51", "ignored", "ignored");
+    Add_pick_entry(list, Pick_load, "/w/OUT.HEX");
+    Add_pick_entry(list, Pick_load, "/w/OUT.HEX");  // duplicates are kept
+    ASSERT_EQ(list.count, 4);
+    EXPECT_EQ(list.entries[0].name, "/w/OUT.HEX");
+    EXPECT_EQ(list.entries[0].from, "100");
+    EXPECT_EQ(list.entries[0].to, "1FF");
+    EXPECT_EQ(list.entries[1].from, "    ");
+    EXPECT_EQ(list.entries[1].to, "    ");
+    EXPECT_EQ(list.entries[2].name, list.entries[3].name);
+}
+
+TEST(Add_pick_entry, LongPathIsKeptWhole) {
+    Pick_list list;
+    const std::string path = "/" + std::string(120, 'D') + "/DATA.HEX";
+    Add_pick_entry(list, Pick_save, path, std::string(90, '1'), "2");
+    EXPECT_EQ(list.entries[0].name, path);
+    EXPECT_EQ(list.entries[0].from.size(), 80u);
+}
+
+class Pick_file : public testing::Temp_dir_test {
+protected:
+    // A pick list file written from filled settings with eleven operations.
+    std::string Filled_file() {
+        Settings_bundle a;
+        testing::Fill_settings(a);
+        a.picks = Pick_list{};
+        for (int i = 1; i <= 11; ++i) {
+            const std::string number = std::to_string(i);
+            Add_pick_entry(a.picks, i % 2 ? Pick_load : Pick_save, std::string("/w/P") += number,
+                           "10", std::string("2") += number);
+        }
+        EXPECT_TRUE(Write_pick_file(Path("TAVRO.PCK"), a.Refs()).ok);
+        return Read("TAVRO.PCK");
+    }
+    static std::string Snapshot(Settings_bundle& b) {
+        return Pick_file_content(b.Refs()) + Scientific_real_text(b.sim->m.Tcy) +
+               std::to_string(b.sim->s.Int0_generator.Next_time);
+    }
+};
+
+TEST_F(Pick_file, SecondStartGetsEverySettingBack) {
+    const std::string written = Filled_file();
+
+    Settings_bundle b;  // the next program start
+    const Pick_read_result result = Read_pick_file(Path("TAVRO.PCK"), b.Refs());
+    ASSERT_EQ(result.status, Pick_read_status::Read) << result.error;
+    EXPECT_EQ(Pick_file_content(b.Refs()), written);
+
+    ASSERT_EQ(b.picks.count, 10);
+    EXPECT_EQ(b.picks.entries[0].name, "/w/P2");  // the first operation dropped out
+    EXPECT_EQ(b.picks.entries[0].kind, Pick_save);
+    EXPECT_EQ(b.picks.entries[0].to, "22");
+    EXPECT_EQ(b.picks.entries[9].name, "/w/P11");
+    EXPECT_EQ(b.picks.entries[9].from, "    ");
+    EXPECT_EQ(b.ui.Language, 0);
+    EXPECT_EQ(b.ui.Listing_file.size(), 39u);  // not shortened by one
+    EXPECT_EQ(b.ui.Mem_windows[1].Start[2], 0x310);
+    EXPECT_EQ(b.ui.Memory_tools.Verify_space, 'I');
+    EXPECT_EQ(b.sim->m.Fre, 11.0592L);
+    EXPECT_EQ(b.sim->m.Tcy, 12.0L / (11.0592L * 1e6L));
+    EXPECT_EQ(b.sim->s.Int1_generator.Next_time, Period_cycles(77, b.sim->m.Tcy));
+    EXPECT_EQ(b.sim->s.Serial_in_list.index, 4);
+    // Neither memories nor registers travel in this file.
+    EXPECT_EQ(b.sim->m.ntp, 0);
+    EXPECT_EQ(b.sim->m.Iram[5], 0);
+}
+
+TEST_F(Pick_file, LinesFollowTheFixedLayout) {
+    Settings_bundle a;
+    Add_pick_entry(a.picks, Pick_restore, "/work/STORE.I51");
+    const std::vector<std::string> lines = Lines_of(Pick_file_content(a.Refs()));
+    ASSERT_EQ(lines.size(), 50u + 4);
+    EXPECT_EQ(lines[0], Version_line());
+    EXPECT_EQ(lines[1], "DATA.HEX 0 0");
+    EXPECT_EQ(lines[6], "/work/KLEM51.LST");
+    EXPECT_EQ(lines[7], "FFFFF");
+    EXPECT_EQ(lines[16], "0 0 0 3 1 1 1 1 1 1 1 ");
+    EXPECT_EQ(lines[17], " 1.20000000000000E+0001");
+    EXPECT_EQ(lines[22], "FF");
+    EXPECT_EQ(lines[23], "1");
+    EXPECT_EQ(lines[24], "F");
+    EXPECT_EQ(lines[25], "0 0 48 96 0 12 35 12 45 12 59 13 31 15 62");
+    EXPECT_EQ(lines[28], "T");
+    EXPECT_EQ(lines[29], "0");
+    EXPECT_EQ(lines[30], "FFT 2000 0");
+    EXPECT_EQ(lines[32], "F  0.00000000000000E+0000  1.00000000000000E+0003");
+    EXPECT_EQ(lines[35], "0 0 0");
+    EXPECT_EQ(lines[36], "FTF 4000 0");
+    EXPECT_EQ(lines[37], "0");
+    EXPECT_EQ(lines[38], "3FF");
+    EXPECT_EQ(lines[40], " ");
+    EXPECT_EQ(lines[48], "3FF");
+    EXPECT_EQ(lines[49], "1 0 0");
+    EXPECT_EQ(lines[50], "R");
+    EXPECT_EQ(lines[51], "/work/STORE.I51");
+    EXPECT_EQ(lines[52], "    ");
+}
+
+TEST_F(Pick_file, MissingFileKeepsTheDefaultsSilently) {
+    Settings_bundle b;
+    const std::string before = Snapshot(b);
+    const Pick_read_result result = Read_pick_file(Path("TAVRO.PCK"), b.Refs());
+    EXPECT_EQ(result.status, Pick_read_status::Not_found);
+    EXPECT_TRUE(result.error.empty());
+    EXPECT_EQ(Snapshot(b), before);
+}
+
+TEST_F(Pick_file, OtherVersionIsIgnored) {
+    std::vector<std::string> lines = Lines_of(Filled_file());
+    lines[0] += " ";  // a trailing blank is a difference too
+    Write("TAVRO.PCK", Join_lines(lines));
+    Settings_bundle b;
+    const std::string before = Snapshot(b);
+    EXPECT_EQ(Read_pick_file(Path("TAVRO.PCK"), b.Refs()).status, Pick_read_status::Wrong_version);
+    EXPECT_EQ(Snapshot(b), before);
+}
+
+TEST_F(Pick_file, MoreThanTenEntriesKeepTheFirstTen) {
+    std::vector<std::string> lines = Lines_of(Filled_file());
+    for (int i = 0; i < 3; ++i) lines.insert(lines.end(), {"T", "/w/EXTRA", "    ", "    "});
+    Write("TAVRO.PCK", Join_lines(lines));
+    Settings_bundle b;
+    ASSERT_EQ(Read_pick_file(Path("TAVRO.PCK"), b.Refs()).status, Pick_read_status::Read);
+    ASSERT_EQ(b.picks.count, 10);
+    EXPECT_EQ(b.picks.entries[9].name, "/w/P11");
+}
+
+TEST_F(Pick_file, LineEndsOfOtherSystemsAndCtrlZ) {
+    const std::string crlf = Filled_file();
+    std::string lf;
+    for (char c : crlf) if (c != '\r') lf += c;
+    Write("TAVRO.PCK", lf + "\x1A" + "garbage after the end");
+    Settings_bundle b;
+    ASSERT_EQ(Read_pick_file(Path("TAVRO.PCK"), b.Refs()).status, Pick_read_status::Read);
+    EXPECT_EQ(Pick_file_content(b.Refs()), crlf);
+
+    std::string cr = lf;
+    for (char& c : cr) if (c == '\n') c = '\r';
+    Write("TAVRO.PCK", cr);
+    Settings_bundle c;
+    ASSERT_EQ(Read_pick_file(Path("TAVRO.PCK"), c.Refs()).status, Pick_read_status::Read);
+    EXPECT_EQ(Pick_file_content(c.Refs()), crlf);
+}
+
+struct Pick_damage_row {
+    const char* label;
+    int line;          // 0-based line replaced, or -1 to cut the file
+    const char* text;
+    int keep;          // lines kept when cutting
+    int error_line;    // 1-based
+};
+
+class Pick_damage : public Pick_file, public ::testing::WithParamInterface<Pick_damage_row> {};
+
+TEST_P(Pick_damage, IsReportedWithItsLineAndChangesNothing) {
+    std::vector<std::string> lines = Lines_of(Filled_file());
+    const Pick_damage_row& row = GetParam();
+    if (row.line >= 0) {
+        lines[static_cast<std::size_t>(row.line)] = row.text;
+    } else {
+        lines.resize(static_cast<std::size_t>(row.keep));
+    }
+    Write("TAVRO.PCK", Join_lines(lines));
+    Settings_bundle b;
+    const std::string before = Snapshot(b);
+    const Pick_read_result result = Read_pick_file(Path("TAVRO.PCK"), b.Refs());
+    EXPECT_EQ(result.status, Pick_read_status::Bad_file);
+    EXPECT_NE(result.error.find("line " + std::to_string(row.error_line) + ","), std::string::npos)
+        << result.error;
+    EXPECT_EQ(Snapshot(b), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pick_damage,
+    ::testing::Values(Pick_damage_row{"LetterForNumber", 8, "1 2 Z 4 5 ", 0, 9},
+                      Pick_damage_row{"MapValueAbove255", 18, "300", 0, 19},
+                      Pick_damage_row{"FrequencyInWords", 17, "twelve", 0, 18},
+                      Pick_damage_row{"NegativeFrequency", 17, "-12", 0, 18},
+                      Pick_damage_row{"MemoryWindowShort", 26, "1 2 3", 0, 27},
+                      Pick_damage_row{"SerialIndexAbove26", 49, "1 0 27", 0, 50},
+                      Pick_damage_row{"EndsBeforeTheLanguage", -1, "", 49, 50},
+                      Pick_damage_row{"EndsInsideTheFrequency", -1, "", 17, 18},
+                      Pick_damage_row{"EndsInsideAnEntry", -1, "", 52, 53}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Pick_file, FailedWriteAtQuitKeepsTheOldFile) {
+    const std::string old = Filled_file();
+    Settings_bundle a;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const File_result result = Write_pick_file(Path("TAVRO.PCK"), a.Refs());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(Read("TAVRO.PCK"), old);
+}
+
+}  // namespace
+}  // namespace tavro
