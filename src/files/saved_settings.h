@@ -27,23 +27,21 @@ inline std::string Version_line() {
     return line;
 }
 
-enum Mem_space_code : std::uint8_t { Space_idata = 0, Space_xdata = 1, Space_code = 2 };
-
 // One memory window (Mem1..Mem3). Place holds the screen places in this
 // order: name row, column; position row, column; address row, column; first
 // data row, column; last data row, column.
 struct Mem_window_layout {
     std::uint16_t Current = 0;
     std::array<std::uint16_t, 3> Start{};  // IDATA, XDATA, CODE
-    std::uint8_t Mem_space = Space_idata;
+    std::uint8_t Mem_space = 0;  // 0 IDATA, 1 XDATA, 2 CODE
     std::array<std::uint8_t, 10> Place{};
 };
 
-inline std::array<Mem_window_layout, 3> Initial_mem_windows() {
+inline std::array<Mem_window_layout, 3> Initial_saved_mem_windows() {
     return {{
-        {0, {0, 48, 96}, Space_idata, {12, 35, 12, 45, 12, 59, 13, 31, 15, 62}},
-        {0, {96, 0, 48}, Space_xdata, {16, 35, 16, 45, 16, 59, 17, 31, 19, 62}},
-        {0, {48, 96, 0}, Space_code, {20, 35, 20, 45, 20, 59, 21, 31, 23, 62}},
+        {0, {0, 48, 96}, 0, {12, 35, 12, 45, 12, 59, 13, 31, 15, 62}},
+        {0, {96, 0, 48}, 1, {16, 35, 16, 45, 16, 59, 17, 31, 19, 62}},
+        {0, {48, 96, 0}, 2, {20, 35, 20, 45, 20, 59, 21, 31, 23, 62}},
     }};
 }
 
@@ -67,7 +65,7 @@ struct Memory_tool_texts {
 struct Ui_settings {
     std::uint8_t Language = 1;       // 1 English, 0 Czech
     std::uint8_t Display_style = 0;  // 0 or 1
-    std::array<Mem_window_layout, 3> Mem_windows = Initial_mem_windows();
+    std::array<Mem_window_layout, 3> Mem_windows = Initial_saved_mem_windows();
     bool Mem_ascii_print = true;
     std::uint8_t RSF_reg = 0;        // 0..13
     std::string Listing_file;        // path of the trace listing file

@@ -8,7 +8,7 @@ namespace tavro {
 
 // to_chars and from_chars, unlike printf and strtold, ignore the locale the
 // terminal code may have set.
-std::string Real_text(long double value) {
+std::string Scientific_real_text(long double value) {
     if (!std::isfinite(value)) value = 0.0L;
     char buffer[64];
     const auto done = std::to_chars(buffer, buffer + sizeof buffer, value,
@@ -49,7 +49,7 @@ Text_writer& Text_writer::Last_int(long long value) {
 }
 
 Text_writer& Text_writer::Real(long double value) {
-    out_ += Real_text(value);
+    out_ += Scientific_real_text(value);
     return *this;
 }
 

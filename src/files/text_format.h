@@ -11,7 +11,7 @@ namespace tavro {
 
 // A real in scientific notation right-aligned in 23 characters:
 // 12 is " 1.20000000000000E+0001".
-std::string Real_text(long double value);
+std::string Scientific_real_text(long double value);
 
 // Builds one line after another; every line gets CR LF.
 class Text_writer {

@@ -64,7 +64,7 @@ protected:
         return Read("TAVRO.PCK");
     }
     static std::string Snapshot(Settings_bundle& b) {
-        return Pick_file_content(b.Refs()) + Real_text(b.sim->m.Tcy) +
+        return Pick_file_content(b.Refs()) + Scientific_real_text(b.sim->m.Tcy) +
                std::to_string(b.sim->s.Int0_generator.Next_time);
     }
 };

@@ -118,8 +118,8 @@ TEST_F(State_file, StoreThenRestoreGivesBackEveryValue) {
     EXPECT_EQ(restored.code_list.attrs, Sample_code_list().attrs);
     EXPECT_EQ(restored.code_list.Line_counter, 13);
     // The start addresses of the windows are not in the file.
-    EXPECT_EQ(b.ui.Mem_windows[0].Start, Initial_mem_windows()[0].Start);
-    EXPECT_EQ(b.ui.Mem_windows[0].Mem_space, Space_xdata);
+    EXPECT_EQ(b.ui.Mem_windows[0].Start, Initial_saved_mem_windows()[0].Start);
+    EXPECT_EQ(b.ui.Mem_windows[0].Mem_space, 1);
     EXPECT_EQ(b.ui.Mem_windows[2].Place, a.ui.Mem_windows[2].Place);
 
     // Everything else: a second STORE is the same file apart from its date.
@@ -297,7 +297,7 @@ TEST_F(State_restore, OutOfRangeFieldsAreIgnoredOneByOne) {
     Write("ODD.I51", Join_lines(lines));
 
     Settings_bundle b;
-    b.ui.Mem_windows[0].Mem_space = Space_code;
+    b.ui.Mem_windows[0].Mem_space = 2;
     b.ui.RSF_reg = 4;
     b.picks.entries[0].kind = Pick_restore;
     b.sim->s.Run_mode = 0;
@@ -305,7 +305,7 @@ TEST_F(State_restore, OutOfRangeFieldsAreIgnoredOneByOne) {
     b.sim->m.Nesting_table[2].kind = 3;
     const Restore_result result = Restore_state(Path("ODD.I51"), b.Refs());
     ASSERT_EQ(result.status, Restore_status::Restored) << result.error;
-    EXPECT_EQ(b.ui.Mem_windows[0].Mem_space, Space_code);
+    EXPECT_EQ(b.ui.Mem_windows[0].Mem_space, 2);
     EXPECT_EQ(b.ui.Mem_windows[0].Place[9], 10);
     EXPECT_EQ(b.ui.RSF_reg, 4);
     EXPECT_EQ(b.picks.entries[0].kind, Pick_restore);
