@@ -1,33 +1,12 @@
 // Evaluation of compiled conditions on the machine state.
 #include <array>
 
+#include "core/sfr_access.h"
 #include "debug/condition.h"
 
 namespace tavro {
 
 namespace {
-
-// Register bytes as an instruction reads them (unused bits of IE and IP read 1).
-std::uint32_t Psw_value(const Machine_state& m) {
-    return m.CY << 7 | m.AC << 6 | m.F0 << 5 | m.Bank_base | m.OV << 2 | m.F1 << 1 | m.P;
-}
-std::uint32_t Ie_value(const Machine_state& m) {
-    return m.EA << 7 | 0x60 | m.ES << 4 | m.ET1 << 3 | m.EX1 << 2 | m.ET0 << 1 | m.EX0;
-}
-std::uint32_t Ip_value(const Machine_state& m) {
-    return 0xE0 | m.PS << 4 | m.PT1 << 3 | m.PX1 << 2 | m.PT0 << 1 | m.PX0;
-}
-std::uint32_t Tcon_value(const Machine_state& m) {
-    return m.TF1 << 7 | m.TR1 << 6 | m.TF0 << 5 | m.TR0 << 4 | m.IE1 << 3 | m.IT1 << 2 |
-           m.IE0 << 1 | m.IT0;
-}
-std::uint32_t Tmod_value(const Machine_state& m) {
-    return m.GATE1 << 7 | m.CT1 << 6 | m.T1_mode << 4 | m.GATE0 << 3 | m.CT0 << 2 | m.T0_mode;
-}
-std::uint32_t Scon_value(const Machine_state& m) {
-    return m.Serial_mode << 6 | m.SM2 << 5 | m.REN << 4 | m.TB8 << 3 | m.RB8 << 2 | m.TI << 1 |
-           m.RI;
-}
 
 std::uint32_t Symbol_value(const Machine_state& m, std::uint8_t code) {
     switch (code) {

@@ -202,7 +202,10 @@ Decode_result Decode_input(std::span<const std::uint8_t> bytes, int idle_ms,
             r = Csi(bytes);
         } else if (bytes.size() >= 3) {
             std::uint8_t f = bytes[2];
-            r = f >= 0x40 && f <= 0x7E ? Key_or_ignored(Letter_final_key(f), 3) : Ignored(2);
+            if (f == 'M')
+                r = Done(Key_event(13), 3);  // keypad Enter in application mode
+            else
+                r = f >= 0x40 && f <= 0x7E ? Key_or_ignored(Letter_final_key(f), 3) : Ignored(2);
         }
         if (r.status == Decode_result::Done || !timed_out) return r;
         // Nothing more came: ESC [ and ESC O were Alt keys, longer pieces noise.

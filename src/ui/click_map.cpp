@@ -33,14 +33,6 @@ int Sequence(Ui& ui, std::initializer_list<int> keys) {
     return Key_escape;
 }
 
-template <class Layout>
-bool Wide_memory_layout(const Layout& layout) {
-    if constexpr (requires { layout.Mem_ascii_print; })
-        return layout.Mem_ascii_print != 0;
-    else
-        return true;
-}
-
 int Click_in_top_window(Ui& ui, int row, int column) {
     Window_element& top = Top_window(ui);
     const Window_record& r = top.record;
@@ -85,6 +77,7 @@ bool In(int row, int column, int top, int bottom, int left, int right) {
 }  // namespace
 
 int Map_click(Ui& ui, int row, int column) {
+    if (!Text_screen::Inside(row, column)) return 0;
     const std::vector<Window_element>& stack = ui.windows.stack;
     if (!stack.empty() && Inside_window(stack.back(), row, column))
         return Click_in_top_window(ui, row, column);
@@ -101,8 +94,9 @@ int Map_click(Ui& ui, int row, int column) {
     if (In(row, column, 2, 3, 30, 62)) return Sequence(ui, {Key_F10, 'O', 'T'});
     if (In(row, column, 4, 6, 30, 62)) return Key_alt_r;
     if (In(row, column, 7, 9, 30, 62)) return Key_alt_w;
-    const int memory_right = Wide_memory_layout(ui.layout) ? 80 : 62;
-    const int sfr_bottom = Wide_memory_layout(ui.layout) ? 9 : 24;
+    const bool wide = ui.layout.Mem_ascii_print != 0;
+    const int memory_right = wide ? 80 : 62;
+    const int sfr_bottom = wide ? 9 : 24;
     if (In(row, column, 10, 15, 30, memory_right)) return Key_alt_1;
     if (In(row, column, 16, 19, 30, memory_right)) return Key_alt_2;
     if (In(row, column, 20, 24, 30, memory_right)) return Key_alt_3;

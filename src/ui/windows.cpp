@@ -4,19 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/accessories.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/ui.h"
 
-#if __has_include("ui/accessories.h")
-#include "ui/accessories.h"
-#else
-namespace tavro {
-void Screen_hardcopy(Ui& ui);
-// Stands in until the accessories are built into the program.
-__attribute__((weak)) void Screen_hardcopy(Ui&) {}
-}  // namespace tavro
-#endif
 
 namespace tavro {
 
@@ -179,6 +171,8 @@ void Draw_text_window(Ui& ui, std::string_view text) {
             highlight_next = true;
             continue;
         }
+        // The opening text never scrolls its own beginning away.
+        if (s.cursor_row > t.bottom) break;
         Window_put_char(ui, static_cast<std::uint8_t>(c),
                         highlight_next ? t.highlight_attribute : t.text_attribute);
         highlight_next = false;
@@ -442,7 +436,10 @@ void Open_window(Ui& ui, Window_id id, std::string_view text) {
     }
     // Text windows and dialogs carry their text in Message_text (the line
     // editor and the click mapping read it there).
-    const std::string shown(text);
+    std::string shown(text);
+    // An input line offers no more than it can edit.
+    if (r.kind == Kind_text_window && r.text.accept_key != 0)
+        shown = shown.substr(0, static_cast<std::size_t>(std::max(0, r.text.right - r.text.left)));
     if (r.kind == Kind_text_window || r.kind == Kind_field_dialog) ui.Message_text = shown;
     w.stack.push_back(std::move(e));
     switch (Top_window(ui).record.kind) {
@@ -518,7 +515,9 @@ int Next_menu_key(Ui& ui) {
             Screen_hardcopy(ui);
             key = Key_space;
         }
-        switch (Top_window(ui).record.kind) {
+        const std::uint8_t kind =
+            ui.windows.stack.empty() ? std::uint8_t{Kind_menu_bar} : Top_window(ui).record.kind;
+        switch (kind) {
         case Kind_menu_bar:
             if (key == Key_down) key = Key_return;
             break;
@@ -533,7 +532,7 @@ int Next_menu_key(Ui& ui) {
             if (key == Key_pgup || key == Key_pgdn) {
                 Push_key(ui, Key_return);
                 Push_key(ui, key == Key_pgup ? Key_up : Key_down);
-                key = Top_window(ui).record.kind == Kind_text_window ? Key_return : Key_escape;
+                key = kind == Kind_text_window ? Key_return : Key_escape;
             }
             break;
         default:

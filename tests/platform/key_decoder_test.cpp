@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         Key("Right", "\x1b[C", 205, 77, 3),
         Key("Left", "\x1b[D", 203, 75, 3),
         Key("UpApplicationMode", "\x1bOA", 200, 72, 3),
+        Key("KeypadEnterApplicationMode", "\x1bOM", 13, 13, 3),
         Key("CtrlUpIsUp", "\x1b[1;5A", 200, 72, 6),
         Key("HomeCsiH", "\x1b[H", 199, 71, 3),
         Key("HomeTilde1", "\x1b[1~", 199, 71, 4),

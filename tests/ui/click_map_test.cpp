@@ -20,23 +20,12 @@ struct Area_case {
     int beeps;
 };
 
-// True when the layout could be set (the wide one is the start-up layout).
-template <class Layout>
-bool Set_memory_layout(Layout& layout, bool wide) {
-    if constexpr (requires { layout.Mem_ascii_print; }) {
-        layout.Mem_ascii_print = wide ? 1 : 0;
-        return true;
-    } else {
-        return wide;
-    }
-}
-
 class Screen_area_click : public ::testing::TestWithParam<Area_case>, public Window_ui_fixture {};
 
 TEST_P(Screen_area_click, GivesTheKeyOrSequence) {
     const Area_case& c = GetParam();
     Reset_window_stack(ui);
-    if (!Set_memory_layout(ui.layout, c.wide)) GTEST_SKIP() << "no narrow layout yet";
+    ui.layout.Mem_ascii_print = c.wide ? 1 : 0;
     Click(c.row, c.column);
     EXPECT_EQ(Read_key(ui), c.key);
     EXPECT_EQ(Queue(), c.queued);

@@ -155,6 +155,15 @@ TEST_F(MessageLine, PromptWaitsForOneOfItsKeys) {
     EXPECT_EQ(Read_raw_key(ui), 'A');  // nothing more was read
 }
 
+TEST_F(MessageLine, PromptAnsweredByClickingALabel) {
+    term.Add_click(25, 30);  // on the line but on no label: nothing
+    term.Add_click(25, 8);   // the S of ESC
+    EXPECT_EQ(Prompt(ui, Stop_prompt, {27, 13}), 27);
+    EXPECT_FALSE(term.Input_left());
+    term.Add_click(25, 22);  // the t of Return
+    EXPECT_EQ(Prompt(ui, Stop_prompt, {27, 13}), 13);
+}
+
 TEST_F(MessageLine, PromptWithSameKeyTwice) {
     term.Add_key(13);
     term.Add_key(27);

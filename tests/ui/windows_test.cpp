@@ -291,6 +291,25 @@ TEST_F(Windows, InformationWindowIgnoresAllButItsKeys) {
     EXPECT_EQ(Beeps(), 0);
 }
 
+TEST_F(Windows, AnInputLineOffersNoMoreThanItCanEdit) {
+    // A condition row holds 29 characters; its input line edits 23.
+    Open_window(ui, Window_id::Condition_text, "A + B = 0 AND MORE THAN IT");
+    EXPECT_EQ(Text(16, 30, 53), "A + B = 0 AND MORE THAN ");
+    EXPECT_EQ(ui.screen.At(16, 54).ch, 0xB3);
+    Keys({Key_end, 'X', Key_return});
+    EXPECT_EQ(Select_action(ui), 199);
+    EXPECT_EQ(ui.Message_text, "A + B = 0 AND MORE THAN");
+    EXPECT_EQ(Beeps(), 1);
+}
+
+TEST_F(Windows, LongInformationTextKeepsItsBeginning) {
+    const std::string text(75, 'E');
+    Error_box(ui, text + "!");
+    EXPECT_EQ(Text(10, 6, 74), std::string(69, 'E'));
+    EXPECT_EQ(ui.screen.At(11, 6).ch, 0xCD);  // the frame below is intact
+    EXPECT_EQ(ui.screen.At(10, 75).ch, 0xBA);
+}
+
 TEST_F(Windows, TextWindowHighlightsDollarMarkedCharacters) {
     Open_window(ui, Window_id::Information_box, " Are you sure to quit ? ($Y/[$N])  ");
     EXPECT_EQ(Text(17, 13, 45), " Are you sure to quit ? (Y/[N])  ");
@@ -471,6 +490,9 @@ TEST_F(Windows, AltUMakesAHardcopyAndBecomesSpace) {
     EXPECT_EQ(Next_menu_key(ui), Key_space);
     EXPECT_EQ(ui.screen.cells, before.cells);  // the menu stays as it was
     EXPECT_EQ(Top_window(ui).source, Window_id::File_menu);
+    EXPECT_TRUE(std::filesystem::exists(dir / "TavScrn.txt"));
+    EXPECT_EQ(Queue(), std::vector<int>{});
+    EXPECT_EQ(Next_menu_key(ui), Key_down);  // the next key is read normally
     std::filesystem::current_path(old_dir);
     std::filesystem::remove_all(dir);
 }

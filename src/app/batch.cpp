@@ -1,0 +1,327 @@
+#include "app/batch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/defaults.h"
+#include "core/sfr_access.h"
+#include "debug/condition.h"
+#include "debug/run_control.h"
+#include "files/intel_hex.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr int Exit_stop_address = 0;
+constexpr int Exit_limit = 1;
+constexpr int Exit_usage = 2;
+constexpr int Exit_report = 3;
+
+constexpr const char* Usage =
+    "usage: tavro --batch FILE.HEX [--8051] [--xdata-256] [--freq MHZ] [--stop-at ADDR]...\n"
+    "       [--max-instructions N] [--max-cycles N] [--serial-out FILE] [--dump]\n"
+    "       [--dump-xdata A:B] [--dump-code A:B]\n";
+
+struct Batch_options {
+    std::string hex_path;
+    bool i8051 = false;
+    bool xdata_256 = false;
+    long double freq = 12.0L;
+    Stop_addresses stop_at;
+    bool any_stop_at = false;
+    std::optional<std::uint64_t> max_instructions;
+    std::optional<std::uint64_t> max_cycles;
+    std::optional<std::string> serial_out;
+    bool dump = false;
+    std::vector<Address_range> dump_xdata;
+    std::vector<Address_range> dump_code;
+};
+
+std::string Trim_blanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Reports end the run as an ESC answer would; only the first one of a run is
+// printed, one line with the instruction's address.
+class Batch_host final : public Host {
+public:
+    explicit Batch_host(Simulator& sim) : sim_(sim) {}
+
+    void Set_serial_out(std::FILE* f) { serial_out_ = f; }
+    bool Reported() const { return reported_; }
+
+    bool Stop_or_continue(const Report& report) override {
+        std::string text = Trim_blanks(report.line1);
+        const std::string line2 = Trim_blanks(report.line2);
+        // "PC = ..." is already the address printed at the end.
+        if (!line2.empty() && line2.rfind("PC = ", 0) != 0) text += " " + line2;
+        Print_report(text);
+        return true;
+    }
+
+    // The power-down prompt is the only one a fast run can meet: it is
+    // answered with ESC and reported like the others.
+    int Prompt(std::string_view text, std::initializer_list<int> keys) override {
+        const bool has_esc = std::find(keys.begin(), keys.end(), Key_esc) != keys.end();
+        if (!has_esc) return keys.size() ? *keys.begin() : 0;
+        const std::size_t dot = text.find('.');
+        Print_report(Trim_blanks(text.substr(0, dot)));
+        return Key_esc;
+    }
+
+    int Poll_key() override { return 0; }
+
+    void Serial_sent(std::uint8_t ch, std::uint8_t) override {
+        if (serial_out_ != nullptr) std::fputc(ch, serial_out_);
+    }
+
+private:
+    void Print_report(const std::string& text) {
+        if (reported_) return;
+        reported_ = true;
+        std::fprintf(stderr, "%s PC=%04X\n", text.c_str(), sim_.m.Instruction_address);
+        std::fflush(stderr);
+    }
+
+    Simulator& sim_;
+    std::FILE* serial_out_ = nullptr;
+    bool reported_ = false;
+};
+
+bool Parse_hex16(std::string_view s, std::uint16_t& out) {
+    if (s.empty() || s.size() > 4) return false;
+    unsigned v = 0;
+    for (char c : s) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else return false;
+        v = v * 16 + static_cast<unsigned>(d);
+    }
+    out = static_cast<std::uint16_t>(v);
+    return true;
+}
+
+bool Parse_range(std::string_view s, Address_range& out) {
+    const std::size_t colon = s.find(':');
+    if (colon == std::string_view::npos) return false;
+    if (!Parse_hex16(s.substr(0, colon), out.first)) return false;
+    if (!Parse_hex16(s.substr(colon + 1), out.last)) return false;
+    return out.first <= out.last;
+}
+
+bool Parse_decimal(std::string_view s, std::uint64_t& out) {
+    if (s.empty() || s.size() > 19) return false;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    out = v;
+    return true;
+}
+
+bool Parse_freq(const char* s, long double& out) {
+    if (*s == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long double v = std::strtold(s, &end);
+    if (errno != 0 || *end != '\0') return false;
+    if (!(v >= 1.2L && v <= 40.0L)) return false;
+    out = v;
+    return true;
+}
+
+int Usage_error(const std::string& message) {
+    std::fprintf(stderr, "tavro: %s\n%s", message.c_str(), Usage);
+    return Exit_usage;
+}
+
+// Returns 0 on success, else the exit status after printing the message.
+int Parse_options(int argc, char** argv, Batch_options& o) {
+    int i = 1;
+    if (i < argc && std::strcmp(argv[i], "--batch") == 0) ++i;
+    for (; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&](const char*& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (arg == "--8051") {
+            o.i8051 = true;
+        } else if (arg == "--xdata-256") {
+            o.xdata_256 = true;
+        } else if (arg == "--dump") {
+            o.dump = true;
+        } else if (arg == "--freq") {
+            if (!value(v) || !Parse_freq(v, o.freq)) {
+                return Usage_error("--freq needs a frequency in MHz from 1.2 to 40");
+            }
+        } else if (arg == "--stop-at") {
+            std::uint16_t a = 0;
+            if (!value(v) || !Parse_hex16(v, a)) {
+                return Usage_error("--stop-at needs a hexadecimal address 0..FFFF");
+            }
+            o.stop_at.Add(a);
+            o.any_stop_at = true;
+        } else if (arg == "--max-instructions" || arg == "--max-cycles") {
+            std::uint64_t n = 0;
+            if (!value(v) || !Parse_decimal(v, n)) {
+                return Usage_error(std::string(arg) + " needs a decimal number");
+            }
+            (arg == "--max-cycles" ? o.max_cycles : o.max_instructions) = n;
+        } else if (arg == "--serial-out") {
+            if (!value(v) || *v == '\0') return Usage_error("--serial-out needs a file name");
+            o.serial_out = v;
+        } else if (arg == "--dump-xdata" || arg == "--dump-code") {
+            Address_range r;
+            if (!value(v) || !Parse_range(v, r)) {
+                return Usage_error(std::string(arg) + " needs a range A:B (hexadecimal, A <= B)");
+            }
+            (arg == "--dump-code" ? o.dump_code : o.dump_xdata).push_back(r);
+        } else if (arg.size() > 1 && arg[0] == '-' ) {
+            return Usage_error("unknown option " + std::string(arg));
+        } else if (o.hex_path.empty()) {
+            o.hex_path = std::string(arg);
+        } else {
+            return Usage_error("only one HEX file can be run");
+        }
+    }
+    if (o.hex_path.empty()) return Usage_error("no HEX file named");
+    return 0;
+}
+
+void Apply_settings(Simulator& sim, const Batch_options& o) {
+    Sim_settings& s = sim.s;
+    if (o.i8051) {
+        // As the processor-mode switch does: CODE above 4 kB hidden, P0 a port.
+        s.Processor_mode = Processor_kind::I8051;
+        for (std::size_t page = 4; page < s.Code_map.size(); ++page) {
+            s.Saved_code_map[page] = s.Code_map[page];
+            s.Code_map[page] = Map_absent;
+        }
+        s.Port_map[0] = s.Saved_port_map[0];
+    }
+    if (o.xdata_256) {
+        s.Xdata_size = Xdata_kind::Size_256;
+        s.Saved_xdata_map = s.Xdata_map;
+        for (std::size_t page = 1; page < s.Xdata_map.size(); ++page) s.Xdata_map[page] = Map_absent;
+    }
+    sim.m.Fre = o.freq;
+    sim.m.Tcy = 12.0L / (o.freq * 1e6L);
+    s.Run_mode = 0;
+    s.Fast_flag = 1;
+    s.Watch_flag = 0;
+}
+
+void Write_bytes(std::FILE* out, const char* label, const std::uint8_t* memory,
+                 const Address_range& r) {
+    std::uint32_t a = r.first;
+    while (a <= r.last) {
+        std::fprintf(out, "%s %04X:", label, static_cast<unsigned>(a));
+        const std::uint32_t end = std::min<std::uint32_t>(a + 16, std::uint32_t{r.last} + 1);
+        for (; a < end; ++a) std::fprintf(out, " %02X", memory[a]);
+        std::fputc('\n', out);
+    }
+}
+
+}  // namespace
+
+void Write_batch_dump(std::FILE* out, Simulator& sim, std::uint64_t cycles,
+                      const std::vector<Address_range>& xdata,
+                      const std::vector<Address_range>& code) {
+    const Machine_state& m = sim.m;
+    std::fprintf(out, "PC=%04X A=%02X B=%02X PSW=%02X SP=%02X DPTR=%04X\n", m.PC, m.ACC, m.B,
+                 Psw_value(m), m.SP, m.DPTR);
+    std::fprintf(out, "P0=%02X P1=%02X P2=%02X P3=%02X IE=%02X IP=%02X PCON=%02X\n",
+                 m.Port_latch[0], m.Port_latch[1], m.Port_latch[2], m.Port_latch[3], Ie_value(m),
+                 Ip_value(m), Pcon_value(m));
+    std::fprintf(out,
+                 "TCON=%02X TMOD=%02X TL0=%02X TH0=%02X TL1=%02X TH1=%02X SCON=%02X "
+                 "SBUF_IN=%02X SBUF_OUT=%02X\n",
+                 Tcon_value(m), Tmod_value(m), m.TL0, m.TH0, m.TL1, m.TH1, Scon_value(m), m.Sbuf_in,
+                 m.Sbuf_out);
+    std::fprintf(out, "CYCLES=%llu\n", static_cast<unsigned long long>(cycles));
+    for (unsigned row = 0; row < 0x80; row += 16) {
+        std::fprintf(out, "IRAM %02X:", row);
+        for (unsigned i = 0; i < 16; ++i) std::fprintf(out, " %02X", m.Iram[row + i]);
+        std::fputc('\n', out);
+    }
+    for (const Address_range& r : xdata) Write_bytes(out, "XDATA", m.Xdata_memory.data(), r);
+    for (const Address_range& r : code) Write_bytes(out, "CODE", m.Code_memory.data(), r);
+}
+
+int Batch_main(int argc, char** argv) {
+    auto options = std::make_unique<Batch_options>();
+    Batch_options& o = *options;
+    if (const int status = Parse_options(argc, argv, o); status != 0) return status;
+
+    auto sim_ptr = Make_simulator();
+    Simulator& sim = *sim_ptr;
+    Batch_host host(sim);
+    sim.host = &host;
+    Load_defaults(sim);
+    Init_conditions(sim);
+    Apply_settings(sim, o);
+
+    const Hex_load_result loaded = Load_hex_file(sim, o.hex_path);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "%s\n", loaded.error.c_str());
+        return Exit_usage;
+    }
+
+    std::FILE* serial = nullptr;
+    bool close_serial = false;
+    if (o.serial_out) {
+        if (*o.serial_out == "-") {
+            serial = stdout;
+        } else {
+            serial = std::fopen(o.serial_out->c_str(), "ab");
+            if (serial == nullptr) {
+                std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_out->c_str(),
+                             std::strerror(errno));
+                return Exit_usage;
+            }
+            close_serial = true;
+        }
+        host.Set_serial_out(serial);
+    }
+
+    Hardware_reset(sim);
+    sim.m.PC = loaded.has_end_record ? loaded.end_address : 0x0000;
+    sim.run.Stop_request = 0;
+
+    Fast_run_limits limits;
+    limits.stop_at = o.any_stop_at ? &o.stop_at : nullptr;
+    if (o.max_instructions) limits.max_instructions = *o.max_instructions;
+    if (o.max_cycles) limits.max_cycles = *o.max_cycles;
+    limits.set_instruction_address = true;
+    // The cycle count starts at the reset's 0, so the limit counts from there.
+    const Fast_run_result r = Run_fast_limited(sim, limits);
+
+    if (close_serial) std::fclose(serial);
+    if (o.dump) Write_batch_dump(stdout, sim, r.cycles, o.dump_xdata, o.dump_code);
+    std::fflush(stdout);
+
+    switch (r.stop) {
+    case Fast_stop::Stop_address: return Exit_stop_address;
+    case Fast_stop::Instruction_limit:
+    case Fast_stop::Cycle_limit: return Exit_limit;
+    case Fast_stop::Stop_request:
+    case Fast_stop::User: break;
+    }
+    return Exit_report;
+}
+
+}  // namespace tavro

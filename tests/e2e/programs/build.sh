@@ -1,0 +1,18 @@
+#!/bin/sh
+# Rebuilds the .hex files of the batch tests (needs as31, sdcc and packihx).
+set -eu
+cd "$(dirname "$0")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for p in batch_sum batch_serial batch_report batch_port0; do
+    cp "$p.asm" "$work/"
+    (cd "$work" && as31 "$p.asm" >/dev/null)
+    cp "$work/$p.hex" .
+done
+for p in crc32_small sieve_small; do
+    mkdir -p "$work/$p"
+    cp "$p.c" bench.h "$work/$p/"
+    (cd "$work/$p" && sdcc -mmcs51 --model-small --iram-size 128 --xram-size 65536 \
+        --code-size 65536 -o "$p.ihx" "$p.c")
+    packihx "$work/$p/$p.ihx" > "$p.hex" 2>/dev/null
+done
