@@ -18,7 +18,8 @@ Directives in the program's comments (";" in assembler, "//" in C), one per line
                             CYCLES=+N adds N to the count s51 reported
   diff: exit N              tavro's expected exit status (default 0)
   diff: stderr TEXT         tavro's expected standard error line (default none)
-  why: TEXT                 the reason for the directives above it; copied into the dump
+  why: TEXT                 the reason for the directive above it; copied into the dump
+Consecutive "diff: tavro" lines before their "why:" lines form one directive.
 
 Usage: regenerate.py [--check] [NAME...]
   --check   rebuild into a temporary directory and report every committed file that
@@ -74,7 +75,10 @@ def directives(source_text, comment):
             words = m.group(2).split()
             if not words:
                 raise Failure("empty 'diff:' directive")
-            out.append((words[0], words[1:], []))
+            if out and out[-1][0] == words[0] == "tavro" and not out[-1][2]:
+                out[-1][1].extend(words[1:])  # one directive over several lines
+            else:
+                out.append((words[0], words[1:], []))
     return out
 
 
