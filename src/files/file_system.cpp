@@ -167,24 +167,19 @@ Read_file_result Read_whole_file(std::string_view path) {
     return result;
 }
 
-File_result Replace_file(std::string_view path, std::string_view content) {
-    const std::string target = Resolve_path(path);
+int Create_temp_beside(const std::string& target, std::string& temp) {
     std::string directory, name;
     Split_last(target, directory, name);
-    if (name.empty()) return {false, Error_text(EISDIR)};
-
-    std::string temp = directory + Path_separator + "." + name + ".XXXXXX";
+    if (name.empty()) {
+        errno = EISDIR;
+        return -1;
+    }
+    temp = directory + Path_separator + "." + name + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return {false, Error_text(errno)};
+    if (fd < 0) return -1;
 
-    auto fail = [&](int error_number) {
-        close(fd);
-        unlink(temp.c_str());
-        return File_result{false, Error_text(error_number)};
-    };
-
-    // The new file gets the old one's permissions, or the usual ones for a
-    // new file (mkstemp creates it private).
+    // mkstemp creates the file private; the new file gets the old one's
+    // permissions, or the usual ones of a new file.
     struct stat st;
     mode_t mode;
     if (stat(target.c_str(), &st) == 0) {
@@ -194,7 +189,27 @@ File_result Replace_file(std::string_view path, std::string_view content) {
         umask(mask);
         mode = 0666 & ~mask;
     }
-    if (fchmod(fd, mode) != 0) return fail(errno);
+    if (fchmod(fd, mode) != 0) {
+        const int error_number = errno;
+        close(fd);
+        unlink(temp.c_str());
+        errno = error_number;
+        return -1;
+    }
+    return fd;
+}
+
+File_result Replace_file(std::string_view path, std::string_view content) {
+    const std::string target = Resolve_path(path);
+    std::string temp;
+    const int fd = Create_temp_beside(target, temp);
+    if (fd < 0) return {false, Error_text(errno)};
+
+    auto fail = [&](int error_number) {
+        close(fd);
+        unlink(temp.c_str());
+        return File_result{false, Error_text(error_number)};
+    };
 
     std::size_t done = 0;
     while (done < content.size()) {

@@ -53,6 +53,11 @@ File_result Replace_file(std::string_view path, std::string_view content);
 
 File_result Remove_file(std::string_view path);
 
+// Creates an empty temporary file in the directory of the resolved target,
+// with the target's permissions (or those of a new file). Returns the open
+// descriptor and its name, or -1 with errno set.
+int Create_temp_beside(const std::string& target, std::string& temp);
+
 // An empty path changes nothing and succeeds.
 bool Change_directory(std::string_view path);
 std::string Current_directory();

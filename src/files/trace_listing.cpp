@@ -1,7 +1,5 @@
 #include "files/trace_listing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,13 +62,7 @@ void Listing_output::Discard() {
 File_result Listing_output::Open(std::string_view path, bool append) {
     Close();
     target_ = Resolve_path(path);
-    const std::size_t slash = target_.rfind(Path_separator);
-    const std::string directory = slash == std::string::npos ? std::string(".")
-                                  : slash == 0             ? std::string(1, Path_separator)
-                                                           : target_.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    temp_ = directory + Path_separator + "." + name + ".XXXXXX";
-    const int fd = mkostemp(temp_.data(), O_CLOEXEC);
+    const int fd = Create_temp_beside(target_, temp_);
     if (fd < 0) {
         const int error_number = errno;
         temp_.clear();
@@ -84,20 +76,7 @@ File_result Listing_output::Open(std::string_view path, bool append) {
         temp_.clear();
         return {false, "  Listing not opened: " + Error_text(error_number) + " "};
     }
-
-    struct stat st;
-    mode_t mode;
-    const bool exists = stat(target_.c_str(), &st) == 0;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(fd, mode) != 0) return Fail(errno);
-
-    if (append && exists) {
+    if (append && File_exists(target_)) {
         const Read_file_result old = Read_whole_file(target_);
         if (!old.ok) {
             Discard();

@@ -29,6 +29,7 @@ public:
     bool Key_waiting() override;
     void Flush_keys() override;
     bool Mouse_present() const override { return mouse_; }
+    bool Monochrome() const override { return colours_ == 0; }
     void Beep() override;
     void Delay_ms(int ms) override;
     double Clock_seconds() override;

@@ -68,23 +68,27 @@ void Headless_terminal::Run_dumps(const Text_screen& screen) {
 
 Input_event Headless_terminal::Wait_event(const Text_screen& screen) {
     shown_ = screen;
+    polls_since_wait_ = 0;
     Run_dumps(screen);
     if (next_ >= items_.size()) return {};
     return items_[next_++].event;
 }
 
+bool Headless_terminal::Next_is_key() const {
+    std::size_t i = next_;
+    while (i < items_.size() && items_[i].kind != Script_item::Input) ++i;
+    return i < items_.size() && items_[i].event.kind == Input_event::Key;
+}
+
 Input_event Headless_terminal::Poll_key(const Text_screen& screen) {
-    // A script types as fast as the program asks: a key that follows a command
-    // starting a run is seen by the run's keyboard poll.
+    if (polls_since_wait_ < poll_patience_) ++polls_since_wait_;
     if (!Key_waiting()) return {};
     Run_dumps(screen);
     return items_[next_++].event;
 }
 
 bool Headless_terminal::Key_waiting() {
-    std::size_t i = next_;
-    while (i < items_.size() && items_[i].kind != Script_item::Input) ++i;
-    return i < items_.size() && items_[i].event.kind == Input_event::Key;
+    return polls_since_wait_ >= poll_patience_ && Next_is_key();
 }
 
 double Headless_terminal::Clock_seconds() {

@@ -42,6 +42,14 @@ public:
     void Suspend() override { ++suspends_; }
     void Resume() override {}
 
+    // A script types only when asked, so a run's keyboard poll sees the next
+    // scripted key only after that many polls since the program last waited
+    // for a key: a run that ends by itself (a step, a break point) leaves the
+    // keys that follow to the program, an endless run is stopped by the SPACE
+    // that follows it. Counted, not timed, so every run is the same.
+    static constexpr long Default_poll_patience = 10000;
+    void Set_poll_patience(long polls) { poll_patience_ = polls; }
+
     // The injected clock (seconds); the default is the real monotonic clock.
     void Set_clock(std::function<double()> clock) { clock_ = std::move(clock); }
 
@@ -53,12 +61,15 @@ public:
 
 private:
     void Run_dumps(const Text_screen& screen);
+    bool Next_is_key() const;
 
     std::vector<Script_item> items_;
     std::size_t next_ = 0;
     std::vector<std::string> dump_errors_;
     std::function<double()> clock_;
     Text_screen shown_;
+    long poll_patience_ = Default_poll_patience;
+    long polls_since_wait_ = 0;
     int beeps_ = 0;
     long delayed_ms_ = 0;
     int presents_ = 0;

@@ -37,6 +37,8 @@ public:
     // Drops keystrokes typed ahead.
     virtual void Flush_keys() {}
     virtual bool Mouse_present() const { return false; }
+    // A terminal without colours stands for the monochrome adapter.
+    virtual bool Monochrome() const { return false; }
     virtual void Beep() {}
     virtual void Delay_ms(int /*ms*/) {}
     virtual double Clock_seconds() = 0;  // monotonic, at least hundredths

@@ -80,6 +80,8 @@ void Cursor_normal(Ui& ui) {
 
 namespace tavro {
 
+bool Monochrome_adapter(const Ui& ui) { return ui.terminal.Monochrome(); }
+
 bool Printer_ready() { return Printer_status() == Printer_ready_status; }
 
 }  // namespace tavro

@@ -66,6 +66,8 @@ double Run_clock_elapsed(Ui& ui);
 // Cursor shape as the BIOS scan lines: hidden = start line 32, normal = 6..7.
 void Cursor_hidden(Ui& ui);
 void Cursor_normal(Ui& ui);
+// True on a terminal without colours (the monochrome adapter of the PC).
+bool Monochrome_adapter(const Ui& ui);
 // The first printer is ready when its status reads exactly 90 hex.
 bool Printer_ready();
 

@@ -515,7 +515,9 @@ int Next_menu_key(Ui& ui) {
             Screen_hardcopy(ui);
             key = Key_space;
         }
-        switch (Top_window(ui).record.kind) {
+        const std::uint8_t kind =
+            ui.windows.stack.empty() ? std::uint8_t{Kind_menu_bar} : Top_window(ui).record.kind;
+        switch (kind) {
         case Kind_menu_bar:
             if (key == Key_down) key = Key_return;
             break;
@@ -530,7 +532,7 @@ int Next_menu_key(Ui& ui) {
             if (key == Key_pgup || key == Key_pgdn) {
                 Push_key(ui, Key_return);
                 Push_key(ui, key == Key_pgup ? Key_up : Key_down);
-                key = Top_window(ui).record.kind == Kind_text_window ? Key_return : Key_escape;
+                key = kind == Kind_text_window ? Key_return : Key_escape;
             }
             break;
         default:

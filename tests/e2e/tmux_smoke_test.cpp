@@ -37,6 +37,7 @@ TEST(CursesChild, DISABLED_EchoEvents) {
     screen.Put_text(1, 1, "TAVRO smoke \xDA\xC4\xBF \xC9\xCD\xBB \x18\x19", 0x1F);
     screen.Put_text(2, 1, "mouse:", 0x4F);
     screen.Put_text(2, 8, term.Mouse_present() ? "yes" : "no", 0x70);
+    screen.Put_text(2, 12, term.Monochrome() ? "mono" : "colour", 0x70);
     screen.Put_text(25, 1, "bottom row", 0x8E);
     for (int n = 1;; ++n) {
         Input_event ev = term.Wait_event(screen);
@@ -168,7 +169,7 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
 
     // First run: the screen, keys, a click, a resize, then Q.
     ASSERT_TRUE(tmux.Wait_for("TAVRO smoke ┌─┐ ╔═╗ ↑↓")) << tmux.Screen();
-    EXPECT_TRUE(tmux.Wait_for("mouse: yes"));
+    EXPECT_TRUE(tmux.Wait_for("mouse: yes colour"));
     EXPECT_EQ(tmux.Flag("alternate_on"), "1");
     EXPECT_EQ(tmux.Flag("mouse_sgr_flag"), "1");
 

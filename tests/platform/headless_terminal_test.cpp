@@ -81,6 +81,7 @@ TEST_F(HeadlessTerminal, UnwritableDumpIsReported) {
 
 TEST_F(HeadlessTerminal, PollTakesKeysNotClicks) {
     Headless_terminal term;
+    term.Set_poll_patience(0);
     term.Add_key('1');
     term.Add_click(3, 4);
     Text_screen screen;

@@ -79,6 +79,7 @@ TEST_F(Keyboard, PopOfEmptyQueueIsReportedAtTheCursor) {
 }
 
 TEST_F(Keyboard, PollGivesCharacterNotUpperCased) {
+    term.Set_poll_patience(0);
     EXPECT_EQ(Poll_run_key(ui), 0);  // nothing typed
     term.Add_raw('a');
     term.Add_key(Key_F5);
@@ -91,12 +92,37 @@ TEST_F(Keyboard, PollGivesCharacterNotUpperCased) {
 }
 
 TEST_F(Keyboard, PollLeavesClicksForTheKeyReader) {
+    term.Set_poll_patience(0);
     term.Add_click(4, 40);
     term.Add_key('X');
     EXPECT_FALSE(Key_pressed(ui));
     EXPECT_EQ(Poll_run_key(ui), 0);
     EXPECT_EQ(Read_raw_key(ui), Key_return);
     EXPECT_EQ(Poll_run_key(ui), 'X');
+}
+
+TEST_F(Keyboard, ScriptedKeyReachesARunOnlyAfterItsPatience) {
+    term.Set_poll_patience(3);
+    term.Add_key('A');
+    term.Add_key(' ');
+    term.Add_key('B');
+    EXPECT_EQ(Read_raw_key(ui), 'A');
+    EXPECT_EQ(Poll_run_key(ui), 0);  // a short run: the key stays for the program
+    EXPECT_EQ(Poll_run_key(ui), 0);
+    EXPECT_EQ(Poll_run_key(ui), ' ');  // a long one is stopped by it
+    EXPECT_EQ(Read_raw_key(ui), 'B');
+    EXPECT_FALSE(Key_pressed(ui));
+}
+
+TEST_F(Keyboard, WaitingForAKeyRestartsThePatience) {
+    term.Set_poll_patience(2);
+    term.Add_key('A');
+    term.Add_key('B');
+    EXPECT_EQ(Poll_run_key(ui), 0);
+    EXPECT_EQ(Read_raw_key(ui), 'A');
+    EXPECT_EQ(Poll_run_key(ui), 0);
+    EXPECT_FALSE(Key_pressed(ui));
+    EXPECT_EQ(Poll_run_key(ui), 'B');
 }
 
 TEST_F(Keyboard, MousePresenceComesFromTheTerminal) {
