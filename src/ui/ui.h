@@ -7,6 +7,10 @@
 #include <string>
 
 #include "core/simulator.h"
+#include "files/file_names.h"
+#include "files/pick_list.h"
+#include "files/saved_settings.h"
+#include "files/trace_listing.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "ui/keyboard.h"
@@ -32,6 +36,16 @@ struct Ui {
     std::string Full_path;
     // The fields an open IE/IP/TCON/TMOD/PCON/SCON editor works on.
     std::array<std::uint8_t, 8> Sfr_edit_copy{};
+
+    // Files of the start directory and what the pick list carries.
+    File_names names;
+    Pick_list picks;
+    std::string Listing_file;  // the trace listing file's path
+    std::string Pick_file;     // TAVRO.PCK in the start directory
+    Listing_output Listing;    // the trace listing while it is open
+    Memory_tool_texts Memory_tools;
+    std::uint16_t Lpt_entry = 0x408;  // BIOS word of the emulator board's printer port
+    bool Quit_flag = false;
 
     Ui(Simulator& simulator, Terminal& term) : sim(simulator), terminal(term) {}
     Ui(const Ui&) = delete;
