@@ -2,6 +2,7 @@
 // stack and the key queue, over one terminal and one simulator.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,8 @@ struct Ui {
     bool Lcd_option = false;
     std::string Message_text;   // text of the next input window; typed text on accept
     std::string Full_path;
+    // The fields an open IE/IP/TCON/TMOD/PCON/SCON editor works on.
+    std::array<std::uint8_t, 8> Sfr_edit_copy{};
 
     // Files of the start directory and what the pick list carries.
     File_names names;
