@@ -11,6 +11,7 @@
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
+#include "ui/tool_state.h"
 #include "ui/windows.h"
 
 namespace tavro {
@@ -24,6 +25,7 @@ struct Ui {
     Message_state messages;
     Window_state windows;
     Layout_state layout;
+    Tool_state tools;  // edit copies of the option and serial dialogs
 
     std::uint8_t Language = 1;  // 1 English, 0 Czech
     bool Lcd_option = false;
