@@ -13,6 +13,7 @@
 #include "files/trace_listing.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "ui/file_ui_state.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
@@ -29,6 +30,7 @@ struct Ui {
     Message_state messages;
     Window_state windows;
     Layout_state layout;
+    File_ui_state files;
 
     std::uint8_t Language = 1;  // 1 English, 0 Czech
     bool Lcd_option = false;
