@@ -2,16 +2,12 @@
 // clicks taken from a file, screen dumps written where the file asks.
 #pragma once
 
-namespace tavro {
+#include "ui/program.h"
 
-class Terminal;
+namespace tavro {
 
 // tavro --script FILE [other arguments]: returns the exit status (0 when the
 // keys ran out, 2 for a bad command line or script, 1 when a dump failed).
 int Script_main(int argc, char** argv);
-
-// Runs the whole interactive program on the given terminal; argv as given to
-// the program, without the script options. Provided by the main loop.
-int Run_program(Terminal& terminal, int argc, char** argv);
 
 }  // namespace tavro

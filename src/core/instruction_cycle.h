@@ -23,14 +23,16 @@ void Power_down_wait(Simulator& sim);
 // entry; called only when EA is set and some enabled request is pending.
 void Take_interrupt(Simulator& sim);
 
-inline bool Interrupt_pending(const Machine_state& m) {
+[[gnu::always_inline]] inline bool Interrupt_pending(const Machine_state& m) {
+    // Request flags first: they are nearly always all clear.
+    if (!(m.IE0 | m.TF0 | m.IE1 | m.TF1 | m.RI | m.TI)) return false;
     return ((m.IE0 & m.EX0) | (m.TF0 & m.ET0) | (m.IE1 & m.EX1) | (m.TF1 & m.ET1) |
             ((m.RI | m.TI) & m.ES)) != 0;
 }
 
 // Steps 1 to 4: clears Reti_guard, notes Cycle_start, (trace loop only) sets
 // Instruction_address, fetches through Code_read and runs the handler.
-inline void Instruction_step(Simulator& sim, bool set_instruction_address) {
+[[gnu::always_inline]] inline void Instruction_step(Simulator& sim, bool set_instruction_address) {
     Machine_state& m = sim.m;
     m.Reti_guard = false;
     m.Cycle_start = m.ntp;
@@ -41,14 +43,14 @@ inline void Instruction_step(Simulator& sim, bool set_instruction_address) {
 }
 
 // Step 6: nothing after RETI or a write of IE or IP, nothing with EA off.
-inline void Interrupt_check(Simulator& sim) {
+[[gnu::always_inline]] inline void Interrupt_check(Simulator& sim) {
     const Machine_state& m = sim.m;
     if (!m.EA || m.Reti_guard) return;
     if (Interrupt_pending(m)) [[unlikely]] Take_interrupt(sim);
 }
 
 // Steps 5 and 6: Peripheral_step or a wait, then Interrupt_check.
-inline void After_instruction(Simulator& sim) {
+[[gnu::always_inline]] inline void After_instruction(Simulator& sim) {
     Machine_state& m = sim.m;
     if (!(m.PD | m.IDL)) [[likely]] {
         Peripheral_step(sim);
@@ -58,6 +60,54 @@ inline void After_instruction(Simulator& sim) {
         Idle_wait(sim);
     }
     Interrupt_check(sim);
+}
+
+// Instruction_step and After_instruction repeated until stop_after(), called
+// after every instruction, returns true: the fast loop and the limited runs.
+// The steps are the same as one by one; only the work that cannot change
+// between two keyboard polls is done once per stretch: whether a generator is
+// armed (settings and Last_key change only between runs and at a poll), and
+// the poll pacing, which is counted locally and written back to Poll_counter
+// before a poll, a wait and the return. stop_after must not read Poll_counter.
+template <class Stop_after>
+inline void Run_instructions(Simulator& sim, bool set_instruction_address,
+                             Stop_after&& stop_after) {
+    Machine_state& m = sim.m;
+    Run_state& run = sim.run;
+    for (;;) {
+        if (run.Poll_counter < run.Poll_limit && !Generators_armed(sim)) {
+            // The steps up to the one that polls only count.
+            const unsigned stretch = unsigned(run.Poll_limit) - run.Poll_counter;
+            unsigned done = 0;
+            for (;;) {
+                Instruction_step(sim, set_instruction_address);
+                if (m.PD | m.IDL) [[unlikely]] {
+                    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
+                    if (m.PD) {
+                        Power_down_wait(sim);
+                    } else {
+                        Idle_wait(sim);
+                    }
+                    Interrupt_check(sim);
+                    if (stop_after()) return;
+                    break;
+                }
+                ++done;
+                Peripheral_step_unarmed(sim);
+                Interrupt_check(sim);
+                const bool stop = stop_after();
+                if (stop || done == stretch) [[unlikely]] {
+                    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
+                    if (stop) return;
+                    break;
+                }
+            }
+            continue;
+        }
+        Instruction_step(sim, set_instruction_address);
+        After_instruction(sim);
+        if (stop_after()) return;
+    }
 }
 
 }  // namespace tavro

@@ -4,7 +4,9 @@
 // Peripheral_step is inline: it runs once per simulated instruction, and the
 // common case (generators off, no serial transfer, timers stopped or counting
 // machine cycles) must stay a handful of predictable branches. Everything
-// else goes to Peripheral_step_full.
+// else goes to Peripheral_step_full. Run_instructions (instruction_cycle.h)
+// also takes the generator test and the poll pacing out of the steps
+// between two keyboard polls.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,8 @@ bool Count_mode0(std::uint8_t& tl, std::uint8_t& th, unsigned n);
 
 // n counting steps of a timer in mode 0, 1 or 2 (not 3); true when the timer
 // overflowed at least once.
-inline bool Count_timer(std::uint8_t mode, std::uint8_t& tl, std::uint8_t& th, unsigned n) {
+[[gnu::always_inline]] inline bool Count_timer(std::uint8_t mode, std::uint8_t& tl, std::uint8_t& th,
+                                              unsigned n) {
     switch (mode) {
     case 1: {
         const unsigned v = ((unsigned(th) << 8) | tl) + n;
@@ -57,7 +60,17 @@ inline bool Count_timer(std::uint8_t mode, std::uint8_t& tl, std::uint8_t& th, u
 // Keys that a generator may take from Last_key.
 constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4'; }
 
-inline void Peripheral_step(Simulator& sim) {
+// An input generator may act: a time or address trigger is on, or Last_key
+// holds a generator key. Within a run this changes only at a keyboard poll.
+[[gnu::always_inline]] inline bool Generators_armed(const Simulator& sim) {
+    const Sim_settings& s = sim.s;
+    return s.Int0_generator.Time_on || s.Int0_generator.Address_on ||
+           s.Int1_generator.Time_on || s.Int1_generator.Address_on || s.Serial_gen.Time_on ||
+           s.Serial_gen.Address_on || Is_generator_key(sim.run.Last_key);
+}
+
+// Step 1: the keyboard poll pacing.
+[[gnu::always_inline]] inline void Poll_pacing(Simulator& sim) {
     Run_state& run = sim.run;
     if (run.Poll_counter == run.Poll_limit) [[unlikely]] {
         run.Poll_counter = 0;
@@ -65,25 +78,25 @@ inline void Peripheral_step(Simulator& sim) {
     } else {
         ++run.Poll_counter;
     }
+}
 
+// Steps 2 to 9 when no generator is armed. The common case is both timers
+// counting machine cycles (or stopped) with timer 0 outside mode 3 and the
+// serial port idle; anything else takes the full update.
+[[gnu::always_inline]] inline void Peripheral_step_unarmed(Simulator& sim) {
     Machine_state& m = sim.m;
-    const Sim_settings& s = sim.s;
-    // Bitwise ORs on purpose: one branch for all the rare activities.
-    const unsigned active =
-        unsigned(s.Int0_generator.Time_on) | unsigned(s.Int0_generator.Address_on) |
-        unsigned(s.Int1_generator.Time_on) | unsigned(s.Int1_generator.Address_on) |
-        unsigned(s.Serial_gen.Time_on) | unsigned(s.Serial_gen.Address_on) |
-        unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) | unsigned(m.CT1) |
-        unsigned(m.T0_mode3) | unsigned(m.T0_mode == 3) |
-        unsigned(Is_generator_key(run.Last_key));
+    // Bitwise ORs on purpose: one branch for all the rare activities. With
+    // T1_overflow among them, the quick path finds it off and leaves it so
+    // unless timer 1 overflows now.
+    const unsigned active = unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) |
+                            unsigned(m.CT1) | unsigned(m.T0_mode3) | unsigned(m.T1_overflow) |
+                            unsigned(m.T0_mode == 3);
     if (active) [[unlikely]] {
         Peripheral_step_full(sim);
         return;
     }
-
-    // Both timers count machine cycles; timer 0 is not in mode 3.
+    if (!(m.TR0 | m.TR1)) return;
     const unsigned d = static_cast<unsigned>(m.ntp - m.Cycle_start) & 0xFF;
-    m.T1_overflow = false;
     if (m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04))) {
         if (Count_timer(m.T0_mode, m.TL0, m.TH0, d)) m.TF0 = 1;
     }
@@ -93,6 +106,15 @@ inline void Peripheral_step(Simulator& sim) {
             m.TF1 = 1;
         }
     }
+}
+
+[[gnu::always_inline]] inline void Peripheral_step(Simulator& sim) {
+    Poll_pacing(sim);
+    if (Generators_armed(sim)) [[unlikely]] {
+        Peripheral_step_full(sim);
+        return;
+    }
+    Peripheral_step_unarmed(sim);
 }
 
 }  // namespace tavro

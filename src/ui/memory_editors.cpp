@@ -334,7 +334,7 @@ void Save_sfr_panel(Ui& ui) {
 
 // ---- Fill.
 
-Memory_tool_texts& Fill_texts(Ui& ui) { return ui.tools.Fill_texts; }
+Memory_tool_texts& Fill_texts(Ui& ui) { return ui.Memory_tools; }
 
 void Fill(Ui& ui) {
     Memory_tool_texts& texts = Fill_texts(ui);

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "files/options.h"
-#include "files/saved_settings.h"
 
 namespace tavro {
 
@@ -19,7 +18,6 @@ struct Tool_state {
     // The input list's count and index when its editor opened (F9 goes back).
     std::uint8_t List_entry_count = 0;
     std::uint8_t List_entry_index = 0;
-    Memory_tool_texts Fill_texts;
 };
 
 }  // namespace tavro

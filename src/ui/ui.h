@@ -2,12 +2,18 @@
 // stack and the key queue, over one terminal and one simulator.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "core/simulator.h"
+#include "files/file_names.h"
+#include "files/pick_list.h"
+#include "files/saved_settings.h"
+#include "files/trace_listing.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "ui/file_ui_state.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
@@ -25,12 +31,25 @@ struct Ui {
     Message_state messages;
     Window_state windows;
     Layout_state layout;
+    File_ui_state files;
     Tool_state tools;  // edit copies of the option and serial dialogs
 
     std::uint8_t Language = 1;  // 1 English, 0 Czech
     bool Lcd_option = false;
     std::string Message_text;   // text of the next input window; typed text on accept
     std::string Full_path;
+    // The fields an open IE/IP/TCON/TMOD/PCON/SCON editor works on.
+    std::array<std::uint8_t, 8> Sfr_edit_copy{};
+
+    // Files of the start directory and what the pick list carries.
+    File_names names;
+    Pick_list picks;
+    std::string Listing_file;  // the trace listing file's path
+    std::string Pick_file;     // TAVRO.PCK in the start directory
+    Listing_output Listing;    // the trace listing while it is open
+    Memory_tool_texts Memory_tools;
+    std::uint16_t Lpt_entry = 0x408;  // BIOS word of the emulator board's printer port
+    bool Quit_flag = false;
 
     Ui(Simulator& simulator, Terminal& term) : sim(simulator), terminal(term) {}
     Ui(const Ui&) = delete;

@@ -17,6 +17,9 @@ public:
     // Keys handed out by Poll_key, one per poll; 0 when none is left.
     std::deque<int> poll_keys;
     int polls = 0;
+    // When set, the instruction count at each poll is kept too.
+    const long* instruction_counter = nullptr;
+    std::vector<long> polls_at;
     // Answers to Stop_or_continue: true = ESC. Enter when none is left.
     std::deque<bool> stop_answers;
     std::vector<std::string> reports;  // line1 + "|" + line2
@@ -55,6 +58,7 @@ public:
     }
     int Poll_key() override {
         ++polls;
+        if (instruction_counter) polls_at.push_back(*instruction_counter);
         if (poll_keys.empty()) return 0;
         const int k = poll_keys.front();
         poll_keys.pop_front();

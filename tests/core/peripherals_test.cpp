@@ -209,6 +209,20 @@ TEST_F(Peripherals, Timer0Mode3SplitsIntoTwoEightBitTimers) {
     EXPECT_EQ(m.TF1, 1);
 }
 
+TEST_F(Peripherals, Timer1StillClocksTheSerialPortWhileTimer0IsInMode3) {
+    m.T0_mode = 3;
+    m.T1_mode = 2;
+    m.TH1 = 0xFF;
+    m.TL1 = 0xFF;
+    m.TR1 = 1;
+    m.Serial_mode = 1;
+    m.SMOD = 1;
+    Write_sbuf(0x21);
+    Steps(160, 1);
+    EXPECT_EQ(m.TI, 1);
+    EXPECT_EQ(s.Serial_out_list.ch[1], 0x21);
+}
+
 TEST_F(Peripherals, CounterModeFollowsPulseGenerator) {
     m.CT0 = 1;
     m.TR0 = 1;

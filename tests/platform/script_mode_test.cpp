@@ -16,6 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Cells of a dump line: UTF-8 characters, not bytes.
+std::size_t Cells(const std::string& line) {
+    std::size_t n = 0;
+    for (unsigned char c : line)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 class ScriptMode : public testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +66,7 @@ TEST_F(ScriptMode, DumpsHaveExactlyTwentyFiveLinesOfEightyCells) {
     int lines = 0;
     while (std::getline(text, line)) {
         ++lines;
-        EXPECT_EQ(line.size(), 80u);  // the empty screen: ASCII blanks
+        EXPECT_EQ(Cells(line), 80u);
     }
     EXPECT_EQ(lines, 25);
     lines = 0;
@@ -136,7 +144,10 @@ TEST_F(ScriptMode, ExecutableRunsScriptsAndRejectsBadOnes) {
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     };
     EXPECT_EQ(status(good), 0);
-    EXPECT_EQ(Read("d.txt").size(), 25u * 81);
+    std::istringstream dump(Read("d.txt"));
+    int lines = 0;
+    for (std::string line; std::getline(dump, line); ++lines) EXPECT_EQ(Cells(line), 80u);
+    EXPECT_EQ(lines, 25);
     EXPECT_EQ(status(bad), 2);
     EXPECT_NE(Read("err.txt").find("unknown token \"NOPE\""), std::string::npos) << Read("err.txt");
 }

@@ -1,0 +1,150 @@
+#include "ui/main_loop.h"
+
+#include <filesystem>
+
+#include "debug/run_control.h"
+#include "files/pick_list.h"
+#include "ui/accessories.h"
+#include "ui/actions.h"
+#include "ui/file_actions.h"
+#include "ui/keyboard.h"
+#include "ui/message_line.h"
+#include "ui/options_actions.h"
+#include "ui/program_code_view.h"
+#include "ui/startup.h"
+#include "ui/state_display.h"
+#include "ui/ui.h"
+#include "ui/ui_host.h"
+#include "ui/ui_settings.h"
+#include "ui/windows.h"
+
+namespace tavro {
+namespace {
+
+constexpr int Half_second = 5;  // tenths
+
+// A short message while a switch takes effect.
+template <typename Change>
+void With_message(Ui& ui, std::string_view text, Change change) {
+    Show_message(ui, text);
+    change();
+    Delay(ui, Half_second);
+    Restore_message(ui);
+}
+
+void Toggle_language(Ui& ui) {
+    // The editors take their bilingual headings from Language when they draw.
+    if (ui.Language == 1) {
+        Show_message(ui, "  Zmena Cesky  ...");
+        ui.Language = 0;
+    } else {
+        Show_message(ui, "  Change English  ...");
+        ui.Language = 1;
+    }
+    Delay(ui, Half_second);
+    Restore_message(ui);
+}
+
+std::string Absolute_path(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(name, ec);
+    return ec ? name : path.lexically_normal().string();
+}
+
+}  // namespace
+
+void Main_action(Ui& ui, int code, Wall_clock& clock) {
+    Simulator& sim = ui.sim;
+    switch (code) {
+    case 0: case 1: case 2: case 3: case 4: case 5:
+        Open_window(ui, Pull_down_for_code(code));
+        return;
+    case 13:
+        Quit_sequence(ui);
+        return;
+
+    // Break menu
+    case 185:
+        Close_window(ui);
+        Program_code_view(ui);
+        Open_window(ui, Window_id::Break_menu);
+        return;
+    case 186:
+        With_message(ui, "  Change Go mode  ...", [&] { Next_run_mode(sim); });
+        return;
+    case 187:
+        With_message(ui, "  Change Trace over/in ...", [&] { Toggle_trace_over(sim); });
+        return;
+
+    // Run menu
+    case 72:
+        Go(sim, clock);
+        return;
+    case 73:
+        Step(sim, clock);
+        return;
+
+    // Interrupt menu
+    case 83:
+        Toggle_language(ui);
+        return;
+
+    // Options menu
+    case 141:
+        Reset_hardware(ui);
+        return;
+    case 142:
+        Open_frequency(ui);
+        return;
+    case 176:
+        Accept_frequency(ui);
+        return;
+    case 144:
+        Reset_timer(ui);
+        return;
+    case 143:
+        Reset_nesting(ui);
+        return;
+    case 148:
+        Information_window(ui);
+        return;
+
+    case Empty_action:
+        Alert_line(ui, Empty_slot_alert);
+        return;
+    default:
+        break;
+    }
+    if (File_action(ui, code)) return;
+    if (Register_editor_action(ui, code)) return;
+    Tool_editor_action(ui, code);
+}
+
+void Quit_sequence(Ui& ui) {
+    ui.Message_text = Quit_question;
+    Open_window(ui, Window_id::Information_box);
+    const int key = Read_key(ui);
+    Close_window(ui);
+    if (key != 'Y') return;
+
+    // The two memories belong to the simulator and are released with it.
+    ui.Quit_flag = true;
+    Write_pick_list_at_quit(ui);
+    if (Window_depth(ui) > 1) Close_window(ui);  // the File pull-down
+    Restore_screen_snapshot(ui.screen, ui.layout.Snapshot_b, true);
+    ui.terminal.Present(ui.screen, true);
+    Close_trace_listing(ui);
+}
+
+void Main_loop(Ui& ui, const std::vector<std::string>& load_first) {
+    Terminal_wall_clock clock(ui.terminal);
+    ui.Quit_flag = false;
+    Reset_window_stack(ui, Window_id::Main_menu_bar);
+    for (const std::string& name : load_first) {
+        ui.names.Load_name = name;
+        Load_hex_and_show(ui, Absolute_path(name));
+    }
+    while (!ui.Quit_flag) Main_action(ui, Select_action(ui), clock);
+}
+
+}  // namespace tavro

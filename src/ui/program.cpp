@@ -1,0 +1,24 @@
+#include "ui/program.h"
+
+#include <memory>
+
+#include "core/simulator.h"
+#include "ui/main_loop.h"
+#include "ui/startup.h"
+#include "ui/ui.h"
+#include "ui/ui_host.h"
+
+namespace tavro {
+
+int Run_program(Terminal& terminal, int argc, char** argv) {
+    const std::unique_ptr<Simulator> sim = Make_simulator();
+    Ui ui(*sim, terminal);
+    Ui_host host(ui);
+    sim->host = &host;
+    const Start_options options = Parse_start_options(argc, argv);
+    Start_up(ui, options);
+    Main_loop(ui, options.hex_files);
+    return 0;
+}
+
+}  // namespace tavro

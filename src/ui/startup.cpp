@@ -1,0 +1,134 @@
+#include "ui/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "core/defaults.h"
+#include "core/sfr_access.h"
+#include "debug/break_registers.h"
+#include "files/file_system.h"
+#include "files/intel_hex.h"
+#include "files/pick_list.h"
+#include "ui/file_actions.h"
+#include "ui/keyboard.h"
+#include "ui/message_line.h"
+#include "ui/state_display.h"
+#include "ui/ui.h"
+#include "ui/ui_settings.h"
+#include "ui/windows.h"
+
+namespace tavro {
+namespace {
+
+constexpr int Page_count_row = 25;
+constexpr int Page_count_column = 60;
+
+// Clears a 64 KB memory page by page, the page number running on row 25.
+void Clear_memory(Ui& ui, std::array<std::uint8_t, 65536>& memory) {
+    for (int page = 0; page < 256; ++page) {
+        char count[8];
+        std::snprintf(count, sizeof count, "%3d", page);
+        ui.screen.Put_chars(Page_count_row, Page_count_column, count);
+        ui.terminal.Present(ui.screen, false);
+        std::memset(memory.data() + page * 256, 0, 256);
+    }
+}
+
+}  // namespace
+
+Start_options Parse_start_options(int argc, char** argv) {
+    Start_options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "/LCD") {
+            o.Lcd_option = true;
+        } else if (arg == "/NES") {
+            o.Nesting_on = false;
+        } else if (arg == "/LPT2" || arg == "/LPT2:") {
+            o.Lpt_entry = 0x40A;
+        } else if (arg.empty() || (arg.front() == '/' && !File_exists(arg))) {
+            // an option this program does not know: ignored, as DOS did
+        } else {
+            o.hex_files.emplace_back(arg);
+        }
+    }
+    return o;
+}
+
+void Start_up(Ui& ui, const Start_options& options) {
+    Simulator& sim = ui.sim;
+    Save_screen_snapshot(ui.screen, ui.layout.Snapshot_b);
+
+    // 1. Logo, empty framed screen, a placeholder bar.
+    Cursor_hidden(ui);
+    Show_logo(ui);
+    Reset_window_stack(ui, Window_id::Empty_bar);
+
+    // 2, 3. Command line and field colours.
+    ui.Lcd_option = options.Lcd_option;
+    sim.s.Nesting_on = options.Nesting_on;
+    ui.Lpt_entry = options.Lpt_entry;
+    Adjust_window_descriptions(ui, ui.Lcd_option, ui.layout.Monochrome);
+
+    // 4, 5. Mouse.
+    Show_progress_tag(ui, Start_tags[0], false);
+    Mouse_reset(ui);
+    Show_progress_tag(ui, Start_tags[1], false);
+
+    // 6..10. The two 64 KB memories and the internal RAM.
+    Show_progress_tag(ui, Start_tags[2], false);
+    Show_message(ui, "  Please, wait for microcomputer memory building ...");
+    Clear_memory(ui, sim.m.Xdata_memory);
+    Clear_memory(ui, sim.m.Code_memory);
+    sim.m.Iram.fill(0);
+    Restore_message(ui);
+
+    // 11. Defaults of every module.
+    Show_progress_tag(ui, Start_tags[3], false);
+    Load_defaults(sim);
+    ui.names = File_names{};
+    ui.Message_text.clear();
+    ui.Memory_tools = Memory_tool_texts{};
+    Load_layout_defaults(ui);
+    ui.Language = 1;
+
+    // 12..14. Paths of the start directory.
+    Set_default_paths(ui.names, Current_directory());
+    ui.Listing_file = Default_directory_file(ui.names, "KLEM51.LST");
+    ui.Pick_file = Default_directory_file(ui.names, Pick_file_name);
+
+    // 15, 16. Pick list, then what it may have left inconsistent.
+    Read_pick_list_at_startup(ui);
+    Clean_up_restored_settings(sim);
+
+    // 17. Reset and the first screen.
+    Show_progress_tag(ui, Start_tags[4], false);
+    Show_message(ui, "  HW Reset ...");
+    Hardware_reset(sim);
+    Restore_message(ui);
+    Draw_first_screen(ui);
+}
+
+bool Load_hex_and_show(Ui& ui, const std::string& full_path) {
+    Show_message(ui, "  Load Hex File ...");
+    const Hex_load_result result = Load_hex_file(ui.sim, full_path);
+    Restore_message(ui);
+    if (!result.ok()) {
+        Error_box(ui, result.error);
+        return false;
+    }
+    std::uint16_t start = result.start_address;
+    for (Mem_window& w : ui.layout.Mem_windows) {
+        if (w.Space != Space_code) continue;
+        w.Current_address = start;
+        w.Start_address[Space_code] = start;
+        Show_memory_window(ui, w, Attr_label, Attr_value);
+        start = static_cast<std::uint16_t>(start + 48);
+    }
+    Show_registers(ui);
+    Add_pick_entry(ui.picks, Pick_load, full_path);
+    return true;
+}
+
+}  // namespace tavro

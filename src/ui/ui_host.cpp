@@ -1,0 +1,117 @@
+#include "ui/ui_host.h"
+
+#include <cstdio>
+
+#include "platform/terminal.h"
+#include "ui/file_actions.h"
+#include "ui/keyboard.h"
+#include "ui/message_line.h"
+#include "ui/state_display.h"
+#include "ui/ui.h"
+
+namespace tavro {
+namespace {
+
+using L = Screen_layout;
+
+constexpr int Speed_row = 24;
+constexpr std::uint8_t Ch_horizontal = 196;
+
+void Speed_frame(Ui& ui, int first_column) {
+    for (int column = first_column; column <= 15; ++column)
+        ui.screen.At(Speed_row, column) = Cell{Ch_horizontal, Attr_label};
+}
+
+}  // namespace
+
+bool Ui_host::Stop_or_continue(const Report& report) {
+    Text_screen& s = ui_.screen;
+    const bool queued = report.kind == Report_kind::Queued;
+    const int cursor_row = s.cursor_row, cursor_column = s.cursor_column;
+
+    if (report.refresh_first) tavro::Refresh_state(ui_, true);
+    Report_field(ui_, 0, report.line1);
+    const bool two_lines = !report.line2.empty();
+    if (two_lines) Report_field(ui_, 1, report.line2);
+
+    int answer;
+    if (queued && !Key_queue_empty(ui_)) {
+        answer = Pop_key(ui_);
+    } else {
+        answer = tavro::Prompt(ui_, Stop_or_continue_text, {Key_escape, Key_return});
+    }
+    const bool stop = answer == Key_escape;
+    // Further CODE and XDATA reports of the same run stop without asking.
+    if (queued && stop) Push_key(ui_, Key_escape);
+
+    if (!stop && ui_.sim.run.Stop_request == 0) tavro::Prepare_run_screen(ui_, true);
+    tavro::Status_row(ui_, L::Report_first_row, " ", Attr_value);
+    if (two_lines) tavro::Status_row(ui_, L::Report_last_row, " ", Attr_value);
+    if (queued) {
+        s.cursor_row = cursor_row;
+        s.cursor_column = cursor_column;
+    }
+    return stop;
+}
+
+int Ui_host::Prompt(std::string_view text, std::initializer_list<int> keys) {
+    return tavro::Prompt(ui_, text, keys);
+}
+
+int Ui_host::Poll_key() { return Poll_run_key(ui_); }
+
+void Ui_host::Refresh_state(bool full) { tavro::Refresh_state(ui_, full); }
+void Ui_host::Show_message(std::string_view text) { tavro::Show_message(ui_, text); }
+void Ui_host::Restore_message() { tavro::Restore_message(ui_); }
+
+void Ui_host::Status_row(int row, int column, std::string_view text, std::uint8_t attribute) {
+    tavro::Status_row(ui_, row, column, text, attribute);
+}
+
+void Ui_host::Show_nesting() { tavro::Show_nesting(ui_); }
+
+void Ui_host::Show_interrupt_level(int source, int level) {
+    tavro::Show_interrupt_level(ui_, source, level);
+}
+
+void Ui_host::Clear_interrupt_level(int level) { tavro::Clear_interrupt_level(ui_, level); }
+
+void Ui_host::Add_code_line(std::uint16_t address, std::uint8_t attribute) {
+    tavro::Add_code_line(ui_, address, attribute);
+}
+
+void Ui_host::Code_line_back() { tavro::Code_line_back(ui_); }
+
+void Ui_host::Clear_state_display(bool keep_code_list) {
+    tavro::Clear_state_display(ui_, keep_code_list);
+}
+
+void Ui_host::Prepare_run_screen(bool watch) { tavro::Prepare_run_screen(ui_, watch); }
+void Ui_host::Show_break_cond() { tavro::Show_break_cond(ui_); }
+void Ui_host::Redraw_after_reset() { tavro::Redraw_after_reset(ui_); }
+
+void Ui_host::Trace_listing_line(std::uint16_t address) {
+    Write_trace_listing_line(ui_, address);
+}
+
+bool Ui_host::Printer_ready() { return tavro::Printer_ready(); }
+
+void Ui_host::Speed_field_reset() {
+    Speed_frame(ui_, 3);
+    ui_.screen.cursor_row = Speed_row;
+    ui_.screen.cursor_column = 3;
+    ui_.screen.colour = Attr_value;
+}
+
+void Ui_host::Speed_field_show(long factor) {
+    Speed_frame(ui_, 5);
+    char text[24];
+    std::snprintf(text, sizeof text, "%2ld", factor);
+    ui_.screen.Put_text(Speed_row, 3, text, Attr_value);
+}
+
+void Ui_host::Speed_field_clear_tail() { Speed_frame(ui_, 5); }
+
+double Terminal_wall_clock::Seconds() { return terminal_.Clock_seconds(); }
+
+}  // namespace tavro
