@@ -76,5 +76,25 @@ TEST_F(Startup, MissingHexFileIsNamedInTheErrorWindowUntilEscape) {
     EXPECT_EQ(Row("s.txt", 10).find("File not "), std::string::npos) << Read("s.txt");
 }
 
+struct Lcd_row {
+    const char* name;
+    const char* option;
+    const char* text_attribute;  // of the ERROR window
+};
+
+class Lcd_option : public Interactive_test, public testing::WithParamInterface<Lcd_row> {};
+
+// The ERROR window of the missing file shows the field colour in use.
+TEST_P(Lcd_option, ChangesTheFieldColourOnlyInUpperCase) {
+    ASSERT_EQ(Run("SPACE DUMPATTR a.txt", std::string(GetParam().option) + " nothere.hex"), 0)
+        << Read("err.txt");
+    EXPECT_EQ(Row("a.txt", 10).substr(3 * 7, 2), GetParam().text_attribute) << Read("a.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Lcd_option,
+                         testing::Values(Lcd_row{"none", "", "4C"}, Lcd_row{"LCD", "/LCD", "76"},
+                                         Lcd_row{"lower_case", "/lcd", "4C"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tavro::e2e
