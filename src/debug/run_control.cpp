@@ -68,6 +68,7 @@ bool Trace_loop(Simulator& sim) {
         m.Reti_guard = false;
         m.Cycle_start = m.ntp;
         m.Instruction_address = m.PC;
+        // Instruction_step's fetch and dispatch, with the code line between them.
         const std::uint8_t opcode = Code_read(sim, m.PC);
         m.PC = static_cast<std::uint16_t>(m.PC + 1);
         if (Shows_code(sim)) host.Add_code_line(m.Instruction_address, Executed_attribute);
