@@ -329,6 +329,7 @@ void Insert_character(Ui& ui) {
     Strip_list list = Read_strip(ui);
     if (list.count >= Serial_list_size) {
         Information(ui, Text(ui, List_full));
+        Draw_editor_labels(ui);
         return;
     }
     const int at = std::min(std::max(Cursor_position(Top_window(ui).record.dialog), 1), list.count + 1);
@@ -350,6 +351,7 @@ void Delete_character(Ui& ui) {
     Strip_list list = Read_strip(ui);
     if (list.count == 0) {
         Information(ui, Text(ui, List_empty));
+        Draw_editor_labels(ui);
         return;
     }
     const int at = std::min(std::max(Cursor_position(Top_window(ui).record.dialog), 1), list.count);

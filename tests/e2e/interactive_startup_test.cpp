@@ -76,6 +76,38 @@ TEST_F(Startup, MissingHexFileIsNamedInTheErrorWindowUntilEscape) {
     EXPECT_EQ(Row("s.txt", 10).find("File not "), std::string::npos) << Read("s.txt");
 }
 
+TEST_F(Startup, PickListOfAnotherVersionIsIgnoredWithAPrompt) {
+    // One trailing blank too many in the first line.
+    Write("TAVRO.PCK", Version_line() + " \r\nT\r\n");
+    ASSERT_EQ(Run("SPACE DUMP w.txt \"X\" DUMP s.txt"), 0) << Read("err.txt");
+    EXPECT_NE(Row("w.txt", 25).find("Wrong version of PCK file, file ignored. Press any Key ..."),
+              std::string::npos)
+        << Row("w.txt", 25);
+    EXPECT_EQ(At("s.txt", 18, 3, 17), "Mode GO:  trace  ") << Read("s.txt");
+    EXPECT_EQ(Row("s.txt", 25).find("Wrong version"), std::string::npos);
+}
+
+TEST_F(Startup, PickListSettingsAreTakenAtStartUp) {
+    Write_pick_list(dir, [](Simulator& sim) {
+        sim.s.Run_mode = 2;
+        sim.s.Watch_flag = 1;
+        sim.s.Trace_over = 1;
+        sim.dbg.Break_regs[2] = {true, Mark_direct_write, 0x1234};
+    });
+    ASSERT_EQ(Run("SPACE DUMP s.txt"), 0) << Read("err.txt");
+    EXPECT_EQ(At("s.txt", 18, 3, 17), "Mode GO:  watch  ") << Read("s.txt");
+    EXPECT_EQ(At("s.txt", 19, 3, 20), "Trace over procedure");
+    EXPECT_EQ(At("s.txt", 20, 3, 12), "Break: 3    ");
+}
+
+TEST_F(Startup, DamagedPickListIsNamedInTheErrorWindowAndChangesNothing) {
+    Write("TAVRO.PCK", Version_line() + "\r\nnot a setting\r\n");
+    ASSERT_EQ(Run("SPACE DUMP e.txt ESC DUMP s.txt"), 0) << Read("err.txt");
+    EXPECT_NE(Row("e.txt", 9).find("ERROR"), std::string::npos) << Read("e.txt");
+    EXPECT_EQ(At("s.txt", 18, 3, 17), "Mode GO:  trace  ") << Read("s.txt");
+    EXPECT_EQ(Row("s.txt", 9).find("ERROR"), std::string::npos);
+}
+
 struct Lcd_row {
     const char* name;
     const char* option;
