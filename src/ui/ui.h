@@ -13,9 +13,11 @@
 #include "files/trace_listing.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "ui/file_ui_state.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
+#include "ui/tool_state.h"
 #include "ui/windows.h"
 
 namespace tavro {
@@ -29,6 +31,8 @@ struct Ui {
     Message_state messages;
     Window_state windows;
     Layout_state layout;
+    File_ui_state files;
+    Tool_state tools;  // edit copies of the option and serial dialogs
 
     std::uint8_t Language = 1;  // 1 English, 0 Czech
     bool Lcd_option = false;
