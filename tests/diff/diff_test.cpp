@@ -26,6 +26,7 @@ const fs::path Diff_dir = fs::path(TAVRO_SOURCE_DIR) / "tests" / "diff";
 // One row per program; a program left out here is caught by Every_program_has_a_row.
 const char* const Program_names[] = {
     "arith",
+    "irq_order",
     "timers",
     "branches",
     "bits",
