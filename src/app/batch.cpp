@@ -77,7 +77,17 @@ public:
         return Key_esc;
     }
 
-    int Poll_key() override { return 0; }
+    // No key ever comes. An IDLE wait that no interrupt can end (EA off or
+    // no source enabled; only an instruction could change them) would wait
+    // for ESC forever: it is reported and ended as ESC would.
+    int Poll_key() override {
+        const Machine_state& m = sim_.m;
+        if (m.IDL && !(m.EA && (m.EX0 | m.ET0 | m.EX1 | m.ET1 | m.ES))) [[unlikely]] {
+            Print_report("IDLE mode has been set, no interrupt can end it");
+            return Key_esc;
+        }
+        return 0;
+    }
 
     void Serial_sent(std::uint8_t ch, std::uint8_t) override {
         if (serial_out_ != nullptr) std::fputc(ch, serial_out_);

@@ -362,7 +362,7 @@ Compiled_text Set_condition(Simulator& sim, int k, std::string_view text) {
     Compiled_text r = Compile_condition(text);
     if (r.error == 0) {
         Cond_reg& reg = sim.dbg.Cond_regs[static_cast<std::size_t>(k - 1)];
-        reg.Cond_txt = std::string(text);
+        reg.Cond_txt = std::string(text.substr(0, std::min(text.size(), Max_text)));
         reg.compiled = Store_condition(r);
     }
     return r;

@@ -28,10 +28,7 @@ void Fast_loop(Simulator& sim) {
     run.Last_key = '.';
     run.Poll_limit = 255;
     run.Poll_counter = 0;
-    do {
-        Instruction_step(sim, false);
-        After_instruction(sim);
-    } while (run.Stop_request != 1 && run.Last_key != ' ');
+    Run_instructions(sim, false, [&run] { return run.Stop_request == 1 || run.Last_key == ' '; });
 }
 
 void Trace_listing_step(Simulator& sim, std::uint16_t address) {
@@ -232,7 +229,6 @@ void Toggle_trace_over(Simulator& sim) {
 }
 
 Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) {
-    Machine_state& m = sim.m;
     Run_state& run = sim.run;
     Fast_run_result r;
     if (limits.max_instructions == 0) {
@@ -246,34 +242,46 @@ Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) 
     run.Last_key = '.';
     run.Poll_limit = 255;
     run.Poll_counter = 0;
-    const bool set_address = limits.set_instruction_address;
-    for (;;) {
-        const std::int32_t before = m.ntp;
-        Instruction_step(sim, set_address);
-        After_instruction(sim);
-        ++r.instructions;
-        r.cycles += static_cast<std::uint32_t>(m.ntp) - static_cast<std::uint32_t>(before);
-        if (run.Stop_request == 1) {
-            r.stop = Fast_stop::Stop_request;
-            break;
+    // Locals, so that the loop keeps them in registers across the handler calls.
+    const Stop_addresses* const stop_at = limits.stop_at;
+    const std::uint64_t max_instructions = limits.max_instructions;
+    const std::uint64_t max_cycles = limits.max_cycles;
+    std::uint64_t instructions = 0;
+    std::uint64_t cycles = 0;
+    std::uint32_t last_ntp = static_cast<std::uint32_t>(sim.m.ntp);
+    Fast_stop stop = Fast_stop::Stop_request;
+    const auto stop_after = [&] {
+        const Machine_state& m = sim.m;
+        ++instructions;
+        const auto now = static_cast<std::uint32_t>(m.ntp);
+        cycles += now - last_ntp;  // per step, so the count is not cut to 32 bits
+        last_ntp = now;
+        if (run.Stop_request == 1) [[unlikely]] {
+            stop = Fast_stop::Stop_request;
+            return true;
         }
-        if (run.Last_key == ' ') {
-            r.stop = Fast_stop::User;
-            break;
+        if (run.Last_key == ' ') [[unlikely]] {
+            stop = Fast_stop::User;
+            return true;
         }
-        if (limits.stop_at != nullptr && limits.stop_at->Has(m.PC)) {
-            r.stop = Fast_stop::Stop_address;
-            break;
+        if (stop_at != nullptr && stop_at->Has(m.PC)) [[unlikely]] {
+            stop = Fast_stop::Stop_address;
+            return true;
         }
-        if (r.instructions >= limits.max_instructions) {
-            r.stop = Fast_stop::Instruction_limit;
-            break;
+        if (instructions >= max_instructions) [[unlikely]] {
+            stop = Fast_stop::Instruction_limit;
+            return true;
         }
-        if (r.cycles >= limits.max_cycles) {
-            r.stop = Fast_stop::Cycle_limit;
-            break;
+        if (cycles >= max_cycles) [[unlikely]] {
+            stop = Fast_stop::Cycle_limit;
+            return true;
         }
-    }
+        return false;
+    };
+    Run_instructions(sim, limits.set_instruction_address, stop_after);
+    r.stop = stop;
+    r.instructions = instructions;
+    r.cycles = cycles;
     return r;
 }
 

@@ -2,6 +2,7 @@
 // their action codes and hint texts. Owners draw the content and plug their
 // own field routines in where they need them.
 #include "ui/keyboard.h"
+#include "ui/register_editors.h"
 #include "ui/ui.h"
 #include "ui/windows.h"
 
@@ -167,10 +168,13 @@ Window_record Initial_dialog_record(Window_id id) {
         Place_panel_dialog(id, r);
         return r;
     case Window_id::Break_reg_dialog:
-        return Dialog(Style_owner_cursor, "Break Reg", {4, 10, 20, 49}, {5, 9, 21, 48}, 5, 29,
-                      Hex_digits().Add('R'), 190, {Key_return, 191, "-Change  "},
-                      {Key_escape, 192, "-Exit(Save) "}, {Key_F9, 189, "-Renew "},
-                      {Key_F10, 193, "-Main menu"}, "-Pick topic ");
+        r = Dialog(Style_owner_cursor, "Break Reg", {4, 10, 20, 49}, {5, 9, 21, 48}, 5, 29,
+                   Hex_digits().Add('R'), 190, {Key_return, 191, "-Change  "},
+                   {Key_escape, 192, "-Exit(Save) "}, {Key_F9, 189, "-Renew "},
+                   {Key_F10, 193, "-Main menu"}, "-Pick topic ");
+        r.dialog.Enter_field_routine = Break_enter_field;
+        r.dialog.Leave_field_routine = Break_leave_field;
+        return r;
     case Window_id::Condition_reg_dialog:
         return Dialog(Style_owner_cursor, "Condition Registers", {5, 11, 14, 71},
                       {6, 10, 29, 67}, 6, 23, Only({'!'}), 195, {Key_return, 196, "-Change "},

@@ -6,6 +6,7 @@
 #include "files/pick_list.h"
 #include "ui/accessories.h"
 #include "ui/actions.h"
+#include "ui/file_actions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/options_actions.h"
@@ -128,18 +129,11 @@ void Quit_sequence(Ui& ui) {
 
     // The two memories belong to the simulator and are released with it.
     ui.Quit_flag = true;
-    Ui_settings settings = Collect_ui_settings(ui);
-    const File_result written =
-        Write_pick_file(ui.Pick_file, Settings_refs{ui.sim, ui.names, ui.picks, settings});
-    if (!written.ok) {
-        Error_box(ui, written.error);
-        Press_any_key(ui);
-        Close_window(ui);
-    }
+    Write_pick_list_at_quit(ui);
     if (Window_depth(ui) > 1) Close_window(ui);  // the File pull-down
     Restore_screen_snapshot(ui.screen, ui.layout.Snapshot_b, true);
     ui.terminal.Present(ui.screen, true);
-    if (ui.Listing.Is_open()) ui.Listing.Close();
+    Close_trace_listing(ui);
 }
 
 void Main_loop(Ui& ui, const std::vector<std::string>& load_first) {

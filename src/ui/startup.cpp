@@ -10,6 +10,7 @@
 #include "files/file_system.h"
 #include "files/intel_hex.h"
 #include "files/pick_list.h"
+#include "ui/file_actions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/state_display.h"
@@ -31,37 +32,6 @@ void Clear_memory(Ui& ui, std::array<std::uint8_t, 65536>& memory) {
         ui.screen.Put_chars(Page_count_row, Page_count_column, count);
         ui.terminal.Present(ui.screen, false);
         std::memset(memory.data() + page * 256, 0, 256);
-    }
-}
-
-// The ERROR window waits for ESC (or F10) and closes.
-void Error_until_escape(Ui& ui, std::string_view text) {
-    Error_box(ui, text);
-    for (;;) {
-        const int key = Read_key(ui);
-        if (key == Key_escape || key == Key_F10) break;
-    }
-    Close_window(ui);
-}
-
-void Read_pick_list(Ui& ui) {
-    Ui_settings settings = Collect_ui_settings(ui);
-    const Pick_read_result result =
-        Read_pick_file(ui.Pick_file, Settings_refs{ui.sim, ui.names, ui.picks, settings});
-    switch (result.status) {
-    case Pick_read_status::Read:
-        Show_message(ui, Pick_reading_text);
-        Apply_ui_settings(ui, settings);
-        Restore_message(ui);
-        break;
-    case Pick_read_status::Wrong_version:
-        Prompt(ui, Wrong_pick_version_text, {});
-        break;
-    case Pick_read_status::Bad_file:
-        Error_until_escape(ui, result.error);
-        break;
-    case Pick_read_status::Not_found:
-        break;
     }
 }
 
@@ -129,7 +99,7 @@ void Start_up(Ui& ui, const Start_options& options) {
     ui.Pick_file = Default_directory_file(ui.names, Pick_file_name);
 
     // 15, 16. Pick list, then what it may have left inconsistent.
-    Read_pick_list(ui);
+    Read_pick_list_at_startup(ui);
     Clean_up_restored_settings(sim);
 
     // 17. Reset and the first screen.

@@ -2,6 +2,7 @@
 // stack and the key queue, over one terminal and one simulator.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "files/trace_listing.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "ui/file_ui_state.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
@@ -28,11 +30,14 @@ struct Ui {
     Message_state messages;
     Window_state windows;
     Layout_state layout;
+    File_ui_state files;
 
     std::uint8_t Language = 1;  // 1 English, 0 Czech
     bool Lcd_option = false;
     std::string Message_text;   // text of the next input window; typed text on accept
     std::string Full_path;
+    // The fields an open IE/IP/TCON/TMOD/PCON/SCON editor works on.
+    std::array<std::uint8_t, 8> Sfr_edit_copy{};
 
     // Files of the start directory and what the pick list carries.
     File_names names;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/terminal.h"
+#include "ui/file_actions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/state_display.h"
@@ -90,12 +91,7 @@ void Ui_host::Show_break_cond() { tavro::Show_break_cond(ui_); }
 void Ui_host::Redraw_after_reset() { tavro::Redraw_after_reset(ui_); }
 
 void Ui_host::Trace_listing_line(std::uint16_t address) {
-    if (ui_.sim.run.Trace_listing != 1 || !ui_.Listing.Is_open()) return;
-    if (!ui_.Listing.Write_line(tavro::Trace_listing_line(ui_, address)).ok) {
-        // A listing that cannot be written is dropped rather than left half done.
-        ui_.Listing.Discard();
-        ui_.sim.run.Trace_listing = 0;
-    }
+    Write_trace_listing_line(ui_, address);
 }
 
 bool Ui_host::Printer_ready() { return tavro::Printer_ready(); }

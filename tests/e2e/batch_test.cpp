@@ -190,6 +190,30 @@ TEST_F(Batch_test, SerialOutToStdoutComesBeforeTheDump) {
     EXPECT_NE(o.out.find("SCON=42 SBUF_IN=FF SBUF_OUT=0A\n"), std::string::npos);
 }
 
+TEST_F(Batch_test, IdleThatNothingCanEndIsReported) {
+    const Outcome o = Run({Program("batch_idle.hex"), "--max-cycles", "1000"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, "IDLE mode has been set, no interrupt can end it PC=0000\n");
+}
+
+TEST_F(Batch_test, PowerDownIsAnsweredWithEscAndReported) {
+    const Outcome o = Run({Program("batch_pdown.hex"), "--dump"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, "Power Down mode has been set PC=0000\n");
+    EXPECT_NE(o.out.find("PCON=70"), std::string::npos);  // PD and IDL cleared
+}
+
+TEST_F(Batch_test, IdleEndedByTheTimerInterrupt) {
+    // 13 cycles up to IDLE; the wait does not count; entry 2, routine 4,
+    // then 89 SJMPs up to the 100th instruction.
+    const Outcome o = Run({Program("batch_idle_timer.hex"), "--max-instructions", "100", "--dump"});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("\nTCON=00 TMOD=02 TL0=F2 TH0=F0 "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\nCYCLES=197\n"), std::string::npos);
+    EXPECT_NE(o.out.find("\nIRAM 00: 00 00 00 00 00 00 00 01 21 00 "), std::string::npos);
+}
+
 struct Usage_row {
     const char* name;
     std::vector<std::string> args;
