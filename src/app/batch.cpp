@@ -320,9 +320,27 @@ int Batch_main(int argc, char** argv) {
     // The cycle count starts at the reset's 0, so the limit counts from there.
     const Fast_run_result r = Run_fast_limited(sim, limits);
 
-    if (close_serial) std::fclose(serial);
+    // Output that did not reach its file (a full disk) is not a good run.
+    std::string unwritten;
+    int write_errno = 0;
+    errno = 0;
+    if (close_serial) {
+        const bool failed = std::ferror(serial) != 0;
+        if (std::fclose(serial) != 0 || failed) {
+            unwritten = *o.serial_out;
+            write_errno = errno != 0 ? errno : EIO;
+        }
+    }
     if (o.dump) Write_batch_dump(stdout, sim, r.cycles, o.dump_xdata, o.dump_code);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        unwritten = "standard output";
+        write_errno = errno != 0 ? errno : EIO;
+    }
+    if (!unwritten.empty()) {
+        std::fprintf(stderr, "tavro: writing %s failed: %s\n", unwritten.c_str(),
+                     std::strerror(write_errno));
+        return Exit_usage;
+    }
 
     switch (r.stop) {
     case Fast_stop::Stop_address: return Exit_stop_address;

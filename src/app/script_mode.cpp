@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "files/file_system.h"
 #include "platform/headless_terminal.h"
 #include "platform/script.h"
 
@@ -39,14 +38,15 @@ int Script_main(int argc, char** argv) {
     }
     if (!script_path) return Usage("no script file named");
 
-    std::ifstream in(script_path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "tavro: cannot read script %s\n", script_path);
+    // A directory opens like a file and reads as nothing: it must not pass
+    // for an empty script.
+    const Read_file_result script = Read_whole_file(script_path);
+    if (!script.ok) {
+        std::fprintf(stderr, "tavro: cannot read script %s: %s\n", script_path,
+                     script.error.c_str());
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Script_parse_result parsed = Parse_script(text.str());
+    Script_parse_result parsed = Parse_script(script.content);
     if (!parsed.ok()) {
         std::fprintf(stderr, "tavro: script %s, %s\n", script_path, parsed.error.c_str());
         return 2;

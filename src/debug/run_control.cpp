@@ -68,6 +68,7 @@ bool Trace_loop(Simulator& sim) {
         m.Reti_guard = false;
         m.Cycle_start = m.ntp;
         m.Instruction_address = m.PC;
+        // Instruction_step's fetch and dispatch, with the code line between them.
         const std::uint8_t opcode = Code_read(sim, m.PC);
         m.PC = static_cast<std::uint16_t>(m.PC + 1);
         if (Shows_code(sim)) host.Add_code_line(m.Instruction_address, Executed_attribute);
@@ -243,7 +244,8 @@ Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) 
     run.Poll_limit = 255;
     run.Poll_counter = 0;
     // Locals, so that the loop keeps them in registers across the handler calls.
-    const Stop_addresses* const stop_at = limits.stop_at;
+    static constexpr Stop_addresses no_stops{};
+    const Stop_addresses& stop_at = limits.stop_at != nullptr ? *limits.stop_at : no_stops;
     const std::uint64_t max_instructions = limits.max_instructions;
     const std::uint64_t max_cycles = limits.max_cycles;
     std::uint64_t instructions = 0;
@@ -256,27 +258,22 @@ Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) 
         const auto now = static_cast<std::uint32_t>(m.ntp);
         cycles += now - last_ntp;  // per step, so the count is not cut to 32 bits
         last_ntp = now;
-        if (run.Stop_request == 1) [[unlikely]] {
+        // One branch for all reasons in the common case.
+        const bool flagged = (run.Stop_request == 1) | (run.Last_key == ' ');
+        const bool limit = (instructions >= max_instructions) | (cycles >= max_cycles);
+        if (!(flagged | limit | stop_at.Has(m.PC))) [[likely]] return false;
+        if (run.Stop_request == 1) {
             stop = Fast_stop::Stop_request;
-            return true;
-        }
-        if (run.Last_key == ' ') [[unlikely]] {
+        } else if (run.Last_key == ' ') {
             stop = Fast_stop::User;
-            return true;
-        }
-        if (stop_at != nullptr && stop_at->Has(m.PC)) [[unlikely]] {
+        } else if (stop_at.Has(m.PC)) {
             stop = Fast_stop::Stop_address;
-            return true;
-        }
-        if (instructions >= max_instructions) [[unlikely]] {
+        } else if (instructions >= max_instructions) {
             stop = Fast_stop::Instruction_limit;
-            return true;
-        }
-        if (cycles >= max_cycles) [[unlikely]] {
+        } else {
             stop = Fast_stop::Cycle_limit;
-            return true;
         }
-        return false;
+        return true;
     };
     Run_instructions(sim, limits.set_instruction_address, stop_after);
     r.stop = stop;

@@ -58,6 +58,7 @@ const char* Trace_mode_text(std::uint8_t trace_over);
 // A set of PC addresses checked after each instruction of a limited run.
 class Stop_addresses {
 public:
+    constexpr Stop_addresses() = default;
     void Add(std::uint16_t address) { bits_[address >> 6] |= std::uint64_t{1} << (address & 63); }
     bool Has(std::uint16_t address) const {
         return (bits_[address >> 6] >> (address & 63)) & 1;

@@ -29,6 +29,8 @@ Shell_result Run_shell(const std::string& shell) {
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
 
+    // A shell with job control may leave another process group in front.
+    const pid_t foreground = isatty(STDIN_FILENO) ? tcgetpgrp(STDIN_FILENO) : -1;
     const pid_t pid = fork();
     if (pid == 0) {
         sigaction(SIGINT, &old_int, nullptr);
@@ -59,6 +61,14 @@ Shell_result Run_shell(const std::string& shell) {
         }
     }
     close(report[0]);
+    if (foreground > 0) {
+        struct sigaction quiet {}, old_ttou {};
+        quiet.sa_handler = SIG_IGN;
+        sigemptyset(&quiet.sa_mask);
+        sigaction(SIGTTOU, &quiet, &old_ttou);
+        tcsetpgrp(STDIN_FILENO, foreground);
+        sigaction(SIGTTOU, &old_ttou, nullptr);
+    }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     return result;

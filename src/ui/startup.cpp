@@ -69,6 +69,7 @@ void Start_up(Ui& ui, const Start_options& options) {
     ui.Lcd_option = options.Lcd_option;
     sim.s.Nesting_on = options.Nesting_on;
     ui.Lpt_entry = options.Lpt_entry;
+    ui.layout.Monochrome = Monochrome_adapter(ui);
     Adjust_window_descriptions(ui, ui.Lcd_option, ui.layout.Monochrome);
 
     // 4, 5. Mouse.

@@ -17,6 +17,7 @@
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
+#include "ui/tool_state.h"
 #include "ui/windows.h"
 
 namespace tavro {
@@ -31,6 +32,7 @@ struct Ui {
     Window_state windows;
     Layout_state layout;
     File_ui_state files;
+    Tool_state tools;  // edit copies of the option and serial dialogs
 
     std::uint8_t Language = 1;  // 1 English, 0 Czech
     bool Lcd_option = false;

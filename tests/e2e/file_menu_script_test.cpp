@@ -137,10 +137,9 @@ TEST_P(Load_cases, LoadsOrNamesTheFault) {
                   Hex_record(0, {0x74, 0x12, 0x75, 0xF0, 0x34, 0x04, 0x04, 0x80, 0xFE}) +
                       End_record(0));
     } else {
-        const std::string expected =
-            std::string(row.error).find("%s") != std::string::npos
-                ? std::string(row.error).replace(std::string(row.error).find("%s"), 2, dir)
-                : std::string(row.error);
+        std::string expected = row.error;
+        if (const std::size_t at = expected.find("%s"); at != std::string::npos)
+            expected = expected.substr(0, at) + dir + expected.substr(at + 2);
         EXPECT_NE(Row("d.txt", 10).find(expected), std::string::npos) << Row("d.txt", 10);
         EXPECT_EQ(Read("TAVRO.PCK").find("L\r\n" + dir + "/" + row.typed), std::string::npos)
             << "a failed load adds no pick entry";
@@ -337,6 +336,293 @@ TEST_F(File_menu_script, RestoreOfAMissingFileNamesIt) {
     EXPECT_NE(Row("d.txt", 10).find(" " + dir + "/NONE.I51  File not found, press ESC"),
               std::string::npos)
         << Row("d.txt", 10);
+}
+
+
+// ---- Pick list
+
+// A one-byte program at 0000: the byte tells the files apart.
+std::string Marked_program(unsigned byte) { return Hex_record(0, {byte}) + End_record(0); }
+
+TEST_F(File_menu_script, PickListCarriesTenEntriesToTheNextStart) {
+    std::string script = Start;
+    for (int i = 0; i < 11; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%d.HEX", i);
+        Write(name, Marked_program(static_cast<unsigned>(i)));
+        script += Load_keys(name);
+    }
+    ASSERT_EQ(Run(script + Quit_keys), 0);
+
+    // Next start: F1..F10, newest at the bottom; Up from the first entry is
+    // the last one, and Enter runs it again (ESC, "L", Enter queued).
+    ASSERT_EQ(Run(std::string(Start) + "\"P\" DUMP picks.txt UP ENTER DUMP loaded.txt " +
+                  Save_keys("OUT.HEX 0 0") + "\"P\" DUMP again.txt ESC " + Quit_keys),
+              0);
+    for (int i = 1; i <= 10; ++i) {
+        const std::string expected = "LOAD     " + dir + "/F" + std::to_string(i) + ".HEX";
+        EXPECT_NE(Row("picks.txt", 5 + i).find(expected), std::string::npos)
+            << "row " << 5 + i << ": " << Row("picks.txt", 5 + i);
+    }
+    EXPECT_EQ(Row("picks.txt", 5).find("The recent works") == std::string::npos, false);
+    EXPECT_EQ(Read("OUT.HEX"), Hex_record(0, {10}) + End_record(0));
+    // The re-run added a LOAD of F10 and a SAVE; F1 and F2 went out.
+    EXPECT_NE(Row("again.txt", 6).find("/F3.HEX"), std::string::npos) << Row("again.txt", 6);
+    EXPECT_NE(Row("again.txt", 14).find("LOAD     " + dir + "/F10.HEX"), std::string::npos);
+    EXPECT_NE(Row("again.txt", 15).find("SAVE     " + dir + "/OUT.HEX 0 0"), std::string::npos)
+        << Row("again.txt", 15);
+}
+
+TEST_F(File_menu_script, PickEntryOfAVanishedFileOnlyBeeps) {
+    Write("GONE.HEX", Marked_program(1));
+    ASSERT_EQ(Run(std::string(Start) + Load_keys("GONE.HEX") + Quit_keys), 0);
+    fs::remove(Path("GONE.HEX"));
+    ASSERT_EQ(Run(std::string(Start) + "\"P\" ENTER DUMP d.txt ESC " + Quit_keys), 0);
+    EXPECT_NE(Row("d.txt", 5).find("The recent works"), std::string::npos) << Row("d.txt", 5);
+    EXPECT_EQ(Read("TAVRO.PCK").find("ERROR"), std::string::npos);
+}
+
+TEST_F(File_menu_script, ListingFileOfThirtyNineCharactersSurvivesARestart) {
+    // The start directory, "/" and a name: 39 characters in all.
+    const std::string name(39 - dir.size() - 1, 'L');
+    ASSERT_EQ(dir.size() + 1 + name.size(), 39u);
+    // Options / Listing: to the name field, a new name, "File", ESC; then
+    // the listing is switched off again before quitting.
+    ASSERT_EQ(Run(std::string(Start) + "ESC \"O\" \"L\" RIGHT ENTER \"" + name +
+                  "\" ENTER LEFT ENTER ENTER ESC ESC \"O\" \"L\" ENTER ESC ESC \"F\" " + Quit_keys),
+              0);
+    ASSERT_TRUE(Exists(name));
+    ASSERT_EQ(Run(std::string(Start) + "ESC \"O\" \"L\" DUMP d.txt ESC ESC \"F\" " + Quit_keys), 0);
+    EXPECT_NE(Row("d.txt", 5).find("File: " + dir + "/" + name), std::string::npos)
+        << Row("d.txt", 5);
+    EXPECT_NE(Read("TAVRO.PCK").find("\r\n" + dir + "/" + name + "\r\n"), std::string::npos);
+}
+
+TEST_F(File_menu_script, MalformedPickListFileIsReportedAndChangesNothing) {
+    Write("TAVRO.PCK", "       TAVRO.EXE,  Version 4.6   1990-1996        05HEX31.01.94 X64/25\r\n"
+                       "OTHER.HEX 0 0\r\nX.I51\r\nX.HEX\r\n*.X\r\nD 0 1\r\nL.LST\r\nnot flags\r\n");
+    const std::string before = Read("TAVRO.PCK");
+    ASSERT_EQ(Run("SPACE DUMP e.txt ESC \"F\" \"S\" DUMP s.txt"), 0);
+    EXPECT_NE(Row("e.txt", 10).find("line"), std::string::npos) << Row("e.txt", 10);
+    // The defaults stay: SAVE opens with its first command.
+    EXPECT_NE(Row("s.txt", 7).find("DATA.HEX 0 0"), std::string::npos) << Row("s.txt", 7);
+    EXPECT_EQ(Read("TAVRO.PCK"), before);
+}
+
+TEST_F(File_menu_script, PickListFileOfAnotherVersionIsIgnoredAfterThePrompt) {
+    Write("TAVRO.PCK", "another program's file\r\n");
+    ASSERT_EQ(Run("SPACE DUMP p.txt SPACE \"F\" \"L\" DUMP l.txt"), 0);
+    EXPECT_NE(Row("p.txt", 25).find("Wrong version of PCK file, file ignored. Press any Key ..."),
+              std::string::npos)
+        << Row("p.txt", 25);
+    EXPECT_NE(Row("l.txt", 5).find("DATA.HEX"), std::string::npos) << Row("l.txt", 5);
+}
+
+// ---- Directory list, Change Dir
+
+TEST_F(File_menu_script, DirectoryListPagesThroughFortyFiveEntriesAndLoadsOnEnter) {
+    fs::create_directory(Path("LIST"));
+    // ".." and 44 files.
+    for (int i = 0; i < 44; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "LIST/F%02d.HEX", i);
+        Write(name, Marked_program(static_cast<unsigned>(i)));
+    }
+    ASSERT_EQ(Run(std::string(Start) + "\"D\" \"LIST/*.HEX\" ENTER DUMP first.txt END DUMP end.txt "
+                                       "DUMPATTR end_attr.txt HOME DUMP home.txt RIGHT DOWN ENTER " +
+                  Save_keys("OUT.HEX 0 0") + "\"D\" \"LIST/*.HEX\" ENTER ENTER DUMP parent.txt ESC " +
+                  Quit_keys),
+              0);
+    // The title is the search path; entry 1 is "..".
+    EXPECT_NE(Row("first.txt", 9).find(dir + "/LIST/*.HEX"), std::string::npos);
+    EXPECT_NE(Row("first.txt", 10).find("          ../       F00.HEX        F01.HEX        F02.HEX"),
+              std::string::npos)
+        << Row("first.txt", 10);
+    // End: entries 6..45, the cursor on entry 45 in the last cell.
+    EXPECT_NE(Row("end.txt", 10).find("F04.HEX        F05.HEX        F06.HEX        F07.HEX"),
+              std::string::npos)
+        << Row("end.txt", 10);
+    EXPECT_NE(Row("end.txt", 19).find("F40.HEX        F41.HEX        F42.HEX        F43.HEX"),
+              std::string::npos);
+    const std::string attrs = Row("end_attr.txt", 19);
+    EXPECT_EQ(attrs.substr((57 - 1) * 3, 13 * 3 - 1), "4F 4F 4F 4F 4F 4F 4F 4F 4F 4F 4F 4F 4F");
+    EXPECT_EQ(attrs.substr((12 - 1) * 3, 2), "7F");
+    // Home: entries 1..40 again.
+    EXPECT_EQ(Row("home.txt", 10), Row("first.txt", 10));
+    EXPECT_NE(Row("home.txt", 19).find("F35.HEX        F36.HEX        F37.HEX        F38.HEX"),
+              std::string::npos);
+    // Right, Down: entry 6 (F04) is loaded.
+    EXPECT_EQ(Read("OUT.HEX"), Hex_record(0, {4}) + End_record(0));
+    // ".." lists the parent with every file and its subdirectory.
+    EXPECT_NE(Row("parent.txt", 9).find(dir + "/*.* "), std::string::npos) << Row("parent.txt", 9);
+    EXPECT_NE(Row("parent.txt", 10).find("LIST/"), std::string::npos) << Row("parent.txt", 10);
+    EXPECT_NE(Screen("parent.txt").find("OUT.HEX"), std::string::npos);
+}
+
+TEST_F(File_menu_script, ChangeDirMakesPlainNamesMeanTheNewDirectory) {
+    fs::create_directory(Path("SUB"));
+    Write("SUB/P.HEX", Marked_program(0x55));
+    ASSERT_EQ(Run(std::string(Start) + "\"C\" DUMP c.txt \"SUB\" ENTER " + Load_keys("P.HEX") +
+                  Save_keys("OUT.HEX 0 0") + "\"C\" \"NOWHERE\" ENTER DUMP e.txt ESC " + Quit_keys),
+              0);
+    EXPECT_NE(Row("c.txt", 11).find(dir + "/"), std::string::npos) << Row("c.txt", 11);
+    EXPECT_EQ(Read("SUB/OUT.HEX"), Hex_record(0, {0x55}) + End_record(0));
+    EXPECT_NE(Row("e.txt", 10).find("  No such directory  "), std::string::npos) << Row("e.txt", 10);
+    // The pick list file stays in the start directory.
+    EXPECT_TRUE(Exists("TAVRO.PCK"));
+}
+
+// ---- Listings
+
+TEST_F(File_menu_script, TraceListingHasAHeaderAndOneLinePerStep) {
+    Write("PROG.HEX", Program);
+    const std::string script =
+        std::string(Start) + Load_keys("PROG.HEX") +
+        // NoPrint -> LST1: -> File, ESC: the file is created.
+        "ESC ESC \"O\" \"L\" ENTER ENTER ESC ESC \"R\" \"S\" \"S\" \"S\" ESC "
+        // Again: the file exists, "A" appends with a new header.
+        "\"O\" \"L\" ESC DUMP verify.txt \"A\" ESC \"R\" \"S\" ESC "
+        // File -> NoPrint closes it.
+        "\"O\" \"L\" ENTER ESC ESC \"F\" " + Quit_keys;
+    ASSERT_EQ(Run(script), 0);
+    EXPECT_NE(Row("verify.txt", 12).find("Overwrite or append (O/A) ?"), std::string::npos);
+    const std::vector<std::string> lines = Lines(Read("KLEM51.LST"));
+    ASSERT_EQ(lines.size(), 6u) << Read("KLEM51.LST");
+    for (int header : {0, 4}) {
+        EXPECT_EQ(lines[header].rfind(" TAVRO  TRACE: ", 0), 0u) << lines[header];
+        int d, mo, y, h, mi, se;
+        EXPECT_EQ(std::sscanf(lines[header].c_str(), " TAVRO  TRACE: %d-%d-%d  %d:%d:%d", &d, &mo,
+                              &y, &h, &mi, &se),
+                  6);
+    }
+    EXPECT_EQ(lines[1], "PC=0000 7412   MOV   A,#12   A=12 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 "
+                        "R6=00 R7=00 PSW=00 SP=0007");
+    EXPECT_EQ(lines[2].substr(0, 30), "PC=0002 75F034 MOV   B,#34   A");
+    EXPECT_EQ(lines[3].substr(0, 7), "PC=0005");
+    EXPECT_EQ(lines[5].substr(0, 7), "PC=0006");
+    EXPECT_NE(Read("KLEM51.LST").find("\r\n"), std::string::npos);
+}
+
+TEST_F(File_menu_script, ListingsGoToThePrinterThroughLpr) {
+    Write("PROG.HEX", Program);
+    fs::create_directory(Path("bin"));
+    Write("bin/lpr", "#!/bin/sh\ncat >> \"$PRINT_OUT\"\n");
+    fs::permissions(Path("bin/lpr"), fs::perms::owner_all);
+    const std::string script = std::string(Start) + Load_keys("PROG.HEX") +
+                               "ESC ESC \"O\" \"D\" \"LPT1: 0 8\" ENTER \"L\" ENTER ESC ESC "
+                               "\"R\" \"S\" \"S\" ESC \"F\" " + Quit_keys;
+    const std::string path = "PATH=" + Path("bin") + ":/usr/bin:/bin";
+    const std::string out = "PRINT_OUT=" + Path("printed.txt");
+    ASSERT_EQ(Run(script, {path, out}), 0);
+    const std::vector<std::string> printed = Lines(Read("printed.txt"));
+    ASSERT_GE(printed.size(), 10u) << Read("printed.txt");
+    EXPECT_EQ(printed[0], "\f");
+    EXPECT_EQ(printed[1].rfind(" TAVRO  Disassembler", 0), 0u);
+    EXPECT_EQ(printed[4].substr(0, 20), " 0000     7412    MO");
+    EXPECT_EQ(printed[8].substr(0, 25), " 0007     80FE    SJMP  0");
+    // Then the trace lines of the two steps, without a header.
+    EXPECT_EQ(printed[printed.size() - 2].substr(0, 7), "PC=0000");
+    EXPECT_EQ(printed.back().substr(0, 7), "PC=0002");
+}
+
+TEST_F(File_menu_script, PrinterThatIsNotThereIsReported) {
+    const std::string script = "SPACE \"O\" \"D\" \"LST1: 0 FF\" ENTER DUMP d.txt ESC \"L\" ENTER "
+                               "ESC DUMP p.txt";
+    ASSERT_EQ(Run(script, {"PATH=" + Path("nothing")}), 0);
+    EXPECT_NE(Row("d.txt", 10).find("  Printer not ready. "), std::string::npos) << Row("d.txt", 10);
+    EXPECT_NE(Row("p.txt", 25).find(" Printer not ready. Press any key ..."), std::string::npos)
+        << Row("p.txt", 25);
+}
+
+TEST_F(File_menu_script, DisassemblyListingAsksBeforeReplacingAFile) {
+    Write("PROG.HEX", Program);
+    Write("DISASM.INF", "old");
+    ASSERT_EQ(Run(std::string(Start) + Load_keys("PROG.HEX") +
+                  "ESC ESC \"O\" \"D\" ENTER DUMP q.txt \"N\" \"D\" \"OUT.INF 0 8\" ENTER "
+                  "\"D\" \"OUT.INF 0 8\" ENTER \"Y\" \"D\" \"BAD.INF 8 0\" ENTER DUMP e.txt ESC ESC "
+                  "\"F\" " + Quit_keys),
+              0);
+    EXPECT_NE(Row("q.txt", 9).find("File exists. Overwrite ? (Y/[N])"), std::string::npos)
+        << Row("q.txt", 9);
+    EXPECT_EQ(Read("DISASM.INF"), "old");
+    const std::vector<std::string> lines = Lines(Read("OUT.INF"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[8], " 0007     80FE    SJMP  0007            ;  ");
+    EXPECT_NE(Row("e.txt", 10).find(" Syntax error, only FILE.EXT adr1 adr2 \", adr1<=adr2. "),
+              std::string::npos)
+        << Row("e.txt", 10);
+    EXPECT_FALSE(Exists("BAD.INF"));
+}
+
+
+// ---- OS Shell on a real terminal
+
+class Private_tmux {
+public:
+    explicit Private_tmux(std::string socket) : socket_(std::move(socket)) {}
+    ~Private_tmux() { Run("kill-server"); }
+    int Run(const std::string& args) {
+        return std::system(("tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1")
+                               .c_str());
+    }
+    std::string Screen() {
+        std::string out;
+        const std::string cmd = "tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t fm 2>/dev/null";
+        if (std::FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }
+    // Waits (a few seconds at most) until the pane shows text.
+    bool Wait_for(const std::string& text) {
+        for (int i = 0; i < 300; ++i) {
+            if (Screen().find(text) != std::string::npos) return true;
+            usleep(20000);
+        }
+        return false;
+    }
+    bool Wait_for_screen(const std::string& screen) {
+        for (int i = 0; i < 300; ++i) {
+            if (Screen() == screen) return true;
+            usleep(20000);
+        }
+        return false;
+    }
+
+private:
+    std::string socket_;
+};
+
+TEST_F(File_menu_script, OsShellHandsTheTerminalOverAndComesBackToTheSameScreen) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+    Write("run.sh", "cd '" + dir + "' && SHELL=/bin/sh TERM=xterm-256color exec '" +
+                        std::string(TAVRO_EXE) + "'\n");
+    Private_tmux tmux("tavro-fm-" + std::to_string(getpid()));
+    ASSERT_EQ(tmux.Run("new-session -d -s fm -x 80 -y 25 'sh " + Path("run.sh") + "'"), 0);
+    ASSERT_TRUE(tmux.Wait_for("Press any key")) << tmux.Screen();
+    tmux.Run("send-keys -t fm Space");
+    ASSERT_TRUE(tmux.Wait_for("Interrupt")) << tmux.Screen();
+    tmux.Run("send-keys -t fm F");
+    ASSERT_TRUE(tmux.Wait_for("OS Shell")) << tmux.Screen();
+    usleep(200000);
+    const std::string before = tmux.Screen();
+
+    tmux.Run("send-keys -t fm O");
+    ASSERT_TRUE(tmux.Wait_for("Type EXIT to return to TAVRO  ...")) << tmux.Screen();
+    tmux.Run("send-keys -t fm 'echo shell-$((6*7))' Enter");
+    EXPECT_TRUE(tmux.Wait_for("shell-42")) << tmux.Screen();
+    tmux.Run("send-keys -t fm exit Enter");
+    EXPECT_TRUE(tmux.Wait_for_screen(before)) << tmux.Screen() << "\nexpected:\n" << before;
+
+    // The program still takes keys: Quit, Y.
+    tmux.Run("send-keys -t fm Q");
+    ASSERT_TRUE(tmux.Wait_for("Are you sure to quit")) << tmux.Screen();
+    tmux.Run("send-keys -t fm Y");
+    for (int i = 0; i < 300 && !Exists("TAVRO.PCK"); ++i) usleep(20000);
+    EXPECT_TRUE(Exists("TAVRO.PCK"));
 }
 
 }  // namespace

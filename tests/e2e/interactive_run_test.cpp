@@ -111,6 +111,32 @@ TEST_F(Run_screen, ReportAnsweredWithReturnLetsTheRunGoOn) {
     EXPECT_EQ(At("c.txt", 24, 2, 14), "──────────────");
 }
 
+TEST_F(Run_screen, IdleWaitShowsItsMessageUntilEsc) {
+    // 0000 MOV PCON,#01 (IDL); 0003 INC A; 0004 SJMP 0004
+    Write("p.hex", Hex_text({{0x0000, {0x75, 0x87, 0x01, 0x04, 0x80, 0xFE}}}));
+    ASSERT_EQ(Run("SPACE \"R\" \"G\" DUMP i.txt ESC DUMP a.txt", "p.hex"), 0) << Read("err.txt");
+    EXPECT_NE(Row("i.txt", 25).find("IDLE mode has been set, Interrupt expected or press ESC ..."),
+              std::string::npos)
+        << Row("i.txt", 25);
+    EXPECT_EQ(At("a.txt", 6, 31, 7), "0003 00") << Read("a.txt");
+    EXPECT_EQ(Row("a.txt", 25).find("IDLE"), std::string::npos);
+}
+
+TEST_F(Run_screen, PowerDownPromptResetsWithAltHOrStopsWithEsc) {
+    // 0000 INC A; 0001 MOV PCON,#02 (PD); 0004 SJMP 0004
+    Write("p.hex", Hex_text({{0x0000, {0x04, 0x75, 0x87, 0x02, 0x80, 0xFE}}}));
+    ASSERT_EQ(Run("SPACE \"R\" \"G\" DUMP p.txt ALT-H DUMP q.txt ESC DUMP a.txt", "p.hex"), 0)
+        << Read("err.txt");
+    const std::string prompt = " Power Down mode has been set. Do Reset Hardware AltH or press ESC";
+    EXPECT_NE(Row("p.txt", 25).find(prompt), std::string::npos) << Row("p.txt", 25);
+    EXPECT_EQ(At("p.txt", 6, 31, 7), "0004 01");
+    // Alt-H: a reset, and the run goes on from 0000 into the next power down.
+    EXPECT_NE(Row("q.txt", 25).find(prompt), std::string::npos) << Row("q.txt", 25);
+    EXPECT_EQ(At("q.txt", 6, 31, 7), "0004 02") << Read("q.txt");
+    EXPECT_EQ(At("a.txt", 6, 31, 7), "0004 02") << Read("a.txt");
+    EXPECT_EQ(Row("a.txt", 25).find("Power Down"), std::string::npos);
+}
+
 TEST_F(Run_screen, GoModeCyclesTraceWatchFastTrace) {
     ASSERT_EQ(Run("SPACE \"B\" \"G\" DUMP m1.txt \"G\" DUMP m2.txt \"G\" DUMP m3.txt"), 0)
         << Read("err.txt");

@@ -76,5 +76,57 @@ TEST_F(Startup, MissingHexFileIsNamedInTheErrorWindowUntilEscape) {
     EXPECT_EQ(Row("s.txt", 10).find("File not "), std::string::npos) << Read("s.txt");
 }
 
+TEST_F(Startup, PickListOfAnotherVersionIsIgnoredWithAPrompt) {
+    // One trailing blank too many in the first line.
+    Write("TAVRO.PCK", Version_line() + " \r\nT\r\n");
+    ASSERT_EQ(Run("SPACE DUMP w.txt \"X\" DUMP s.txt"), 0) << Read("err.txt");
+    EXPECT_NE(Row("w.txt", 25).find("Wrong version of PCK file, file ignored. Press any Key ..."),
+              std::string::npos)
+        << Row("w.txt", 25);
+    EXPECT_EQ(At("s.txt", 18, 3, 17), "Mode GO:  trace  ") << Read("s.txt");
+    EXPECT_EQ(Row("s.txt", 25).find("Wrong version"), std::string::npos);
+}
+
+TEST_F(Startup, PickListSettingsAreTakenAtStartUp) {
+    Write_pick_list(dir, [](Simulator& sim) {
+        sim.s.Run_mode = 2;
+        sim.s.Watch_flag = 1;
+        sim.s.Trace_over = 1;
+        sim.dbg.Break_regs[2] = {true, Mark_direct_write, 0x1234};
+    });
+    ASSERT_EQ(Run("SPACE DUMP s.txt"), 0) << Read("err.txt");
+    EXPECT_EQ(At("s.txt", 18, 3, 17), "Mode GO:  watch  ") << Read("s.txt");
+    EXPECT_EQ(At("s.txt", 19, 3, 20), "Trace over procedure");
+    EXPECT_EQ(At("s.txt", 20, 3, 12), "Break: 3    ");
+}
+
+TEST_F(Startup, DamagedPickListIsNamedInTheErrorWindowAndChangesNothing) {
+    Write("TAVRO.PCK", Version_line() + "\r\nnot a setting\r\n");
+    ASSERT_EQ(Run("SPACE DUMP e.txt ESC DUMP s.txt"), 0) << Read("err.txt");
+    EXPECT_NE(Row("e.txt", 9).find("ERROR"), std::string::npos) << Read("e.txt");
+    EXPECT_EQ(At("s.txt", 18, 3, 17), "Mode GO:  trace  ") << Read("s.txt");
+    EXPECT_EQ(Row("s.txt", 9).find("ERROR"), std::string::npos);
+}
+
+struct Lcd_row {
+    const char* name;
+    const char* option;
+    const char* text_attribute;  // of the ERROR window
+};
+
+class Lcd_option : public Interactive_test, public testing::WithParamInterface<Lcd_row> {};
+
+// The ERROR window of the missing file shows the field colour in use.
+TEST_P(Lcd_option, ChangesTheFieldColourOnlyInUpperCase) {
+    ASSERT_EQ(Run("SPACE DUMPATTR a.txt", std::string(GetParam().option) + " nothere.hex"), 0)
+        << Read("err.txt");
+    EXPECT_EQ(Row("a.txt", 10).substr(3 * 7, 2), GetParam().text_attribute) << Read("a.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Lcd_option,
+                         testing::Values(Lcd_row{"none", "", "4C"}, Lcd_row{"LCD", "/LCD", "76"},
+                                         Lcd_row{"lower_case", "/lcd", "4C"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tavro::e2e

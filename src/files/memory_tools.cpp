@@ -1,0 +1,138 @@
+#include "files/memory_tools.h"
+
+#include <vector>
+
+#include "core/sfr_access.h"
+#include "link/board.h"
+
+namespace tavro {
+namespace {
+
+bool Separator(char ch) { return ch == ' ' || ch == ','; }
+
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && Separator(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !Separator(text[i])) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+int Hex_value(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+
+// 1..max_digits hex digits; the value of the last digits (the word led by zeros).
+bool Hex_word(std::string_view word, std::size_t max_digits, unsigned& value) {
+    if (word.empty() || word.size() > max_digits) return false;
+    value = 0;
+    for (char ch : word) {
+        const int digit = Hex_value(ch);
+        if (digit < 0) return false;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return true;
+}
+
+}  // namespace
+
+Fill_request Parse_fill(std::string_view text, Memory_tool_texts& texts) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    Fill_request request;
+    const std::vector<std::string_view> words = Words(text);
+    if (words.size() < 3) {
+        if (words.size() > 0) texts.Fill_from = std::string(words[0]);
+        if (words.size() > 1) texts.Fill_to = std::string(words[1]);
+        return request;
+    }
+    unsigned from = 0, to = 0, value = 0;
+    texts.Fill_from = std::string(words[0]);
+    if (!Hex_word(words[0], 4, from)) return request;
+    texts.Fill_to = std::string(words[1]);
+    if (!Hex_word(words[1], 4, to)) return request;
+    texts.Fill_value = std::string(words[2]);
+    if (!Hex_word(words[2], 2, value)) return request;
+    request.from = static_cast<std::uint16_t>(from);
+    request.to = static_cast<std::uint16_t>(to);
+    request.value = static_cast<std::uint8_t>(value);
+    request.space = Fill_code;
+    texts.Fill_space = ' ';
+    if (words.size() >= 4) {
+        texts.Fill_space = words[3].front();
+        switch (words[3].front()) {
+        case 'C': request.space = Fill_code; break;
+        case 'X': request.space = Fill_xdata; break;
+        case 'I':
+            request.space = Fill_idata;
+            if (from >= 0x80 || to >= 0x80) return request;
+            break;
+        default: return request;
+        }
+    }
+    if (words.size() > 4 || to < from) return request;
+    request.ok = true;
+    return request;
+}
+
+std::string Fill_window_text(const Memory_tool_texts& texts) {
+    return texts.Fill_from + " " + texts.Fill_to + " " + texts.Fill_value + " " +
+           std::string(1, texts.Fill_space);
+}
+
+std::string Fill_error_text(const Memory_tool_texts& texts) {
+    return std::string(" Syntax error, only HEX \"adr1 adr2 val\"") +
+           (texts.Fill_space == 'I' ? ", adr1<=adr2, range 0..7F" : ", adr1<=adr2, range 0..FFFF");
+}
+
+void Fill_memory(Simulator& sim, const Fill_request& request) {
+    if (!request.ok) return;
+    for (unsigned a = request.from; a <= request.to; ++a) {
+        const auto address = static_cast<std::uint16_t>(a);
+        switch (request.space) {
+        case Fill_code:
+            if (sim.s.Code_map[address >> 10] == Map_pc) sim.m.Code_memory[address] = request.value;
+            break;
+        case Fill_xdata:
+            if (sim.s.Xdata_map[address >> 8] == Map_pc)
+                sim.m.Xdata_memory[address] = request.value;
+            else if (sim.s.Xdata_map[address >> 8] == Map_board)
+                Board_write_xdata(*sim.link, address, request.value);
+            break;
+        default:
+            Write_direct(sim, static_cast<std::uint8_t>(address), request.value);
+            break;
+        }
+    }
+}
+
+void Write_memory_bytes(Simulator& sim, std::uint8_t space, std::uint16_t address,
+                        std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t value : bytes) {
+        switch (space) {
+        case 0:  // IDATA
+            address &= 0x7F;
+            sim.m.Iram[address] = value;
+            break;
+        case 1: {  // XDATA
+            const auto map = sim.s.Xdata_map[address >> 8];
+            if (map == Map_pc)
+                sim.m.Xdata_memory[address] = value;
+            else if (map == Map_board)
+                Board_write_xdata(*sim.link, address, value);
+            break;
+        }
+        default:  // CODE
+            if (sim.s.Code_map[address >> 10] == Map_pc) sim.m.Code_memory[address] = value;
+            break;
+        }
+        address = static_cast<std::uint16_t>(address + 1);
+    }
+}
+
+}  // namespace tavro

@@ -1,0 +1,206 @@
+// " Set Int ": how INT0 and INT1 are requested and the pulse generators that
+// feed the timers. The screen is the working copy until Save.
+#include <cmath>
+#include <cstdio>
+
+#include "files/options.h"
+#include "ui/conversions.h"
+#include "ui/field_dialog.h"
+#include "ui/tool_editors.h"
+#include "ui/windows.h"
+
+namespace tavro {
+namespace {
+
+constexpr int Text_column = 20;
+constexpr int On_column = 37, Period_column = 50, Address_column = 54;
+constexpr int Generator_on_column = 35, Frequency_column = 52;
+constexpr int Ex0_row = 6, Ex1_row = 10, T0_row = 15, T1_row = 16;
+
+struct Bilingual {
+    std::string_view czech, english;
+};
+
+constexpr Bilingual Heading{"Preruseni pro  ", "Interrupt from "};
+constexpr Bilingual Ex_lines[3] = {
+    {"   od casu:  ...   po int......... usec ", "  ExeTime:   ...   period ........ usec "},
+    {"   klavesy:  ...   klavesa \"%c\"          ", "  Keyboard:  ...   Key     \"%c\"          "},
+    {"    adresy:  ...   PC =       ....      ", "  Address:   ...   PC =       ....      "},
+};
+constexpr Bilingual Generator_heading{"Ext.generator na:", "Ext.generator to:"};
+constexpr Bilingual Generator_line{"         T%c:   ...  frekvence = ........ Hz ",
+                                   "         T%c:   ...  frequency = ........ Hz "};
+
+constexpr Bilingual Period_error{"  Chybny zapis,  max 8 cisel  0..9 ",
+                                 "  Syntax error,  max 8 number  0..9"};
+constexpr Bilingual Address_error{"  Chybny zapis, max ctyri hexadecimalni cisla 0..F",
+                                  "  Syntax error, max four hex character range 0..F "};
+constexpr Bilingual Frequency_error{"  Chybny udaj,  rozsah 1..500000 Hz",
+                                    "  Syntax error,  range 1..500000 Hz"};
+
+std::string_view Text(const Ui& ui, const Bilingual& b) { return Lang(ui, b.czech, b.english); }
+
+// The key or timer digit in place of "%c".
+std::string With_digit(std::string_view pattern, char digit) {
+    std::string line(pattern);
+    const auto at = line.find("%c");
+    if (at != std::string::npos) line.replace(at, 2, 1, digit);
+    return line;
+}
+
+std::string Period_field(std::uint32_t period) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%8u", static_cast<unsigned>(period));
+    return text;
+}
+
+std::string Frequency_field(long double frequency) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%8.0Lf", frequency);
+    return std::string(text).substr(0, 8);
+}
+
+void Put_label(Ui& ui, int row, int column, std::string_view text) {
+    ui.screen.Put_text(row, column, text, Normal_attr(ui));
+}
+void Put_field(Ui& ui, int row, int column, std::string_view text) {
+    ui.screen.Put_text(row, column, text, Field_attr(ui));
+}
+
+void Draw_int_generator(Ui& ui, int row, const Int_generator& g, char source) {
+    Put_label(ui, row, Text_column, std::string("EX") + source + ":");
+    for (int i = 0; i < 3; ++i)
+        Put_label(ui, row + i, Text_column + 4, With_digit(Text(ui, Ex_lines[i]), source));
+    Put_field(ui, row, On_column, On_off(g.Time_on));
+    Put_field(ui, row, Period_column, Period_field(g.Period_us));
+    Put_field(ui, row + 1, On_column, On_off(g.Key_on));
+    Put_field(ui, row + 2, On_column, On_off(g.Address_on));
+    Put_field(ui, row + 2, Address_column, Hex_word(g.Address));
+}
+
+void Draw_pulse_generator(Ui& ui, int row, const Pulse_generator& g, char timer) {
+    Put_label(ui, row, Text_column, With_digit(Text(ui, Generator_line), timer));
+    Put_field(ui, row, Generator_on_column, On_off(g.On));
+    Put_field(ui, row, Frequency_column, Frequency_field(g.Frequency));
+}
+
+void Draw(Ui& ui) {
+    const Sim_settings& s = ui.sim.s;
+    Put_label(ui, 5, 19, Text(ui, Heading));
+    Draw_int_generator(ui, Ex0_row, s.Int0_generator, '0');
+    Draw_int_generator(ui, Ex1_row, s.Int1_generator, '1');
+    Put_label(ui, 14, Text_column, Text(ui, Generator_heading));
+    Draw_pulse_generator(ui, T0_row, s.T0_generator, '0');
+    Draw_pulse_generator(ui, T1_row, s.T1_generator, '1');
+    Light_cursor_field(ui);
+}
+
+bool Shows_on(const Ui& ui, int row, int column) {
+    return Screen_text(ui.screen, row, column, 3) == "ON ";
+}
+
+void Flip(Ui& ui, int row, int column) {
+    ui.screen.Put_chars(row, column, Shows_on(ui, row, column) ? "OFF" : "ON ");
+}
+
+void Change(Ui& ui) {
+    const Dialog_fields& d = Top_window(ui).record.dialog;
+    const int row = d.cursor_row, column = d.cursor_column;
+    const bool ex_row = row == Ex0_row || row == Ex1_row;
+    if (column == On_column && row >= Ex0_row && row <= Ex1_row + 2) {
+        Flip(ui, row, column);
+    } else if (column == Generator_on_column && (row == T0_row || row == T1_row)) {
+        Flip(ui, row, column);
+    } else if (column == Period_column && ex_row) {
+        Open_window(ui, Window_id::Sources_period, Screen_word(ui, row, column, 8));
+    } else if (column == Address_column && (row == Ex0_row + 2 || row == Ex1_row + 2)) {
+        Open_window(ui, Window_id::Sources_address, Screen_word(ui, row, column, 4));
+    } else if (column == Frequency_column && (row == T0_row || row == T1_row)) {
+        Open_window(ui, Window_id::Sources_frequency, Screen_word(ui, row, column, 8));
+    }
+}
+
+// The accepted input goes into the field under the dialog's cursor.
+void Accept(Ui& ui, int code) {
+    const Dialog_fields& d = Top_window(ui).record.dialog;
+    const int row = d.cursor_row;
+    switch (code) {
+    case 133:
+        if (const auto period = Read_period(ui.Message_text))
+            ui.screen.Put_chars(row, Period_column, Period_field(*period));
+        else
+            Information(ui, Text(ui, Period_error));
+        break;
+    case 134:
+        if (const auto address = Read_address(ui.Message_text))
+            ui.screen.Put_chars(row, Address_column, Hex_word(*address));
+        else
+            Information(ui, Text(ui, Address_error));
+        break;
+    default: {
+        const Sim_settings& s = ui.sim.s;
+        if (const auto f = Read_real_in(ui.Message_text, s.Generator_freq_min, s.Generator_freq_max))
+            ui.screen.Put_chars(row, Frequency_column, Frequency_field(*f));
+        else
+            Information(ui, Text(ui, Frequency_error));
+        break;
+    }
+    }
+}
+
+void Save_int_generator(Ui& ui, int row, Int_generator& g) {
+    g.Time_on = Shows_on(ui, row, On_column);
+    g.Period_us = Read_period(Screen_word(ui, row, Period_column, 8)).value_or(0);
+    g.Next_time = Cycles_for_period(g.Period_us, ui.sim.m.Tcy);
+    g.Key_on = Shows_on(ui, row + 1, On_column);
+    g.Address_on = Shows_on(ui, row + 2, On_column);
+    g.Address = Read_address(Screen_word(ui, row + 2, Address_column, 4)).value_or(0);
+}
+
+void Save_pulse_generator(Ui& ui, int row, Pulse_generator& g) {
+    g.On = Shows_on(ui, row, Generator_on_column);
+    const auto f = Read_real(Screen_word(ui, row, Frequency_column, 8));
+    if (f && *f > 0) {
+        g.Frequency = *f;
+        g.Period = 1.0L / *f;
+    }
+}
+
+void Save(Ui& ui) {
+    Sim_settings& s = ui.sim.s;
+    Save_int_generator(ui, Ex0_row, s.Int0_generator);
+    Save_int_generator(ui, Ex1_row, s.Int1_generator);
+    Save_pulse_generator(ui, T0_row, s.T0_generator);
+    Save_pulse_generator(ui, T1_row, s.T1_generator);
+}
+
+}  // namespace
+
+bool Int_sources_action(Ui& ui, int code) {
+    switch (code) {
+    case 74: {
+        Dialog_fields& d = ui.windows.Description(Window_id::Interrupt_sources).dialog;
+        d.cursor_row = Ex0_row;
+        d.cursor_column = On_column;
+        ui.Message_text.clear();
+        Open_window(ui, Window_id::Interrupt_sources);
+        Draw(ui);
+        return true;
+    }
+    case 84:  // moves: the dialog moved the cursor
+    case 87:  // F10
+        return true;
+    case 85: Change(ui); return true;
+    case 86:
+        Save(ui);
+        Close_window(ui);
+        return true;
+    case 88: Draw(ui); return true;
+    case 133:
+    case 134:
+    case 135: Accept(ui, code); return true;
+    default: return false;
+    }
+}
+
+}  // namespace tavro

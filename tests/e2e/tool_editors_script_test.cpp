@@ -1,0 +1,220 @@
+// The interrupt-source, serial line, baud rate, processor-mode, map and
+// memory editors through the real program in script mode.
+#include "e2e/interactive_support.h"
+
+namespace tavro::e2e {
+namespace {
+
+class Tool_editors_script : public Interactive_test {
+protected:
+    // Runs the script after the logo's key.
+    void Script(const std::string& keys) { ASSERT_EQ(Run("SPACE " + keys), 0) << Read("err.txt"); }
+    bool Shows(const std::string& dump, int row, const std::string& text) const {
+        return Row(dump, row).find(text) != std::string::npos;
+    }
+};
+
+// ---- Set Int.
+
+struct Set_int_row {
+    const char* name;
+    const char* moves;   // from the first field to the one changed
+    const char* typed;
+    int row, column;
+    const char* shown;   // the field after the input, or the refusal
+};
+
+class Set_int_script : public Tool_editors_script, public testing::WithParamInterface<Set_int_row> {};
+
+TEST_P(Set_int_script, ChecksWhatIsTyped) {
+    const Set_int_row& p = GetParam();
+    Script(std::string("\"I\" \"I\" ") + p.moves + " ENTER \"" + p.typed + "\" ENTER DUMP d.txt");
+    EXPECT_EQ(At("d.txt", p.row, p.column, static_cast<int>(std::strlen(p.shown))), p.shown)
+        << Read("d.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Set_int_script,
+    testing::Values(
+        Set_int_row{"PeriodZero", "RIGHT", "0", 6, 50, "       0"},
+        Set_int_row{"PeriodTooLong", "RIGHT", "123456789", 17, 13, "  Syntax error,  max 8 number  0..9"},
+        Set_int_row{"PeriodNotANumber", "RIGHT", "12X", 17, 13, "  Syntax error,  max 8 number  0..9"},
+        Set_int_row{"AddressPadded", "DOWN DOWN RIGHT", "A", 8, 54, "000A"},
+        Set_int_row{"AddressTooLong", "DOWN DOWN RIGHT", "12345", 17, 13,
+                    "  Syntax error, max four hex character range 0..F"},
+        Set_int_row{"FrequencyTooLow", "END", "0.5", 17, 13, "  Syntax error,  range 1..500000 Hz"},
+        Set_int_row{"FrequencyHighest", "END", "500000", 16, 52, "  500000"}),
+    [](const testing::TestParamInfo<Set_int_row>& info) { return std::string(info.param.name); });
+
+TEST_F(Tool_editors_script, SetIntRefusalAsksForAKeyInBothLanguages) {
+    Script("\"I\" \"I\" RIGHT ENTER \"-1\" ENTER DUMP en.txt SPACE ESC ESC "
+           "\"I\" \"C\" \"I\" \"I\" RIGHT ENTER \"-1\" ENTER DUMP cz.txt");
+    EXPECT_EQ(At("en.txt", 25, 1, 18), " Press any key ...") << Read("en.txt");
+    EXPECT_EQ(At("cz.txt", 17, 13, 35), "  Chybny zapis,  max 8 cisel  0..9 ") << Read("cz.txt");
+    EXPECT_EQ(At("cz.txt", 25, 1, 12), " Stiskni ...");
+}
+
+TEST_F(Tool_editors_script, SetIntSavesAndRenewDrops) {
+    // ON, then F9 before saving puts back OFF; a second ON is saved.
+    Script("\"I\" \"I\" ENTER F9 DUMP renewed.txt ENTER ESC \"I\" DUMP again.txt");
+    EXPECT_EQ(At("renewed.txt", 6, 37, 3), "OFF") << Read("renewed.txt");
+    EXPECT_EQ(At("again.txt", 6, 37, 3), "ON ") << Read("again.txt");
+}
+
+// ---- RxD/TxD.
+
+TEST_F(Tool_editors_script, InputListInsertStopsAtTwentyFive) {
+    std::string keys = "\"I\" \"R\" END ENTER \"Y\"";  // Change RxD on the empty list
+    for (int i = 0; i < 24; ++i) keys += " INS";
+    keys += " DUMP full.txt INS DUMP refused.txt SPACE ESC DUMP saved.txt";
+    Script(keys);
+    EXPECT_EQ(At("full.txt", 17, 63, 2), "19") << Read("full.txt");  // 25 characters
+    EXPECT_EQ(At("full.txt", 14, 63, 2), "00");
+    EXPECT_EQ(At("refused.txt", 17, 13, 22), " Input Buffer full    ") << Read("refused.txt");
+    EXPECT_EQ(At("saved.txt", 17, 63, 2), "19") << Read("saved.txt");
+}
+
+TEST_F(Tool_editors_script, InputListTypedCharactersAndNextArrow) {
+    Script("\"I\" \"R\" END ENTER \"Y\" INS INS DOWN DOWN \"hi!\" ESC "
+           "UP ENTER END DUMP arrow.txt ESC ESC \"R\" DUMP reopened.txt");
+    EXPECT_EQ(At("arrow.txt", 14, 15, 6), "686921") << Read("arrow.txt");
+    EXPECT_EQ(At("arrow.txt", 16, 15, 6), " h i !");
+    EXPECT_EQ(At("arrow.txt", 13, 19, 1), "\u2193");  // over character 3
+    EXPECT_EQ(At("arrow.txt", 17, 15, 2), "03");
+    // The serial line dialog's Save kept the list and the index.
+    EXPECT_EQ(At("reopened.txt", 14, 15, 6), "686921") << Read("reopened.txt");
+    EXPECT_EQ(At("reopened.txt", 17, 15, 2), "03");
+}
+
+TEST_F(Tool_editors_script, SetRxdF10GoesToTheMainMenu) {
+    Script("\"I\" \"R\" END ENTER \"Y\" ESC UP ENTER F9 F10 DUMP bar.txt");
+    EXPECT_FALSE(Shows("bar.txt", 4, "Serial I/O")) << Read("bar.txt");
+    EXPECT_TRUE(Shows("bar.txt", 25, "-Go to topic")) << Read("bar.txt");
+}
+
+// ---- Baud rate.
+
+TEST_F(Tool_editors_script, BaudRate9600At11059200) {
+    // SM1 (mode 1), M1 (timer 1 mode 2), Fosc, TH1; then C.
+    Script("\"I\" \"B\" DOWN ENTER DOWN DOWN ENTER \"11.0592\" ENTER DOWN DOWN ENTER "
+           "DOWN DOWN ENTER \"FD\" ENTER \"C\" DUMP d.txt");
+    EXPECT_EQ(At("d.txt", 11, 30, 10), "    11.059") << Read("d.txt");
+    EXPECT_EQ(At("d.txt", 15, 38, 2), "FD");
+    EXPECT_EQ(At("d.txt", 19, 62, 13), "   9600.00 Bd");
+    EXPECT_EQ(At("d.txt", 25, 72, 6), "C-Comp");
+}
+
+TEST_F(Tool_editors_script, BaudRateMode0IsFoscBy12) {
+    Script("\"I\" \"B\" \"C\" DUMP d.txt");
+    EXPECT_EQ(At("d.txt", 19, 62, 13), "1000000.00 Bd") << Read("d.txt");
+    EXPECT_EQ(At("d.txt", 19, 25, 7), "Fosc/12");
+}
+
+TEST_F(Tool_editors_script, BaudRateRangeAndSaveQuestion) {
+    Script("\"I\" \"B\" DOWN DOWN DOWN ENTER \"41\" ENTER DUMP range.txt SPACE "
+           "END UP ENTER \"1\" ENTER ESC DUMP ask.txt \"Y\" DUMP saved.txt \"B\" DUMP reopened.txt");
+    EXPECT_EQ(At("range.txt", 17, 13, 39), " Range Error, available 1.2MHz to 40MHz") << Read("range.txt");
+    EXPECT_EQ(At("ask.txt", 17, 13, 32), " Registers overwrite ? (Y/[N])  ") << Read("ask.txt");
+    EXPECT_EQ(At("saved.txt", 23, 3, 22), "Period Tcy=1.0000 usec") << Read("saved.txt");
+    EXPECT_EQ(At("reopened.txt", 15, 38, 2), "01") << Read("reopened.txt");
+}
+
+// ---- Processor mode and maps.
+
+TEST_F(Tool_editors_script, To8051AndBackRestoresTheCodeMap) {
+    Script("\"O\" \"C\" DOWN DOWN DOWN DOWN DOWN ENTER ESC "  // page 5 undefined
+           "\"M\" ENTER DUMP mode.txt ENTER ESC \"C\" DUMP map.txt");
+    EXPECT_EQ(At("mode.txt", 6, 61, 4), "8051") << Read("mode.txt");
+    EXPECT_EQ(At("mode.txt", 10, 55, 10), "Keyboard  ");  // P0 from the saved ports
+    EXPECT_EQ(At("map.txt", 10, 5, 17), "1400-17FF: undef ") << Read("map.txt");
+    EXPECT_EQ(At("map.txt", 9, 5, 17), "1000-13FF: PC    ");
+    EXPECT_EQ(At("map.txt", 5, 59, 17), "C000-C3FF: PC    ");
+}
+
+TEST_F(Tool_editors_script, ReplicateIn8051FillsPagesTwoAndThree) {
+    Script("\"O\" \"M\" ENTER ESC \"C\" DOWN ENTER \"R\" DUMP map.txt ESC \"C\" DUMP again.txt");
+    for (const char* dump : {"map.txt", "again.txt"}) {
+        EXPECT_EQ(At(dump, 5, 5, 17), "0000-03FF: PC    ") << Read(dump);
+        EXPECT_EQ(At(dump, 6, 5, 17), "0400-07FF: undef ");
+        EXPECT_EQ(At(dump, 7, 5, 17), "0800-0BFF: undef ");
+        EXPECT_EQ(At(dump, 8, 5, 17), "0C00-0FFF: undef ");
+        EXPECT_EQ(At(dump, 9, 5, 17), "1000-13FF: ----  ");
+    }
+    EXPECT_EQ(At("map.txt", 24, 57, 22), "T A V R O in mode 8051");
+}
+
+TEST_F(Tool_editors_script, Xdata256AndBackRestoresTheMap) {
+    Script("\"O\" \"X\" DOWN DOWN ENTER ESC "  // line 2: pages 8..11 undefined
+           "\"M\" DOWN ENTER DUMP mode.txt ESC \"X\" DUMP small.txt ESC "
+           "\"M\" DOWN ENTER ESC \"X\" DUMP back.txt");
+    EXPECT_EQ(At("mode.txt", 7, 59, 6), "256 B ") << Read("mode.txt");
+    EXPECT_EQ(At("small.txt", 5, 5, 17), "0000-00FF: PC    ") << Read("small.txt");
+    EXPECT_EQ(At("small.txt", 6, 5, 17), "0100-07FF: ----  ");
+    EXPECT_EQ(At("small.txt", 7, 5, 17), "0800-0BFF: ----  ");
+    EXPECT_EQ(At("back.txt", 6, 5, 17), "0400-07FF: PC    ") << Read("back.txt");
+    EXPECT_EQ(At("back.txt", 7, 5, 17), "0800-0BFF: undef ");
+    EXPECT_EQ(At("back.txt", 8, 5, 17), "0C00-0FFF: PC    ");
+}
+
+// ---- Memory windows and Fill.
+
+TEST_F(Tool_editors_script, IdataWindowFrom78Wraps) {
+    // Byte 08 gets AB through the window showing from 78; then the window
+    // from 00 shows it in its place.
+    Script("\"M\" \"1\" UP \"78\" DOWN DUMP wrapped.txt \"AB\" ESC \"1\" UP UP \"00\" DUMP from0.txt");
+    EXPECT_EQ(At("wrapped.txt", 12, 59, 2), "78") << Read("wrapped.txt");
+    EXPECT_EQ(At("wrapped.txt", 12, 45, 2), "08");  // the byte under the cursor
+    EXPECT_EQ(At("from0.txt", 13, 47, 2), "AB") << Read("from0.txt");
+    EXPECT_EQ(At("from0.txt", 13, 45, 2), "00");
+}
+
+TEST_F(Tool_editors_script, IdataAddressBeepsOnEight) {
+    Script("\"M\" \"1\" UP \"8\" DUMP d.txt");
+    EXPECT_EQ(At("d.txt", 12, 59, 2), "00") << Read("d.txt");
+}
+
+struct Fill_row {
+    const char* name;
+    const char* typed;
+    const char* message;
+};
+
+class Fill_script : public Tool_editors_script, public testing::WithParamInterface<Fill_row> {};
+
+TEST_P(Fill_script, RefusesWithTheRange) {
+    Script(std::string("\"M\" \"F\" \"") + GetParam().typed + "\" ENTER DUMP d.txt");
+    EXPECT_EQ(At("d.txt", 10, 6, static_cast<int>(std::strlen(GetParam().message))),
+              GetParam().message)
+        << Read("d.txt");
+    EXPECT_TRUE(Shows("d.txt", 9, "ERROR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Fill_script,
+    testing::Values(
+        Fill_row{"IdataAbove7F", "80 90 0 I",
+                 " Syntax error, only HEX \"adr1 adr2 val\", adr1<=adr2, range 0..7F"},
+        Fill_row{"SecondBelowFirst", "20 10 0",
+                 " Syntax error, only HEX \"adr1 adr2 val\", adr1<=adr2, range 0..FFFF"},
+        Fill_row{"FifthWord", "0 10 0 C C",
+                 " Syntax error, only HEX \"adr1 adr2 val\", adr1<=adr2, range 0..FFFF"}),
+    [](const testing::TestParamInfo<Fill_row>& info) { return std::string(info.param.name); });
+
+TEST_F(Tool_editors_script, FillIdataShowsInTheWindow) {
+    Script("\"M\" \"F\" \"10 20 55 I\" ENTER DUMP d.txt \"F\" DUMP again.txt");
+    EXPECT_EQ(At("d.txt", 13, 31, 2), "00") << Read("d.txt");
+    EXPECT_EQ(At("d.txt", 14, 31, 32), std::string(32, '5'));
+    EXPECT_EQ(At("d.txt", 15, 31, 4), "5500");
+    EXPECT_EQ(At("again.txt", 7, 12, 10), "10 20 55 I") << Read("again.txt");
+}
+
+TEST_F(Tool_editors_script, SfrPanelRefusesIdle) {
+    Script("\"M\" \"C\" DOWN DOWN DOWN DOWN DOWN \"01\" ESC DUMP d.txt SPACE DUMP open.txt");
+    EXPECT_EQ(At("d.txt", 10, 6, 46), "Power Down and IDLE mode cannot be set by user") << Read("d.txt");
+    EXPECT_EQ(At("d.txt", 25, 1, 30), " Press any key to continue ...");
+    EXPECT_EQ(At("open.txt", 9, 69, 2), "01") << Read("open.txt");
+    EXPECT_FALSE(Shows("open.txt", 10, "Power Down"));
+}
+
+}  // namespace
+}  // namespace tavro::e2e
