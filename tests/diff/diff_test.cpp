@@ -26,6 +26,15 @@ const fs::path Diff_dir = fs::path(TAVRO_SOURCE_DIR) / "tests" / "diff";
 // One row per program; a program left out here is caught by Every_program_has_a_row.
 const char* const Program_names[] = {
     "arith",
+    "report_stack",
+    "report_illegal",
+    "report_sfr",
+    "report_p0",
+    "report_ret",
+    "p0_movx",
+    "irq_refused",
+    "irq_same_level",
+    "irq_order",
     "timers",
     "branches",
     "bits",
