@@ -169,6 +169,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, Quit_yes,
                          testing::Values(Yes_row{"upper", "\"Y\""}, Yes_row{"lower", "\"y\""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Options, EngCzechSwitchesTheRegisterDialogsHeadings) {
+    ASSERT_EQ(Run("SPACE \"I\" \"E\" DUMP en.txt ESC \"C\" \"E\" DUMP cz.txt ESC \"C\" \"E\" "
+                  "DUMP back.txt"),
+              0)
+        << Read("err.txt");
+    EXPECT_NE(Row("en.txt", 5).find("Interrupt Enable Register IE"), std::string::npos)
+        << Read("en.txt");
+    EXPECT_NE(Row("cz.txt", 5).find("Registr povoleni preruseni IE"), std::string::npos)
+        << Read("cz.txt");
+    EXPECT_NE(Row("cz.txt", 9).find("Zakazuje vsechna preruseni"), std::string::npos);
+    EXPECT_NE(Row("back.txt", 5).find("Interrupt Enable Register IE"), std::string::npos)
+        << Read("back.txt");
+}
+
 TEST_F(Quit, EngCzechTogglesTheLanguageTheQuitKeeps) {
     ASSERT_EQ(Run("SPACE \"I\" \"C\" ESC \"F\" \"Q\" \"Y\""), 0) << Read("err.txt");
     auto language = [&] {

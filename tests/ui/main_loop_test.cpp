@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/simulator.h"
 #include "debug/run_control.h"
@@ -25,6 +28,20 @@ namespace tavro {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Keeps the message row as it stood at each wait.
+class Waiting_terminal : public Headless_terminal {
+public:
+    void Delay_ms(int ms) override {
+        const Text_screen& shown = Last_presented();
+        std::string row;
+        for (int column = 1; column <= 80; ++column)
+            row.push_back(static_cast<char>(shown.At(25, column).ch));
+        rows_during_waits.push_back(row);
+        Headless_terminal::Delay_ms(ms);
+    }
+    std::vector<std::string> rows_during_waits;
+};
 
 // The program after start-up, in its own start directory.
 class Main_loop_test : public testing::Test {
@@ -66,7 +83,7 @@ protected:
 
     fs::path dir, saved_cwd;
     std::unique_ptr<Simulator> sim = Make_simulator();
-    Headless_terminal term;
+    Waiting_terminal term;
     Ui ui{*sim, term};
     Ui_host host{ui};
     Terminal_wall_clock clock{term};
@@ -140,6 +157,46 @@ TEST_F(Main_loop_test, SwitchesShowTheirMessageForHalfASecond) {
     EXPECT_EQ(ui.Language, 1);
     EXPECT_EQ(term.Delayed_ms() - start, 1000);
     EXPECT_EQ(Top_window(ui).source, Window_id::Interrupt_menu);
+}
+
+struct Switch_row {
+    const char* name;
+    const char* keys;  // from the menu bar
+    const char* message;
+};
+
+class Switch_message : public Main_loop_test, public testing::WithParamInterface<Switch_row> {};
+
+// The message stands on row 25 while the switch waits, and is gone after it.
+TEST_P(Switch_message, IsShownDuringTheWait) {
+    term.rows_during_waits.clear();  // those of start-up
+    term.Add_text(GetParam().keys);
+    Loop();
+    ASSERT_EQ(term.rows_during_waits.size(), 1u);
+    EXPECT_EQ(term.rows_during_waits[0].substr(0, std::strlen(GetParam().message)),
+              GetParam().message)
+        << term.rows_during_waits[0];
+    EXPECT_EQ(Text(25, 1, 80).find(GetParam().message), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Switch_message,
+    testing::Values(Switch_row{"go_mode", "BG", "  Change Go mode  ..."},
+                    Switch_row{"trace_over", "BT", "  Change Trace over/in ..."},
+                    Switch_row{"to_czech", "IC", "  Zmena Cesky  ..."},
+                    Switch_row{"reset_hardware", "OH", "  Reset Hardware ..."},
+                    Switch_row{"reset_timer", "OT", "  Set timer ..."},
+                    Switch_row{"res_nesting", "ON", "  Set nesting ..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Main_loop_test, BackToEnglishSaysSo) {
+    ui.Language = 0;
+    term.rows_during_waits.clear();
+    term.Add_text("IC");
+    Loop();
+    ASSERT_EQ(term.rows_during_waits.size(), 1u);
+    EXPECT_EQ(term.rows_during_waits[0].substr(0, 21), "  Change English  ...");
+    EXPECT_EQ(ui.Language, 1);
 }
 
 TEST_F(Main_loop_test, EmptySlotCodeRaisesTheAlertAndWaitsForAKey) {
