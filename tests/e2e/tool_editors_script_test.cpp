@@ -86,6 +86,34 @@ TEST_F(Tool_editors_script, InputListTypedCharactersAndNextArrow) {
     EXPECT_EQ(At("reopened.txt", 17, 15, 2), "03");
 }
 
+// The serial start fields check what is typed as Set Int does, with the
+// window's own period message.
+class Serial_start_script : public Tool_editors_script,
+                            public testing::WithParamInterface<Set_int_row> {};
+
+TEST_P(Serial_start_script, ChecksWhatIsTyped) {
+    const Set_int_row& p = GetParam();
+    Script(std::string("\"I\" \"R\" ") + p.moves + " ENTER \"" + p.typed +
+           "\" ENTER DUMP d.txt SPACE ESC \"R\" DUMP saved.txt");
+    EXPECT_EQ(At("d.txt", p.row, p.column, static_cast<int>(std::strlen(p.shown))), p.shown)
+        << Read("d.txt");
+    if (p.row != 17) {  // accepted: ESC took it over
+        EXPECT_EQ(At("saved.txt", p.row, p.column, static_cast<int>(std::strlen(p.shown))), p.shown)
+            << Read("saved.txt");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Serial_start_script,
+    testing::Values(
+        Set_int_row{"PeriodZero", "RIGHT", "0", 19, 43, "       0"},
+        Set_int_row{"PeriodTooLarge", "RIGHT", "123456789", 17, 13,
+                    " Range Error, available 1 to 99999999  "},
+        Set_int_row{"AddressPadded", "DOWN DOWN RIGHT", "A", 21, 40, "000A"},
+        Set_int_row{"AddressTooLong", "DOWN DOWN RIGHT", "12345", 17, 13,
+                    "  Syntax error, max four hex character range 0..F "}),
+    [](const testing::TestParamInfo<Set_int_row>& info) { return std::string(info.param.name); });
+
 TEST_F(Tool_editors_script, ListButtonsOnEmptyAndFilledLists) {
     // Set RxD on the empty list only tells so; Null RxD empties a list of three.
     Script("\"I\" \"R\" END UP ENTER DUMP empty.txt SPACE END ENTER \"Y\" INS INS ESC "
@@ -151,6 +179,13 @@ TEST_F(Tool_editors_script, BaudRateFrequencyLimitsInCzech) {
     EXPECT_EQ(At("range.txt", 25, 1, 12), " Stiskni ...");
     EXPECT_EQ(At("low.txt", 11, 30, 10), "     1.200") << Read("low.txt");
     EXPECT_EQ(At("high.txt", 11, 30, 10), "    40.000") << Read("high.txt");
+}
+
+TEST_F(Tool_editors_script, BaudRateTimerByteRefusesANonHexDigit) {
+    Script("\"I\" \"C\" \"B\" END UP ENTER \"1G\" ENTER DUMP refused.txt SPACE DUMP kept.txt");
+    EXPECT_EQ(At("refused.txt", 17, 13, 48), "  Chybny zapis, max dve hexadecimalni cisla 0..F")
+        << Read("refused.txt");
+    EXPECT_EQ(At("kept.txt", 15, 38, 2), "00") << Read("kept.txt");
 }
 
 // ---- Processor mode and maps.
