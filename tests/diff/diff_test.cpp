@@ -31,6 +31,8 @@ const fs::path Diff_dir = fs::path(TAVRO_SOURCE_DIR) / "tests" / "diff";
 const char* const Program_names[] = {
     "arith",
     "pages",
+    "c_arith",
+    "c_struct",
     "report_stack",
     "report_illegal",
     "report_sfr",
