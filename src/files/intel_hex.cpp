@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "files/file_system.h"
+
 namespace tavro {
 namespace {
 
@@ -299,6 +301,7 @@ Hex_save_result Save_hex_to_path(Simulator& sim, const std::string& path, std::u
         }
     }
 
+    const Termination_held held;
     const std::string work = Directory_of(path) + std::string(Work_file_name);
     std::ofstream out(work, std::ios::binary | std::ios::trunc);
     if (!out) {

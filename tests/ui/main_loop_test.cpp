@@ -40,7 +40,15 @@ public:
         rows_during_waits.push_back(row);
         Headless_terminal::Delay_ms(ms);
     }
+    Input_event Poll_key(const Text_screen& screen) override {
+        std::string row;
+        for (int column = 1; column <= 80; ++column)
+            row.push_back(static_cast<char>(screen.At(25, column).ch));
+        rows_at_polls.push_back(row);
+        return Headless_terminal::Poll_key(screen);
+    }
     std::vector<std::string> rows_during_waits;
+    std::vector<std::string> rows_at_polls;  // during runs
 };
 
 // The program after start-up, in its own start directory.
@@ -127,6 +135,42 @@ INSTANTIATE_TEST_SUITE_P(Rows, Go_space,
                          testing::Values(Go_row{"trace", 0, 255}, Go_row{"watch", 1, 1},
                                          Go_row{"fast", 2, 256}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The factor is the wall-clock time over the simulated time, on row 24.
+TEST_F(Main_loop_test, GoShowsTheSpeedFactorOnRow24) {
+    term.Set_poll_patience(0);  // 255 NOPs of 1 us each before the Space
+    int calls = 0;
+    term.Set_clock([&] { return calls++ == 0 ? 10.0 : 10.125; });
+    term.Add_text("RG ");
+    Loop();
+    ASSERT_EQ(sim->m.ntp, 255);
+    // 0.12 s (hundredths) over 255 us.
+    EXPECT_EQ(Text(24, 3, 3), "471");
+    EXPECT_EQ(ui.screen.At(24, 6).ch, 196);
+    EXPECT_EQ(ui.screen.At(24, 3).attr, 0x0F);
+}
+
+// A Step over a call that does not come back runs until Space, with the
+// trace-over message up meanwhile.
+TEST_F(Main_loop_test, StepOverACallThatLoopsShowsTheTraceOverMessageUntilSpace) {
+    // 0000 LCALL 0010; 0003 NOP; 0010 SJMP 0010
+    sim->m.Code_memory[0x00] = 0x12;
+    sim->m.Code_memory[0x02] = 0x10;
+    sim->m.Code_memory[0x10] = 0x80;
+    sim->m.Code_memory[0x11] = 0xFE;
+    term.Set_poll_patience(3);  // the Space reaches the run at its third poll
+    term.Add_text("BT");
+    term.Add_key(Key_escape);
+    term.Add_text("RS ");
+    Loop();
+    ASSERT_EQ(term.rows_at_polls.size(), 3u);
+    EXPECT_EQ(term.rows_at_polls[0].substr(0, 37), "  Trace over, press space to stop ...")
+        << term.rows_at_polls[0];
+    EXPECT_EQ(sim->m.PC, 0x0010);
+    EXPECT_EQ(Text(20, 3, 15), "Stopped by user");
+    EXPECT_EQ(Text(25, 1, 80).find("Trace over"), std::string::npos) << Text(25, 1, 80);
+    EXPECT_EQ(Text(6, 31, 4), "0010");  // the panels show where it stopped
+}
 
 TEST_F(Main_loop_test, WatchRunRefreshesThePanelsAfterEveryInstruction) {
     term.Set_poll_patience(6);  // the Space reaches the run at its sixth poll
