@@ -275,7 +275,8 @@ int Fuzz_condition(const std::uint8_t* data, std::size_t size) {
     std::string_view body = text.substr(0, length);
     while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
     Fuzz_require(c.left + c.relation + c.right == body, "the three parts make up the text");
-    Fuzz_require(sim->dbg.Cond_regs[2].Cond_txt == text, "an accepted text is stored");
+    Fuzz_require(sim->dbg.Cond_regs[2].Cond_txt == text.substr(0, length),
+                 "an accepted text is stored, up to its 80 characters");
 
     const int width = std::max(Reference_side(c.left, sim->m, 0).Symbol_width(),
                                Reference_side(c.right, sim->m, 0).Symbol_width());

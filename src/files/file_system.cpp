@@ -199,7 +199,17 @@ int Create_temp_beside(const std::string& target, std::string& temp) {
     return fd;
 }
 
+Termination_held::Termination_held() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+Termination_held::~Termination_held() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 File_result Replace_file(std::string_view path, std::string_view content) {
+    const Termination_held held;
     const std::string target = Resolve_path(path);
     std::string temp;
     const int fd = Create_temp_beside(target, temp);

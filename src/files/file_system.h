@@ -6,6 +6,8 @@
 // regard to case; a name that matches nothing stays as typed.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,8 +49,22 @@ bool Directory_exists(std::string_view path);
 
 Read_file_result Read_whole_file(std::string_view path);
 
+// Holds SIGINT, SIGTERM, SIGHUP and SIGQUIT back while a file is being
+// replaced: one that comes meanwhile ends the program only after the rename,
+// so the target is the old file or the whole new one and no work file stays.
+class Termination_held {
+public:
+    Termination_held();
+    ~Termination_held();
+    Termination_held(const Termination_held&) = delete;
+    Termination_held& operator=(const Termination_held&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
 // Writes content into a temporary file beside path and renames it over
-// path, so a failure at any point leaves the old file as it was.
+// path, so a failure or a signal at any point leaves the old file as it was.
 File_result Replace_file(std::string_view path, std::string_view content);
 
 File_result Remove_file(std::string_view path);

@@ -1,11 +1,15 @@
 #include "files/intel_hex.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <vector>
+
+#include "files/file_system.h"
 
 namespace tavro {
 namespace {
@@ -150,6 +154,13 @@ std::string Save_error_text(const std::string& path) {
     return " Write error, press ESC";
 }
 
+// An old file that is there but cannot be read is never taken for empty:
+// its records would be lost.
+std::string Append_read_error_text(const std::string& path) {
+    if (path.size() < 39) return " " + path + "  Read error, press ESC";
+    return " Read error, press ESC";
+}
+
 }  // namespace
 
 bool Check_hex_file(const std::string& path) {
@@ -267,6 +278,10 @@ Hex_save_result Save_hex_to_path(Simulator& sim, const std::string& path, std::u
     std::string old_records;
     if (mode == Save_mode::Append) {
         Open_file old(path);
+        if (!old.get() && errno != ENOENT) {
+            result.error = Append_read_error_text(path);
+            return result;
+        }
         if (old.get()) {
             // Only the data records stay; the old end record goes. Lines are
             // copied whole, however long.
@@ -280,18 +295,22 @@ Hex_save_result Save_hex_to_path(Simulator& sim, const std::string& path, std::u
                 }
             }
             if (reader.Failed()) {
-                result.error = Save_error_text(path);
+                result.error = Append_read_error_text(path);
                 return result;
             }
         }
     }
 
+    const Termination_held held;
     const std::string work = Directory_of(path) + std::string(Work_file_name);
     std::ofstream out(work, std::ios::binary | std::ios::trunc);
     if (!out) {
         result.error = Save_error_text(path);
         return result;
     }
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old_status;
+    if (stat(path.c_str(), &old_status) == 0) chmod(work.c_str(), old_status.st_mode & 07777);
     out << old_records;
     bool written = Save_hex_file(out, sim, from, to);
     out.close();

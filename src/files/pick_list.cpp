@@ -28,7 +28,7 @@ void Read_mem_window(Text_reader& r, Mem_window_layout& window) {
     window.Current = static_cast<std::uint16_t>(r.Int(0, 65535));
     for (std::uint16_t& start : window.Start) start = static_cast<std::uint16_t>(r.Int(0, 65535));
     Take_mem_space(window, r.Int(Int32_min, Int32_max));
-    for (std::uint8_t& place : window.Place) place = static_cast<std::uint8_t>(r.Int(0, 255));
+    Read_mem_places(r, window);
 }
 
 char Letter_line(Text_reader& r) {

@@ -152,6 +152,11 @@ void Read_serial_lines(Text_reader& r, Sim_settings& s) {
     Read_serial_counts(r, in);
 }
 
+void Read_mem_places(Text_reader& r, Mem_window_layout& window) {
+    for (std::size_t i = 0; i < window.Place.size(); ++i)
+        window.Place[i] = static_cast<std::uint8_t>(r.Int(1, i % 2 == 0 ? 25 : 80));
+}
+
 void Take_mem_space(Mem_window_layout& window, long long space) {
     if (space >= 0 && space <= 2) window.Mem_space = static_cast<std::uint8_t>(space);
 }

@@ -49,6 +49,10 @@ void Read_serial_counts(Text_reader& r, Serial_list& in);  // count and index on
 // The Mem_space only when 0..2, otherwise the window keeps its own.
 void Take_mem_space(Mem_window_layout& window, long long space);
 
+// The ten screen places of a memory window, row and column by turns. A place
+// off the 80x25 screen is a fault: the editors draw and type at these places.
+void Read_mem_places(Text_reader& r, Mem_window_layout& window);
+
 // Tcy from the crystal frequency.
 inline long double Cycle_time(long double Fre) { return 12.0L / (Fre * 1e6L); }
 

@@ -111,7 +111,7 @@ void Parse_state(Text_reader& r, Staged_state& st) {
         r.Next_line();
         r.Int(Int32_min, Int32_max);  // reserved
         Take_mem_space(window, r.Int(Int32_min, Int32_max));
-        for (std::uint8_t& place : window.Place) place = Byte(r);
+        Read_mem_places(r, window);
     }
     r.Next_line();
     st.ui.Mem_ascii_print = r.Flag();

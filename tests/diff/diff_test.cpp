@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +30,19 @@ const fs::path Diff_dir = fs::path(TAVRO_SOURCE_DIR) / "tests" / "diff";
 // One row per program; a program left out here is caught by Every_program_has_a_row.
 const char* const Program_names[] = {
     "arith",
+    "pages",
+    "c_arith",
+    "c_struct",
+    "report_stack",
+    "report_illegal",
+    "report_sfr",
+    "report_p0",
+    "report_ret",
+    "p0_movx",
+    "irq_refused",
+    "irq_same_level",
+    "irq_order",
+    "irq_timer",
     "timers",
     "branches",
     "bits",
@@ -225,6 +242,180 @@ TEST(Differential_files, Every_program_has_a_row) {
         EXPECT_TRUE(fs::exists(Diff_dir / "programs" / (name + ".hex"))) << name;
         EXPECT_TRUE(fs::exists(Diff_dir / "expected" / (name + ".dump"))) << name;
     }
+}
+
+// --- Opcode coverage -------------------------------------------------------
+// The committed programs are walked as the CPU would reach them, from the
+// reset address and the interrupt vectors, so data (MOVC tables, .db bytes)
+// and code that nothing reaches do not count. The walk is this file's own and
+// does not use TAVRO's disassembler.
+
+using Code_image = std::map<std::uint16_t, std::uint8_t>;
+
+// The data records of an Intel HEX file; an empty image when it does not parse.
+Code_image Read_hex_image(const fs::path& path) {
+    Code_image image;
+    for (const std::string& raw : Lines(Read(path))) {
+        std::string line = raw;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty()) continue;
+        if (line[0] != ':' || line.size() < 11 || line.size() % 2 == 0) return {};
+        std::vector<unsigned> b;
+        unsigned sum = 0;
+        for (std::size_t i = 1; i + 1 < line.size(); i += 2) {
+            b.push_back(static_cast<unsigned>(std::stoul(line.substr(i, 2), nullptr, 16)));
+            sum += b.back();
+        }
+        if ((sum & 0xFF) != 0 || b.size() != b[0] + 5u) return {};
+        if (b[3] != 0) continue;
+        const unsigned address = b[1] << 8 | b[2];
+        for (unsigned k = 0; k < b[0]; ++k) {
+            image[static_cast<std::uint16_t>(address + k)] = static_cast<std::uint8_t>(b[4 + k]);
+        }
+    }
+    return image;
+}
+
+// Length in bytes of each 8051 instruction (A5, reserved, runs as 1 byte).
+int Instruction_length(std::uint8_t op) {
+    const int lo = op & 0x0F, hi = op >> 4;
+    static constexpr std::array<std::array<int, 16>, 6> By_column = {{
+        {1, 3, 3, 3, 2, 2, 2, 2, 2, 3, 2, 2, 2, 2, 1, 1},  // x0
+        {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},  // x1 AJMP / ACALL
+        {3, 3, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1},  // x2
+        {1, 1, 1, 1, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // x3
+        {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 1, 3, 1, 1, 1, 1},  // x4
+        {2, 2, 2, 2, 2, 2, 2, 3, 3, 2, 1, 3, 2, 3, 2, 2},  // x5
+    }};
+    if (lo <= 5) return By_column[lo][hi];
+    // @Ri and Rn forms: one byte but for an immediate, direct or relative operand.
+    if (hi == 0x7 || hi == 0x8 || hi == 0xA) return 2;
+    if (hi == 0xB) return 3;
+    if (hi == 0xD && lo >= 8) return 2;
+    return 1;
+}
+
+struct Walk {
+    std::set<std::uint16_t> starts;    // addresses where an instruction begins
+    std::map<int, std::uint16_t> ops;  // opcode -> first address met
+    std::string error;                 // set when the walk left the loaded bytes
+};
+
+Walk Walk_code(const Code_image& image) {
+    Walk w;
+    std::set<std::uint16_t> covered;
+    const auto byte = [&](unsigned a) -> unsigned {
+        const auto it = image.find(static_cast<std::uint16_t>(a));
+        return it == image.end() ? 0u : it->second;
+    };
+    const auto go = [&](std::uint16_t start) {
+        std::vector<std::uint16_t> todo{start};
+        while (!todo.empty() && w.error.empty()) {
+            const std::uint16_t pc = todo.back();
+            todo.pop_back();
+            if (!w.starts.insert(pc).second) continue;
+            const auto it = image.find(pc);
+            const int n = it == image.end() ? 0 : Instruction_length(it->second);
+            bool inside = it != image.end();
+            for (int k = 1; inside && k < n; ++k) {
+                inside = image.count(static_cast<std::uint16_t>(pc + k)) != 0;
+            }
+            if (!inside) {
+                std::ostringstream e;
+                e << "the walk reached " << std::hex << std::uppercase << pc
+                  << ", outside the loaded bytes";
+                w.error = e.str();
+                break;
+            }
+            const unsigned op = it->second;
+            w.ops.emplace(static_cast<int>(op), pc);
+            for (int k = 0; k < n; ++k) covered.insert(static_cast<std::uint16_t>(pc + k));
+            const auto next = static_cast<std::uint16_t>(pc + n);
+            const auto rel = [&](int at) {
+                const int r = static_cast<int>(byte(pc + at));
+                return static_cast<std::uint16_t>(next + (r > 127 ? r - 256 : r));
+            };
+            std::vector<std::uint16_t> succ{next};
+            if (op == 0x10 || op == 0x20 || op == 0x30 || (op >= 0xB4 && op <= 0xBF) ||
+                op == 0xD5) {
+                succ.push_back(rel(2));  // JBC JB JNB CJNE DJNZ direct
+            } else if (op == 0x40 || op == 0x50 || op == 0x60 || op == 0x70 ||
+                       (op >= 0xD8 && op <= 0xDF)) {
+                succ.push_back(rel(1));  // JC JNC JZ JNZ DJNZ Rn
+            } else if (op == 0x80) {
+                succ = {rel(1)};  // SJMP
+            } else if ((op & 0x0F) == 0x01) {
+                const auto target =
+                    static_cast<std::uint16_t>((next & 0xF800) | (op >> 5) << 8 | byte(pc + 1));
+                if (op & 0x10) succ.push_back(target);  // ACALL
+                else succ = {target};                   // AJMP
+            } else if (op == 0x02) {
+                succ = {static_cast<std::uint16_t>(byte(pc + 1) << 8 | byte(pc + 2))};
+            } else if (op == 0x12) {
+                succ.push_back(static_cast<std::uint16_t>(byte(pc + 1) << 8 | byte(pc + 2)));
+            } else if (op == 0x22 || op == 0x32) {
+                succ.clear();  // RET, RETI: the caller's side is walked from the call
+            }
+            // JMP @A+DPTR goes on with the table of jumps that follows it.
+            todo.insert(todo.end(), succ.begin(), succ.end());
+        }
+    };
+    go(0x0000);
+    // A vector is walked when code was put there, not when it lies inside an
+    // instruction of the main program.
+    for (std::uint16_t v : {0x03, 0x0B, 0x13, 0x1B, 0x23}) {
+        if (image.count(v) && !covered.count(v) && w.error.empty()) go(v);
+    }
+    return w;
+}
+
+// The walk counts only what can be reached: a jump over data, both sides of a
+// conditional jump, a call and its return, and a vector where code was put.
+TEST(Differential_files, Code_walk_skips_what_nothing_reaches) {
+    // 0000 LJMP 0030 | 000B RETI | 0030 JZ 0034 | 0032 INC A | 0033 NOP |
+    // 0034 ACALL 0040 | 0036 SJMP 0036 | 0038 74 FF (data) | 0040 RET
+    const Code_image image = {{0x00, 0x02}, {0x01, 0x00}, {0x02, 0x30}, {0x0B, 0x32},
+                              {0x30, 0x60}, {0x31, 0x02}, {0x32, 0x04}, {0x33, 0x00},
+                              {0x34, 0x11}, {0x35, 0x40}, {0x36, 0x80}, {0x37, 0xFE},
+                              {0x38, 0x74}, {0x39, 0xFF}, {0x40, 0x22}};
+    const Walk w = Walk_code(image);
+    EXPECT_EQ(w.error, "");
+    std::set<int> ops;
+    for (const auto& [op, at] : w.ops) ops.insert(op);
+    EXPECT_EQ(ops, (std::set<int>{0x02, 0x32, 0x60, 0x04, 0x00, 0x11, 0x80, 0x22}));
+    EXPECT_EQ(w.starts,
+              (std::set<std::uint16_t>{0x00, 0x0B, 0x30, 0x32, 0x33, 0x34, 0x36, 0x40}));
+    // A jump into bytes the file does not hold is an error, not an empty walk.
+    EXPECT_NE(Walk_code({{0x00, 0x80}, {0x01, 0x10}}).error, "");
+}
+
+// Every opcode 00..FF is met on the way of at least one program (A5 in the
+// program of its report), and each walk passes the program's stop address.
+TEST(Differential_files, Every_opcode_occurs_in_a_program) {
+    std::map<int, std::string> where;
+    for (const std::string name : Program_names) {
+        const Code_image image = Read_hex_image(Diff_dir / "programs" / (name + ".hex"));
+        ASSERT_FALSE(image.empty()) << name;
+        const Walk w = Walk_code(image);
+        EXPECT_EQ(w.error, "") << name;
+        const Expected e = Read_expected(Diff_dir / "expected" / (name + ".dump"));
+        const auto stop = std::find(e.args.begin(), e.args.end(), "--stop-at");
+        ASSERT_NE(stop, e.args.end()) << name;
+        ASSERT_NE(stop + 1, e.args.end()) << name;
+        const auto stop_address = static_cast<std::uint16_t>(std::stoul(*(stop + 1), nullptr, 16));
+        EXPECT_TRUE(w.starts.count(stop_address)) << name << ": the walk misses " << *(stop + 1);
+        for (const auto& [op, at] : w.ops) where.emplace(op, name);
+    }
+    std::string missing;
+    for (int op = 0; op < 256; ++op) {
+        if (!where.count(op)) {
+            char text[4];
+            std::snprintf(text, sizeof text, " %02X", op);
+            missing += text;
+        }
+    }
+    EXPECT_EQ(missing, "") << "opcodes met in no program";
+    EXPECT_EQ(where.size(), 256u);
 }
 
 // The comparison itself: a differing byte, a skipped field and a short dump.

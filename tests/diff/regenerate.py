@@ -18,8 +18,9 @@ Directives in the program's comments (";" in assembler, "//" in C), one per line
                             CYCLES=+N adds N to the count s51 reported
   diff: exit N              tavro's expected exit status (default 0)
   diff: stderr TEXT         tavro's expected standard error line (default none)
-  why: TEXT                 the reason for the directive above it; copied into the dump
-Consecutive "diff: tavro" lines before their "why:" lines form one directive.
+  why: TEXT                 the reason for the directives above it (back to the
+                            previous "why:"); copied into the dump
+Consecutive "diff: tavro" lines form one directive.
 
 Usage: regenerate.py [--check] [NAME...]
   --check   rebuild into a temporary directory and report every committed file that
@@ -232,7 +233,7 @@ def regenerate(name, out_programs, out_expected):
 
         stop_label, s51_label = "done", None
         args, xdata, overrides, exit_status, stderr_line = [], [], [], 0, ""
-        notes = []
+        notes, pending, needs_why = [], [], False
         for word, rest, why in dirs:
             if word == "stop":
                 stop_label = rest[0]
@@ -252,13 +253,16 @@ def regenerate(name, out_programs, out_expected):
                 stderr_line = " ".join(rest)
             else:
                 raise Failure("%s: unknown directive %s" % (name, word))
-            if word in ("tavro", "exit", "stderr", "s51-stop"):
-                if not why:
-                    raise Failure("%s: 'diff: %s' needs a 'why:' line" % (name, word))
-                notes.append("%s %s" % (word, " ".join(rest)))
-                notes += ["  " + w for w in why]
-            elif why:
-                notes += ["%s %s" % (word, " ".join(rest))] + ["  " + w for w in why]
+            # The directives that need a reason, up to the next "why:" lines, share them.
+            own_value = word in ("tavro", "exit", "stderr", "s51-stop")
+            if own_value or why:
+                pending.append("%s %s" % (word, " ".join(rest)))
+            needs_why = needs_why or own_value
+            if why:
+                notes += pending + ["  " + w for w in why]
+                pending, needs_why = [], False
+        if needs_why:
+            raise Failure("%s: '%s' needs a 'why:' line" % (name, pending[-1]))
         if len(xdata) > 1:
             raise Failure("%s: tavro dumps one XDATA range" % name)
 

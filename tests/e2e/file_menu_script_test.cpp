@@ -459,6 +459,41 @@ TEST_F(File_menu_script, DirectoryListPagesThroughFortyFiveEntriesAndLoadsOnEnte
     EXPECT_NE(Screen("parent.txt").find("OUT.HEX"), std::string::npos);
 }
 
+TEST_F(File_menu_script, LoadOfAMaskListsTheDirectoryAndRemembersIt) {
+    fs::create_directory(Path("LIST"));
+    Write("LIST/A.HEX", Marked_program(0xA1));
+    Write("LIST/B.HEX", Marked_program(0xB2));
+    Write("LIST/C.TXT", "not listed");
+    ASSERT_EQ(Run(std::string(Start) + Load_keys("LIST/*.HEX") + "DUMP list.txt RIGHT RIGHT ENTER " +
+                  Save_keys("OUT.HEX 0 0") + Quit_keys),
+              0);
+    EXPECT_NE(Row("list.txt", 9).find(dir + "/LIST/*.HEX"), std::string::npos) << Row("list.txt", 9);
+    EXPECT_NE(Row("list.txt", 10).find("  ../         A.HEX          B.HEX  "), std::string::npos)
+        << Row("list.txt", 10);
+    EXPECT_EQ(Screen("list.txt").find("C.TXT"), std::string::npos);
+    // The third entry was loaded; the mask itself loaded nothing.
+    EXPECT_EQ(Read("OUT.HEX"), Hex_record(0, {0xB2}) + End_record(0));
+    // Load_name is the file taken from the list, Dir_mask the mask.
+    const std::vector<std::string> picks = Lines(Read("TAVRO.PCK"));
+    ASSERT_GT(picks.size(), 4u);
+    EXPECT_EQ(picks[3], dir + "/LIST/B.HEX");
+    EXPECT_EQ(picks[4], "LIST/*.HEX");
+    EXPECT_EQ(Read("TAVRO.PCK").find("L\r\n" + dir + "/LIST/*.HEX"), std::string::npos);
+}
+
+TEST_F(File_menu_script, DirectoryTypedWithItsFullPathLoadsFromLowerCaseNames) {
+    fs::create_directories(Path("deep/list"));
+    Write("deep/list/prog.hex", Marked_program(0x3C));
+    // Typed keys arrive in capitals: the whole path does.
+    ASSERT_EQ(Run(std::string(Start) + "\"D\" \"" + dir + "/deep/list/*.hex\" ENTER DUMP list.txt " +
+                  "RIGHT ENTER DUMP loaded.txt " + Save_keys("OUT.HEX 0 0") + Quit_keys),
+              0);
+    EXPECT_NE(Row("list.txt", 10).find("prog.hex"), std::string::npos) << Row("list.txt", 10);
+    EXPECT_EQ(Row("loaded.txt", 10).find("ERROR"), std::string::npos) << Row("loaded.txt", 10);
+    EXPECT_EQ(Read("OUT.HEX"), Hex_record(0, {0x3C}) + End_record(0));
+    EXPECT_NE(Read("TAVRO.PCK").find("L\r\n" + dir + "/deep/list/prog.hex\r\n"), std::string::npos);
+}
+
 TEST_F(File_menu_script, ChangeDirMakesPlainNamesMeanTheNewDirectory) {
     fs::create_directory(Path("SUB"));
     Write("SUB/P.HEX", Marked_program(0x55));
@@ -595,6 +630,22 @@ public:
 private:
     std::string socket_;
 };
+
+TEST_F(File_menu_script, OsShellThatCannotStartShowsTheErrorAndEscReturns) {
+    ASSERT_EQ(Run(std::string(Start) + "DUMP before.txt \"O\" DUMP error.txt \"Q\" ENTER "
+                                       "DUMP still.txt ESC DUMP after.txt",
+                  {"SHELL=" + Path("no-such-shell")}),
+              0);
+    const std::string error = Screen("error.txt");
+    EXPECT_NE(Row("error.txt", 1).find(" Type EXIT to return to TAVRO  ..."), std::string::npos)
+        << error;
+    EXPECT_NE(error.find(" DosError  # 2  program " + Path("no-such-shell")), std::string::npos)
+        << error;
+    EXPECT_NE(Row("error.txt", 25).find(" Press ESC to return ..."), std::string::npos) << error;
+    // Only ESC returns; then the program's screen is back as it was.
+    EXPECT_EQ(Screen("still.txt"), error);
+    EXPECT_EQ(Screen("after.txt"), Screen("before.txt"));
+}
 
 TEST_F(File_menu_script, OsShellHandsTheTerminalOverAndComesBackToTheSameScreen) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";

@@ -140,14 +140,29 @@ TEST_F(Options, ProgramCodeShowsPagesOfEightFromThePc) {
 
 using Quit = Interactive_test;
 
-TEST_F(Quit, AnsweredWithNClosesOnlyTheQuestion) {
-    ASSERT_EQ(Run("SPACE \"F\" \"Q\" DUMP q.txt \"N\" DUMP n.txt"), 0) << Read("err.txt");
+struct No_row {
+    const char* name;
+    const char* keys;
+};
+
+class Quit_no : public Interactive_test, public testing::WithParamInterface<No_row> {};
+
+TEST_P(Quit_no, ClosesOnlyTheQuestion) {
+    ASSERT_EQ(Run(std::string("SPACE \"F\" \"Q\" DUMP q.txt ") + GetParam().keys + " DUMP n.txt"),
+              0)
+        << Read("err.txt");
     EXPECT_NE(Row("q.txt", 16).find("INFORMATION"), std::string::npos) << Read("q.txt");
     EXPECT_NE(Row("q.txt", 17).find("Are you sure to quit ? (Y/[N])"), std::string::npos);
     EXPECT_EQ(Row("n.txt", 17).find("Are you sure"), std::string::npos) << Read("n.txt");
     EXPECT_NE(Row("n.txt", 11).find("Quit"), std::string::npos);  // the File pull-down
     EXPECT_FALSE(fs::exists(dir / "TAVRO.PCK"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, Quit_no,
+                         testing::Values(No_row{"N", "\"N\""}, No_row{"esc", "ESC"},
+                                         No_row{"enter", "ENTER"},
+                                         No_row{"click_beside_Y", "CLICK 17 45"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Yes_row {
     const char* name;
@@ -166,8 +181,23 @@ TEST_P(Quit_yes, EndsWithStatusZeroAndWritesThePickList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Quit_yes,
-                         testing::Values(Yes_row{"upper", "\"Y\""}, Yes_row{"lower", "\"y\""}),
+                         testing::Values(Yes_row{"upper", "\"Y\""}, Yes_row{"lower", "\"y\""},
+                                         Yes_row{"click_on_Y", "CLICK 17 38"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Options, EngCzechSwitchesTheRegisterDialogsHeadings) {
+    ASSERT_EQ(Run("SPACE \"I\" \"E\" DUMP en.txt ESC \"C\" \"E\" DUMP cz.txt ESC \"C\" \"E\" "
+                  "DUMP back.txt"),
+              0)
+        << Read("err.txt");
+    EXPECT_NE(Row("en.txt", 5).find("Interrupt Enable Register IE"), std::string::npos)
+        << Read("en.txt");
+    EXPECT_NE(Row("cz.txt", 5).find("Registr povoleni preruseni IE"), std::string::npos)
+        << Read("cz.txt");
+    EXPECT_NE(Row("cz.txt", 9).find("Zakazuje vsechna preruseni"), std::string::npos);
+    EXPECT_NE(Row("back.txt", 5).find("Interrupt Enable Register IE"), std::string::npos)
+        << Read("back.txt");
+}
 
 TEST_F(Quit, EngCzechTogglesTheLanguageTheQuitKeeps) {
     ASSERT_EQ(Run("SPACE \"I\" \"C\" ESC \"F\" \"Q\" \"Y\""), 0) << Read("err.txt");

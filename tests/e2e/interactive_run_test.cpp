@@ -137,6 +137,25 @@ TEST_F(Run_screen, PowerDownPromptResetsWithAltHOrStopsWithEsc) {
     EXPECT_EQ(Row("a.txt", 25).find("Power Down"), std::string::npos);
 }
 
+// The bundled example: timer 0 interrupts the serial loop; its level shows
+// from the acceptance until the RETI.
+TEST_F(Run_screen, ExampleTimerInterruptShowsItsLevelUntilReti) {
+    fs::copy_file(fs::path(TAVRO_SOURCE_DIR) / "examples" / "demo.hex", dir / "demo.hex");
+    Write_pick_list(dir, [](Simulator& sim) { sim.dbg.Break_regs[0] = {true, Mark_pc, 0x000B}; });
+    // The vector's LJMP, then PUSH, SETB, INC, CJNE, POP and RETI of the routine.
+    ASSERT_EQ(Run("SPACE \"R\" \"G\" DUMP in.txt \"S\" \"S\" \"S\" \"S\" \"S\" \"S\" DUMP "
+                  "before.txt \"S\" DUMP out.txt",
+                  "demo.hex"),
+              0)
+        << Read("err.txt");
+    EXPECT_EQ(At("in.txt", 20, 3, 15), "Break Point 1  ") << Read("in.txt");
+    EXPECT_EQ(At("in.txt", 6, 31, 4), "000B");
+    EXPECT_EQ(At("in.txt", 3, 2, 25), "LEVEL OF INTR:   CT0  ...") << Read("in.txt");
+    EXPECT_EQ(At("before.txt", 3, 2, 25), "LEVEL OF INTR:   CT0  ...") << Read("before.txt");
+    EXPECT_EQ(At("before.txt", 13, 2, 16), "0079 32     RETI") << Read("before.txt");
+    EXPECT_EQ(At("out.txt", 3, 2, 25), "LEVEL OF INTR:   ...  ...") << Read("out.txt");
+}
+
 TEST_F(Run_screen, GoModeCyclesTraceWatchFastTrace) {
     ASSERT_EQ(Run("SPACE \"B\" \"G\" DUMP m1.txt \"G\" DUMP m2.txt \"G\" DUMP m3.txt"), 0)
         << Read("err.txt");

@@ -74,7 +74,36 @@ std::string Click(int row, int column) {
     return keys;
 }
 
-TEST(Interactive_tmux, LoadsTheExampleStepsGoesStopsAndQuits) {
+// Row (1-based) of a captured screen, and the 1-based column at which text
+// begins on it (0 when it is not there); a cell is one UTF-8 character.
+std::string Screen_row(const std::string& screen, int row) {
+    std::istringstream in(screen);
+    std::string line;
+    for (int r = 1; r <= row; ++r)
+        if (!std::getline(in, line)) return "";
+    return line;
+}
+
+int Column_of(const std::string& screen, int row, const std::string& text) {
+    const std::string line = Screen_row(screen, row);
+    const std::size_t at = line.find(text);
+    if (at == std::string::npos) return 0;
+    int column = 1;
+    for (std::size_t i = 0; i < at; ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+    return column;
+}
+
+// Row (1-based) of the first line of a captured screen that holds text; 0 when none does.
+int Row_of(const std::string& screen, const std::string& text) {
+    std::istringstream in(screen);
+    std::string line;
+    for (int row = 1; std::getline(in, line); ++row)
+        if (line.find(text) != std::string::npos) return row;
+    return 0;
+}
+
+TEST(Interactive_tmux, LoadsTheExampleStepsGoesStopsAndQuitsByKeysAndMouse) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
     const std::string id = std::to_string(::getpid());
     const fs::path dir = fs::temp_directory_path() / ("tavro_tmux_app_" + id);
@@ -102,12 +131,42 @@ TEST(Interactive_tmux, LoadsTheExampleStepsGoesStopsAndQuits) {
     EXPECT_TRUE(tmux.Wait_for("0000 020030 LJMP  0030")) << tmux.Screen();
     EXPECT_TRUE(tmux.Wait_for("0030 75815F MOV   SP,#5F")) << tmux.Screen();
 
-    // Go in trace mode runs until Space.
+    // Step by a click on the menu item under the bar, then by a click on the
+    // key hint "<-Go to topic" (Enter) on the bottom row.
+    std::string screen = tmux.Screen();
+    const int step_row = Row_of(screen, "Step");
+    ASSERT_GT(step_row, 1) << screen;
+    tmux.Keys(Click(step_row, Column_of(screen, step_row, "Step")));
+    EXPECT_TRUE(tmux.Wait_for("0033 758922 MOV   TMOD,#22")) << tmux.Screen();
+    screen = tmux.Screen();
+    const int enter_hint = Column_of(screen, 25, "-Go to topic");
+    ASSERT_GT(enter_hint, 0) << screen;
+    tmux.Keys(Click(25, enter_hint + 3));
+    EXPECT_TRUE(tmux.Wait_for("0036 758C38 MOV   TH0,#38")) << tmux.Screen();
+
+    // Go in trace mode from the keyboard runs until Space.
     tmux.Keys("g");
     EXPECT_TRUE(tmux.Wait_for("GO, press space to stop")) << tmux.Screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     tmux.Keys("Space");
     EXPECT_TRUE(tmux.Wait_for("Stopped by user")) << tmux.Screen();
+
+    // Go by the mouse: a click on Step moves the bar there, one on Go moves
+    // it back, and a click on the item under the bar runs it.
+    screen = tmux.Screen();
+    const int go_row = Row_of(screen, "│ Go ");
+    ASSERT_GT(go_row, 1) << screen;
+    const int go_column = Column_of(screen, go_row, "Go");
+    tmux.Keys(Click(step_row, Column_of(screen, step_row, "Step")));
+    tmux.Keys(Click(go_row, go_column));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(tmux.Screen().find("Stopped by user"), std::string::npos) << tmux.Screen();
+    tmux.Keys(Click(go_row, go_column));
+    EXPECT_TRUE(tmux.Wait_for("GO, press space to stop")) << tmux.Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tmux.Keys("Space");
+    EXPECT_TRUE(tmux.Wait_for("Stopped by user", 2)) << tmux.Screen();
+    EXPECT_TRUE(tmux.Wait_for("-Exit menu")) << tmux.Screen();
 
     // Watch mode: the same, with the screen following every instruction.
     tmux.Keys("Escape");
@@ -129,14 +188,30 @@ TEST(Interactive_tmux, LoadsTheExampleStepsGoesStopsAndQuits) {
     tmux.Keys("Space");
     EXPECT_TRUE(tmux.Wait_for("Stopped by user", 2)) << tmux.Screen();
 
-    // Quit: the question, then Y.
+    // Quit from the keyboard, answered N: only the question closes.
     tmux.Keys("Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a lone ESC, not Alt
     tmux.Keys("f");
     ASSERT_TRUE(tmux.Wait_for("Quit")) << tmux.Screen();
     tmux.Keys("q");
     ASSERT_TRUE(tmux.Wait_for("Are you sure to quit ?")) << tmux.Screen();
-    tmux.Keys("y");
+    tmux.Keys("n");
+    for (int i = 0; i < 250 && tmux.Screen().find("Are you sure") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    screen = tmux.Screen();
+    EXPECT_EQ(screen.find("Are you sure"), std::string::npos) << screen;
+
+    // Quit by the mouse: Quit is still the item under the bar, one click
+    // asks; a click on the highlighted Y answers.
+    const int quit_row = Row_of(screen, "Quit");
+    ASSERT_GT(quit_row, 1) << screen;
+    tmux.Keys(Click(quit_row, Column_of(screen, quit_row, "Quit")));
+    ASSERT_TRUE(tmux.Wait_for("Are you sure to quit ?")) << tmux.Screen();
+    screen = tmux.Screen();
+    const int question_row = Row_of(screen, "Are you sure to quit ?");
+    const int yes_column = Column_of(screen, question_row, "(Y/") + 1;
+    ASSERT_GT(yes_column, 1) << screen;
+    tmux.Keys(Click(question_row, yes_column));
     for (int i = 0; i < 500 && Read_file(dir / "done").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Read_file(dir / "done"), "EXIT=0\n") << tmux.Screen();

@@ -133,6 +133,7 @@ TEST_F(Register_editors_script, ConditionErrorIsShownAndEscKeepsTheOldCondition)
                  ESC DUMP back.txt ESC "C" DUMP reopened.txt)");
     const Dump opened = Text_dump("opened.txt");
     EXPECT_EQ(opened.Text(6, 15, 70), "  CR1:  OFF   A + B = 0                     0000 0000 T ");
+    EXPECT_EQ(opened.Text(7, 15, 70), "  CR2:  OFF   R0 > 5                        0000 0005 F ");
     const Dump error = Text_dump("error.txt");
     EXPECT_EQ(error.Text(16, 30, 38), "A + 0 = B");
     EXPECT_EQ(error.Text(25, 1, 30), " Null in the Left Expression. ");
@@ -155,6 +156,62 @@ TEST_F(Register_editors_script, AcceptedConditionIsSavedAndSwitchedOn) {
     EXPECT_EQ(Text_dump("saved.txt").Text(Status_row, 21, 21), "2");
     EXPECT_EQ(Text_dump("reopened.txt").Text(7, 15, 34), "  CR2:  ON    SP > 5");
 }
+
+TEST_F(Register_editors_script, KindCyclesOnOffTogglesAndRenewDropsTheEdits) {
+    // Two Enters on the kind give XREAD; a digit there only beeps.
+    Run_script(R"("BB" ENTER DOWN RIGHT ENTER ENTER "5" DUMP edited.txt F9 DUMP renewed.txt
+                 ENTER ENTER ENTER ENTER ENTER DUMP wrapped.txt ESC "B" DUMP reopened.txt)");
+    const Dump edited = Text_dump("edited.txt");
+    EXPECT_EQ(edited.Text(5, 21, 46), "  BR1:  ON   PC     = 0000");
+    EXPECT_EQ(edited.Text(6, 21, 46), "  BR2:  OFF  XREAD  = 0000");
+    const Dump renewed = Text_dump("renewed.txt");
+    for (int row = 5; row <= 9; ++row) EXPECT_EQ(renewed.Text(row, 29, 46), "OFF  PC     = 0000") << row;
+    // Five more Enters on BR2's kind come back round to PC.
+    EXPECT_EQ(Text_dump("wrapped.txt").Text(6, 34, 39), "PC    ");
+    EXPECT_EQ(Text_dump("reopened.txt").Text(5, 29, 31), "OFF");
+}
+
+// Each editor saves its copy into the SFR panel beside the reopened
+// Interrupt pull-down; F10 and F9 drop the edit.
+struct Sfr_case {
+    const char* name;
+    const char* keys;    // from the Interrupt pull-down, ending in the editor
+    const char* header;  // row 5 from column 8 before leaving
+    const char* leave;   // ESC or F10
+    int panel_row, panel_column;
+    const char* panel;
+};
+
+class Sfr_editor_script : public Register_editors_script,
+                          public ::testing::WithParamInterface<Sfr_case> {};
+
+TEST_P(Sfr_editor_script, LeavesThePanelAsTheKeysSay) {
+    const Sfr_case& c = GetParam();
+    Run_script(std::string("\"I\" ") + c.keys + " DUMP editor.txt " + c.leave + " DUMP left.txt");
+    const Dump editor = Text_dump("editor.txt");
+    EXPECT_EQ(editor.From(5, 8, c.header), c.header);
+    const Dump left = Text_dump("left.txt");
+    EXPECT_EQ(left.From(c.panel_row, c.panel_column, c.panel), c.panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, Sfr_editor_script,
+    ::testing::Values(
+        Sfr_case{"IpStartsOnPs", "\"P\" ENTER",
+                 "Interrupt Priority Register IP, address B8H, value F0", "ESC", 7, 69, "F0"},
+        Sfr_case{"TconTr1", "\"T\" DOWN ENTER",
+                 "Timer/Counter Control Register TCON, address 88H, value 40", "ESC", 8, 72,
+                 "TCON 40"},
+        Sfr_case{"SconSm0", "\"S\" ENTER",
+                 "Serial Port Control Register SCON, address 98H, value 80", "ESC", 9, 72,
+                 "SCON 80"},
+        Sfr_case{"TconF10DropsTheCopy", "\"T\" DOWN ENTER",
+                 "Timer/Counter Control Register TCON, address 88H, value 40", "F10", 8, 72,
+                 "TCON 00"},
+        Sfr_case{"SconF9TakesAFreshCopy", "\"S\" ENTER F9",
+                 "Serial Port Control Register SCON, address 98H, value 00", "ESC", 9, 72,
+                 "SCON 00"}),
+    [](const ::testing::TestParamInfo<Sfr_case>& info) { return std::string(info.param.name); });
 
 TEST_F(Register_editors_script, IeEditorFlipsOnlyRealBitsAndSavesIntoThePanel) {
     // Down from EA lands on ES: IE.6 and IE.5 are fixed.
@@ -187,6 +244,21 @@ TEST_F(Register_editors_script, PconWithIdleIsRefusedAndLeavesThePanelAlone) {
     const Dump editor = Text_dump("editor.txt");
     EXPECT_EQ(editor.Text(5, 8, 56), "Power Control Register PCON, adress 87H, value F1");
     EXPECT_EQ(Text_dump("after.txt").Text(9, 64, 70), "PCON 70");
+}
+
+TEST_F(Register_editors_script, SconTiIsTheTransmitFlagAndRiTheReceiveFlag) {
+    Run_script(R"("IS" END ENTER UP ENTER DUMP english.txt ESC "C" "S" DUMP czech.txt)");
+    const Dump english = Text_dump("english.txt");
+    EXPECT_EQ(english.Text(15, 8, 75),
+              "SCON.1 99  TI   1  Transmit interrupt flag            transmitted   ");
+    EXPECT_EQ(english.Text(16, 8, 75),
+              "SCON.0 98  RI   1  Receive interrupt flag             received      ");
+    // Saved, then shown again in Czech.
+    const Dump czech = Text_dump("czech.txt");
+    EXPECT_EQ(czech.Text(15, 8, 75),
+              "SCON.1 99  TI   1  Priznak preruseni pri vysilani     znak vyslan   ");
+    EXPECT_EQ(czech.Text(16, 8, 75),
+              "SCON.0 98  RI   1  Priznak preruseni pri prijmu       prijat znak   ");
 }
 
 TEST_F(Register_editors_script, LanguageSwitchRedrawsTheEditorTexts) {

@@ -86,10 +86,60 @@ TEST_F(Tool_editors_script, InputListTypedCharactersAndNextArrow) {
     EXPECT_EQ(At("reopened.txt", 17, 15, 2), "03");
 }
 
+// The serial start fields check what is typed as Set Int does, with the
+// window's own period message.
+class Serial_start_script : public Tool_editors_script,
+                            public testing::WithParamInterface<Set_int_row> {};
+
+TEST_P(Serial_start_script, ChecksWhatIsTyped) {
+    const Set_int_row& p = GetParam();
+    Script(std::string("\"I\" \"R\" ") + p.moves + " ENTER \"" + p.typed +
+           "\" ENTER DUMP d.txt SPACE ESC \"R\" DUMP saved.txt");
+    EXPECT_EQ(At("d.txt", p.row, p.column, static_cast<int>(std::strlen(p.shown))), p.shown)
+        << Read("d.txt");
+    if (p.row != 17) {  // accepted: ESC took it over
+        EXPECT_EQ(At("saved.txt", p.row, p.column, static_cast<int>(std::strlen(p.shown))), p.shown)
+            << Read("saved.txt");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Serial_start_script,
+    testing::Values(
+        Set_int_row{"PeriodZero", "RIGHT", "0", 19, 43, "       0"},
+        Set_int_row{"PeriodTooLarge", "RIGHT", "123456789", 17, 13,
+                    " Range Error, available 1 to 99999999  "},
+        Set_int_row{"AddressPadded", "DOWN DOWN RIGHT", "A", 21, 40, "000A"},
+        Set_int_row{"AddressTooLong", "DOWN DOWN RIGHT", "12345", 17, 13,
+                    "  Syntax error, max four hex character range 0..F "}),
+    [](const testing::TestParamInfo<Set_int_row>& info) { return std::string(info.param.name); });
+
+TEST_F(Tool_editors_script, ListButtonsOnEmptyAndFilledLists) {
+    // Set RxD on the empty list only tells so; Null RxD empties a list of three.
+    Script("\"I\" \"R\" END UP ENTER DUMP empty.txt SPACE END ENTER \"Y\" INS INS ESC "
+           "DUMP three.txt UP UP ENTER DUMP nulled.txt ESC \"C\" \"R\" END UP ENTER DUMP cz.txt");
+    EXPECT_EQ(At("empty.txt", 17, 13, 25), " Input Buffer empty      ") << Read("empty.txt");
+    EXPECT_EQ(At("empty.txt", 25, 1, 18), " Press any key ...");
+    EXPECT_EQ(At("three.txt", 14, 15, 8), "000000--") << Read("three.txt");
+    EXPECT_EQ(At("three.txt", 17, 63, 2), "03");
+    EXPECT_EQ(At("nulled.txt", 14, 15, 6), "------") << Read("nulled.txt");
+    EXPECT_EQ(At("nulled.txt", 17, 15, 2), "00");
+    EXPECT_EQ(At("nulled.txt", 17, 63, 2), "00");
+    EXPECT_EQ(At("cz.txt", 17, 13, 25), " Vstupni bufr je prazdny ") << Read("cz.txt");
+    EXPECT_EQ(At("cz.txt", 25, 1, 12), " Stiskni ...");
+}
+
 TEST_F(Tool_editors_script, SetRxdF10GoesToTheMainMenu) {
     Script("\"I\" \"R\" END ENTER \"Y\" ESC UP ENTER F9 F10 DUMP bar.txt");
     EXPECT_FALSE(Shows("bar.txt", 4, "Serial I/O")) << Read("bar.txt");
     EXPECT_TRUE(Shows("bar.txt", 25, "-Go to topic")) << Read("bar.txt");
+}
+
+TEST_F(Tool_editors_script, SetRxdAltXAsksTheQuitQuestion) {
+    Script("\"I\" \"R\" END ENTER \"Y\" ESC UP ENTER ALT-X DUMP quit.txt \"N\" DUMP file.txt");
+    EXPECT_EQ(At("quit.txt", 17, 13, 31), " Are you sure to quit ? (Y/[N])") << Read("quit.txt");
+    EXPECT_FALSE(Shows("quit.txt", 4, "Serial I/O"));
+    EXPECT_EQ(At("file.txt", 3, 4, 10), " Load     ") << Read("file.txt");
 }
 
 // ---- Baud rate.
@@ -117,6 +167,32 @@ TEST_F(Tool_editors_script, BaudRateRangeAndSaveQuestion) {
     EXPECT_EQ(At("ask.txt", 17, 13, 32), " Registers overwrite ? (Y/[N])  ") << Read("ask.txt");
     EXPECT_EQ(At("saved.txt", 23, 3, 22), "Period Tcy=1.0000 usec") << Read("saved.txt");
     EXPECT_EQ(At("reopened.txt", 15, 38, 2), "01") << Read("reopened.txt");
+}
+
+TEST_F(Tool_editors_script, BaudRateTimerMode3HoldsItsCount) {
+    // Mode 1, then M1 and M0 of timer 1: mode 3.
+    Script("\"I\" \"B\" DOWN ENTER DOWN DOWN DOWN DOWN ENTER DOWN ENTER \"C\" DUMP d.txt");
+    EXPECT_EQ(At("d.txt", 19, 25, 25), " Timer 1 in Mode 3 simply") << Read("d.txt");
+    EXPECT_EQ(At("d.txt", 20, 25, 25), " holds its count         ");
+    EXPECT_EQ(At("d.txt", 19, 53, 8), "  Value:");
+    EXPECT_EQ(At("d.txt", 19, 62, 13), "      0.00 Bd");
+}
+
+TEST_F(Tool_editors_script, BaudRateFrequencyLimitsInCzech) {
+    Script("\"I\" \"C\" \"B\" DOWN DOWN DOWN ENTER \"40.01\" ENTER DUMP range.txt SPACE "
+           "ENTER \"1.2\" ENTER DUMP low.txt ENTER \"40\" ENTER DUMP high.txt");
+    EXPECT_EQ(At("range.txt", 17, 13, 43), " Chybny rozsah, povoleno od 1.2MHz do 40MHz")
+        << Read("range.txt");
+    EXPECT_EQ(At("range.txt", 25, 1, 12), " Stiskni ...");
+    EXPECT_EQ(At("low.txt", 11, 30, 10), "     1.200") << Read("low.txt");
+    EXPECT_EQ(At("high.txt", 11, 30, 10), "    40.000") << Read("high.txt");
+}
+
+TEST_F(Tool_editors_script, BaudRateTimerByteRefusesANonHexDigit) {
+    Script("\"I\" \"C\" \"B\" END UP ENTER \"1G\" ENTER DUMP refused.txt SPACE DUMP kept.txt");
+    EXPECT_EQ(At("refused.txt", 17, 13, 48), "  Chybny zapis, max dve hexadecimalni cisla 0..F")
+        << Read("refused.txt");
+    EXPECT_EQ(At("kept.txt", 15, 38, 2), "00") << Read("kept.txt");
 }
 
 // ---- Processor mode and maps.
@@ -166,6 +242,43 @@ TEST_F(Tool_editors_script, IdataWindowFrom78Wraps) {
     EXPECT_EQ(At("wrapped.txt", 12, 45, 2), "08");  // the byte under the cursor
     EXPECT_EQ(At("from0.txt", 13, 47, 2), "AB") << Read("from0.txt");
     EXPECT_EQ(At("from0.txt", 13, 45, 2), "00");
+}
+
+TEST_F(Tool_editors_script, XdataWindowSavesRenewsAndChangesSpace) {
+    // 41 saved with its character; CD dropped by F9; F8 goes on to CODE, then
+    // IDATA, each from the window's own start address.
+    Script("\"M\" \"2\" \"41\" ESC \"2\" DUMP again.txt \"CD\" F9 DUMP renewed.txt "
+           "F8 DUMP code.txt F8 DUMP idata.txt");
+    EXPECT_EQ(At("again.txt", 17, 31, 4), "4100") << Read("again.txt");
+    EXPECT_EQ(At("again.txt", 17, 64, 2), "A.");
+    EXPECT_EQ(At("renewed.txt", 17, 31, 4), "4100") << Read("renewed.txt");
+    EXPECT_EQ(At("code.txt", 16, 31, 27), "mem:CODE  pos:0032 adr.from") << Read("code.txt");
+    EXPECT_EQ(At("code.txt", 16, 59, 4), "0030");
+    EXPECT_EQ(At("idata.txt", 16, 31, 9), "mem:IDATA") << Read("idata.txt");
+    EXPECT_EQ(At("idata.txt", 16, 59, 2), "60");
+}
+
+TEST_F(Tool_editors_script, RegistersAndStatusWordSave) {
+    // R0..R7 of bank 3 are filled first; A = 57 has odd parity.
+    Script("\"M\" \"F\" \"18 1F 5A I\" ENTER \"R\" \"1234\" \"57\" ESC DUMP regs.txt "
+           "\"W\" \"00011000\" \"BEEF\" \"40\" \"CD\" DUMP typed.txt ESC DUMP psw.txt");
+    EXPECT_EQ(At("regs.txt", 6, 31, 7), "1234 57") << Read("regs.txt");
+    EXPECT_EQ(At("regs.txt", 9, 31, 2), "01");  // P follows A
+    EXPECT_EQ(At("regs.txt", 6, 39, 2), "00");
+    EXPECT_EQ(At("typed.txt", 9, 31, 31), "18  0 0 0 1 1 0 0 0  BEEF 40 CD") << Read("typed.txt");
+    EXPECT_EQ(At("psw.txt", 9, 31, 31), "19  0 0 0 1 1 0 0 1  BEEF 40 CD") << Read("psw.txt");
+    EXPECT_EQ(At("psw.txt", 6, 39, 23), "5A 5A 5A 5A 5A 5A 5A 5A");  // bank 3
+}
+
+TEST_F(Tool_editors_script, SfrPanelSavesThroughTheWriteRoutines) {
+    // The cursor starts on P1 (P0 is not there); X is taken and ignored; IE's
+    // unused bits read 1 once written.
+    Script("\"M\" \"C\" \"AB\" DOWN DOWN DOWN \"12\" \"X8\" DUMP typed.txt ESC DUMP saved.txt");
+    EXPECT_EQ(At("typed.txt", 8, 69, 2), "80") << Read("typed.txt");
+    EXPECT_EQ(At("saved.txt", 4, 69, 2), "AB") << Read("saved.txt");
+    EXPECT_EQ(At("saved.txt", 7, 77, 2), "12");
+    EXPECT_EQ(At("saved.txt", 8, 69, 2), "E0");
+    EXPECT_TRUE(Shows("saved.txt", 3, "Registers"));  // the Memory pull-down again
 }
 
 TEST_F(Tool_editors_script, IdataAddressBeepsOnEight) {

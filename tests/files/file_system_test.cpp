@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files/hostile_fs.h"
 #include "files/temp_dir.h"
 
 namespace tavro {
@@ -87,13 +88,19 @@ TEST_F(File_system, FailedWriteLeavesTheOldFile) {
 }
 
 TEST_F(File_system, ReadOnlyDirectoryLeavesTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
     Write("STATE.I51", "old");
-    std::filesystem::permissions(dir_, std::filesystem::perms(0500));
-    const File_result result = Replace_file(Path("STATE.I51"), "new");
+    // Readable by everyone, writable by no one: root's rights do not apply
+    // to the process that tries.
+    std::filesystem::permissions(dir_, std::filesystem::perms(0555));
+    const std::string error = testing::Run_unprivileged([&] {
+        const File_result result = Replace_file(Path("STATE.I51"), "new");
+        return result.ok ? std::string("written") : result.error;
+    });
     std::filesystem::permissions(dir_, std::filesystem::perms(0700));
-    EXPECT_FALSE(result.ok);
+    EXPECT_NE(error, "written");
+    EXPECT_NE(error, "child failed");
     EXPECT_EQ(Read("STATE.I51"), "old");
+    EXPECT_EQ(Entry_count(), 1);
 }
 
 TEST_F(File_system, MissingFileIsReportedAsNotFound) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/simulator.h"
+#include "files/hostile_fs.h"
 
 namespace tavro {
 namespace {
@@ -450,6 +451,33 @@ TEST(Intel_hex, FailedSaveLeavesTheOldFile) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, " " + path + "  Write error, press ESC");
         EXPECT_EQ(Temp_dir::Read(path), old);
+    }
+}
+
+TEST(Intel_hex, AppendToAnUnreadableFileKeepsItAndIsReported) {
+    Temp_dir dir;
+    const std::string old = Record(0, 0x0500, {0x77}) + "\r\n" + End + "\r\n";
+    const std::string path = dir.Write("LOCKED.HEX", old);
+    // The directory lets anyone replace the file, which no one may read.
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(path, fs::perms::none);
+    const std::string error = testing::Run_unprivileged([&] {
+        auto sim = Make_simulator();
+        return Save_hex_to_path(*sim, path, 0, 0x0F, Save_mode::Append).error;
+    });
+    EXPECT_EQ(error, " " + path + "  Read error, press ESC");
+    EXPECT_EQ(Temp_dir::Read(path), old);
+    EXPECT_FALSE(fs::exists(dir.File("KLEM51.TMP")));
+}
+
+TEST(Intel_hex, ReplacedFileKeepsItsPermissions) {
+    Temp_dir dir;
+    const std::string path = dir.Write("MINE.HEX", Record(0, 0x0500, {0x77}) + "\r\n" + End + "\r\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    auto sim = Make_simulator();
+    for (Save_mode mode : {Save_mode::Overwrite, Save_mode::Append}) {
+        ASSERT_TRUE(Save_hex_to_path(*sim, path, 0, 0, mode).ok);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 

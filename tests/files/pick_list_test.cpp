@@ -208,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Pick_damage_row{"FrequencyInWords", 17, "twelve", 0, 18},
                       Pick_damage_row{"NegativeFrequency", 17, "-12", 0, 18},
                       Pick_damage_row{"MemoryWindowShort", 26, "1 2 3", 0, 27},
+                      Pick_damage_row{"MemoryRowOffTheScreen", 27,
+                                      "0 0 48 96 1 16 35 16 45 16 59 17 31 250 62", 0, 28},
                       Pick_damage_row{"SerialIndexAbove26", 49, "1 0 27", 0, 50},
                       Pick_damage_row{"EndsBeforeTheLanguage", -1, "", 49, 50},
                       Pick_damage_row{"EndsInsideTheFrequency", -1, "", 17, 18},

@@ -91,7 +91,7 @@ inline void Fill_settings(Settings_bundle& b) {
     ui.Display_style = 1;
     ui.Mem_windows[0] = {0x20, {0x10, 0x200, 0x300}, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
     ui.Mem_windows[1] = {0x40, {0x11, 0x210, 0x310}, 2, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}};
-    ui.Mem_windows[2] = {0x60, {0x12, 0x220, 0x320}, 0, {21, 22, 23, 24, 25, 26, 27, 28, 29, 30}};
+    ui.Mem_windows[2] = {0x60, {0x12, 0x220, 0x320}, 0, {21, 22, 23, 24, 25, 26, 19, 28, 23, 80}};
     ui.Mem_ascii_print = false;
     ui.RSF_reg = 9;
     ui.Listing_file = "/work/a/listing/path/of/exactly/39X.LST";  // 39 characters

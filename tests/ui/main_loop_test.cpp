@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/simulator.h"
 #include "debug/run_control.h"
@@ -25,6 +28,28 @@ namespace tavro {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Keeps the message row as it stood at each wait.
+class Waiting_terminal : public Headless_terminal {
+public:
+    void Delay_ms(int ms) override {
+        const Text_screen& shown = Last_presented();
+        std::string row;
+        for (int column = 1; column <= 80; ++column)
+            row.push_back(static_cast<char>(shown.At(25, column).ch));
+        rows_during_waits.push_back(row);
+        Headless_terminal::Delay_ms(ms);
+    }
+    Input_event Poll_key(const Text_screen& screen) override {
+        std::string row;
+        for (int column = 1; column <= 80; ++column)
+            row.push_back(static_cast<char>(screen.At(25, column).ch));
+        rows_at_polls.push_back(row);
+        return Headless_terminal::Poll_key(screen);
+    }
+    std::vector<std::string> rows_during_waits;
+    std::vector<std::string> rows_at_polls;  // during runs
+};
 
 // The program after start-up, in its own start directory.
 class Main_loop_test : public testing::Test {
@@ -66,7 +91,7 @@ protected:
 
     fs::path dir, saved_cwd;
     std::unique_ptr<Simulator> sim = Make_simulator();
-    Headless_terminal term;
+    Waiting_terminal term;
     Ui ui{*sim, term};
     Ui_host host{ui};
     Terminal_wall_clock clock{term};
@@ -111,6 +136,42 @@ INSTANTIATE_TEST_SUITE_P(Rows, Go_space,
                                          Go_row{"fast", 2, 256}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The factor is the wall-clock time over the simulated time, on row 24.
+TEST_F(Main_loop_test, GoShowsTheSpeedFactorOnRow24) {
+    term.Set_poll_patience(0);  // 255 NOPs of 1 us each before the Space
+    int calls = 0;
+    term.Set_clock([&] { return calls++ == 0 ? 10.0 : 10.125; });
+    term.Add_text("RG ");
+    Loop();
+    ASSERT_EQ(sim->m.ntp, 255);
+    // 0.12 s (hundredths) over 255 us.
+    EXPECT_EQ(Text(24, 3, 3), "471");
+    EXPECT_EQ(ui.screen.At(24, 6).ch, 196);
+    EXPECT_EQ(ui.screen.At(24, 3).attr, 0x0F);
+}
+
+// A Step over a call that does not come back runs until Space, with the
+// trace-over message up meanwhile.
+TEST_F(Main_loop_test, StepOverACallThatLoopsShowsTheTraceOverMessageUntilSpace) {
+    // 0000 LCALL 0010; 0003 NOP; 0010 SJMP 0010
+    sim->m.Code_memory[0x00] = 0x12;
+    sim->m.Code_memory[0x02] = 0x10;
+    sim->m.Code_memory[0x10] = 0x80;
+    sim->m.Code_memory[0x11] = 0xFE;
+    term.Set_poll_patience(3);  // the Space reaches the run at its third poll
+    term.Add_text("BT");
+    term.Add_key(Key_escape);
+    term.Add_text("RS ");
+    Loop();
+    ASSERT_EQ(term.rows_at_polls.size(), 3u);
+    EXPECT_EQ(term.rows_at_polls[0].substr(0, 37), "  Trace over, press space to stop ...")
+        << term.rows_at_polls[0];
+    EXPECT_EQ(sim->m.PC, 0x0010);
+    EXPECT_EQ(Text(20, 3, 15), "Stopped by user");
+    EXPECT_EQ(Text(25, 1, 80).find("Trace over"), std::string::npos) << Text(25, 1, 80);
+    EXPECT_EQ(Text(6, 31, 4), "0010");  // the panels show where it stopped
+}
+
 TEST_F(Main_loop_test, WatchRunRefreshesThePanelsAfterEveryInstruction) {
     term.Set_poll_patience(6);  // the Space reaches the run at its sixth poll
     term.Add_text("BG");
@@ -140,6 +201,46 @@ TEST_F(Main_loop_test, SwitchesShowTheirMessageForHalfASecond) {
     EXPECT_EQ(ui.Language, 1);
     EXPECT_EQ(term.Delayed_ms() - start, 1000);
     EXPECT_EQ(Top_window(ui).source, Window_id::Interrupt_menu);
+}
+
+struct Switch_row {
+    const char* name;
+    const char* keys;  // from the menu bar
+    const char* message;
+};
+
+class Switch_message : public Main_loop_test, public testing::WithParamInterface<Switch_row> {};
+
+// The message stands on row 25 while the switch waits, and is gone after it.
+TEST_P(Switch_message, IsShownDuringTheWait) {
+    term.rows_during_waits.clear();  // those of start-up
+    term.Add_text(GetParam().keys);
+    Loop();
+    ASSERT_EQ(term.rows_during_waits.size(), 1u);
+    EXPECT_EQ(term.rows_during_waits[0].substr(0, std::strlen(GetParam().message)),
+              GetParam().message)
+        << term.rows_during_waits[0];
+    EXPECT_EQ(Text(25, 1, 80).find(GetParam().message), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Switch_message,
+    testing::Values(Switch_row{"go_mode", "BG", "  Change Go mode  ..."},
+                    Switch_row{"trace_over", "BT", "  Change Trace over/in ..."},
+                    Switch_row{"to_czech", "IC", "  Zmena Cesky  ..."},
+                    Switch_row{"reset_hardware", "OH", "  Reset Hardware ..."},
+                    Switch_row{"reset_timer", "OT", "  Set timer ..."},
+                    Switch_row{"res_nesting", "ON", "  Set nesting ..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Main_loop_test, BackToEnglishSaysSo) {
+    ui.Language = 0;
+    term.rows_during_waits.clear();
+    term.Add_text("IC");
+    Loop();
+    ASSERT_EQ(term.rows_during_waits.size(), 1u);
+    EXPECT_EQ(term.rows_during_waits[0].substr(0, 21), "  Change English  ...");
+    EXPECT_EQ(ui.Language, 1);
 }
 
 TEST_F(Main_loop_test, EmptySlotCodeRaisesTheAlertAndWaitsForAKey) {

@@ -429,12 +429,16 @@ TEST_F(Tool_editors_test, CodeWindowSkipsBoardPagesOnSave) {
     ui.layout.Mem_windows[0].Space = Space_code;
     ui.layout.Mem_windows[0].Current_address = 0x03F0;
     sim->s.Code_map[1] = Map_board;
+    // The PC's copy of the board page differs from what the board shows, so
+    // a write-back of the shown bytes would change it.
+    for (int a = 0x400; a < 0x420; ++a) sim->m.Code_memory[a] = 0x5C;
     Keys({'M', '1'});
     Type("12");
     Keys({Key_escape});
     Run();
     EXPECT_EQ(sim->m.Code_memory[0x03F0], 0x12);
-    for (int a = 0x400; a < 0x420; ++a) EXPECT_EQ(sim->m.Code_memory[a], 0) << a;
+    EXPECT_NE(Text(14, 31, 2), "5C");  // the board's byte at 0400 on the screen
+    for (int a = 0x400; a < 0x420; ++a) EXPECT_EQ(sim->m.Code_memory[a], 0x5C) << a;
 }
 
 TEST_F(Tool_editors_test, F8SwitchesTheSpace) {

@@ -280,6 +280,21 @@
         mov     0x4d, r6
         mov     0x4e, r7
         mov     0x4f, b
+        ; the remaining register forms: INC @R1, DEC @R0, INC R7, DEC R2..R5
+        inc     @r1             ; 42: 00 -> 01
+        dec     @r0             ; 41: 80 -> 7F
+        inc     r7
+        dec     r2
+        dec     r3
+        dec     r4
+        dec     r5
+        mov     0x65, 0x41
+        mov     0x66, 0x42
+        mov     0x67, r7
+        mov     0x68, r2
+        mov     0x69, r3
+        mov     0x6a, r4
+        mov     0x6b, r5
         ; ---- MUL AB: OV when the product passes FF, CY always 0
         setb    c
         mov     a, #0x80
