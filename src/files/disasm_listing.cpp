@@ -55,16 +55,21 @@ bool Write_disasm_listing(Simulator& sim, std::ostream& out, std::uint16_t from,
         if (line.size() < Character_column) line.resize(Character_column, ' ');
         line += ';';
 
+        // The character column shows the bytes of the code column, so an
+        // instruction at the top takes its operands from 0000 on here too;
+        // one that reaches FFFF ends the listing rather than wrap to 0000.
         const int n = Instruction_length(Code_peek(sim, address));
+        bool reached_top = false;
         for (int i = 0; i < n; ++i) {
-            const std::uint8_t b = Code_peek(sim, address);
+            const auto at = static_cast<std::uint16_t>(address + i);
+            const std::uint8_t b = Code_peek(sim, at);
             line += b >= 32 && b <= 127 ? static_cast<char>(b) : ' ';
-            // The top address ends the listing rather than wrap to 0000.
-            if (address == 0xFFFF)
-                sim.run.Stop_request = 1;
-            else
-                ++address;
+            if (at == 0xFFFF) reached_top = true;
         }
+        if (reached_top)
+            sim.run.Stop_request = 1;
+        else
+            address = static_cast<std::uint16_t>(address + n);
         line += "\r\n";
         out << line;
         ++line_count;

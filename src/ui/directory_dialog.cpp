@@ -243,8 +243,9 @@ void Directory_enter(Ui& ui) {
     path += entry.name;  // the whole name, whatever the cell showed
     ui.Message_text = path;
     ui.names.Load_name = path;
-    ui.Full_path = path;
-    Load_hex_and_show(ui, path);
+    // A directory typed in capitals names a directory of any case on disk.
+    ui.Full_path = Resolve_path(path);
+    Load_hex_and_show(ui, ui.Full_path);
     Restore_directory(ui.names);
 }
 

@@ -42,6 +42,7 @@ const char* const Program_names[] = {
     "irq_refused",
     "irq_same_level",
     "irq_order",
+    "irq_timer",
     "timers",
     "branches",
     "bits",

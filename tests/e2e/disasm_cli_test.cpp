@@ -159,7 +159,7 @@ TEST_F(Cli, DisasmRangeEndsAtFFFF) {
     const std::string path = Write("TOP.HEX", ":02FFFE000241BE\r\n:00000001FF\r\n");
     const Run_result r = Run({"--disasm", path, "fff0:ffff"});
     EXPECT_EQ(r.status, 0);
-    const std::string last = " FFFE     024100  LJMP  4100" + std::string(12, ' ') + "; AA\r\n";
+    const std::string last = " FFFE     024100  LJMP  4100" + std::string(12, ' ') + "; A \r\n";
     ASSERT_GE(r.out.size(), last.size());
     EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last);
 }

@@ -481,6 +481,19 @@ TEST_F(File_menu_script, LoadOfAMaskListsTheDirectoryAndRemembersIt) {
     EXPECT_EQ(Read("TAVRO.PCK").find("L\r\n" + dir + "/LIST/*.HEX"), std::string::npos);
 }
 
+TEST_F(File_menu_script, DirectoryTypedWithItsFullPathLoadsFromLowerCaseNames) {
+    fs::create_directories(Path("deep/list"));
+    Write("deep/list/prog.hex", Marked_program(0x3C));
+    // Typed keys arrive in capitals: the whole path does.
+    ASSERT_EQ(Run(std::string(Start) + "\"D\" \"" + dir + "/deep/list/*.hex\" ENTER DUMP list.txt " +
+                  "RIGHT ENTER DUMP loaded.txt " + Save_keys("OUT.HEX 0 0") + Quit_keys),
+              0);
+    EXPECT_NE(Row("list.txt", 10).find("prog.hex"), std::string::npos) << Row("list.txt", 10);
+    EXPECT_EQ(Row("loaded.txt", 10).find("ERROR"), std::string::npos) << Row("loaded.txt", 10);
+    EXPECT_EQ(Read("OUT.HEX"), Hex_record(0, {0x3C}) + End_record(0));
+    EXPECT_NE(Read("TAVRO.PCK").find("L\r\n" + dir + "/deep/list/prog.hex\r\n"), std::string::npos);
+}
+
 TEST_F(File_menu_script, ChangeDirMakesPlainNamesMeanTheNewDirectory) {
     fs::create_directory(Path("SUB"));
     Write("SUB/P.HEX", Marked_program(0x55));

@@ -246,6 +246,21 @@ TEST_F(Register_editors_script, PconWithIdleIsRefusedAndLeavesThePanelAlone) {
     EXPECT_EQ(Text_dump("after.txt").Text(9, 64, 70), "PCON 70");
 }
 
+TEST_F(Register_editors_script, SconTiIsTheTransmitFlagAndRiTheReceiveFlag) {
+    Run_script(R"("IS" END ENTER UP ENTER DUMP english.txt ESC "C" "S" DUMP czech.txt)");
+    const Dump english = Text_dump("english.txt");
+    EXPECT_EQ(english.Text(15, 8, 75),
+              "SCON.1 99  TI   1  Transmit interrupt flag            transmitted   ");
+    EXPECT_EQ(english.Text(16, 8, 75),
+              "SCON.0 98  RI   1  Receive interrupt flag             received      ");
+    // Saved, then shown again in Czech.
+    const Dump czech = Text_dump("czech.txt");
+    EXPECT_EQ(czech.Text(15, 8, 75),
+              "SCON.1 99  TI   1  Priznak preruseni pri vysilani     znak vyslan   ");
+    EXPECT_EQ(czech.Text(16, 8, 75),
+              "SCON.0 98  RI   1  Priznak preruseni pri prijmu       prijat znak   ");
+}
+
 TEST_F(Register_editors_script, LanguageSwitchRedrawsTheEditorTexts) {
     Run_script(R"("IC" "S" DUMP czech.txt F10 "IC" "S" DUMP english.txt)");
     const Dump czech = Text_dump("czech.txt");

@@ -135,6 +135,13 @@ TEST_F(Tool_editors_script, SetRxdF10GoesToTheMainMenu) {
     EXPECT_TRUE(Shows("bar.txt", 25, "-Go to topic")) << Read("bar.txt");
 }
 
+TEST_F(Tool_editors_script, SetRxdAltXAsksTheQuitQuestion) {
+    Script("\"I\" \"R\" END ENTER \"Y\" ESC UP ENTER ALT-X DUMP quit.txt \"N\" DUMP file.txt");
+    EXPECT_EQ(At("quit.txt", 17, 13, 31), " Are you sure to quit ? (Y/[N])") << Read("quit.txt");
+    EXPECT_FALSE(Shows("quit.txt", 4, "Serial I/O"));
+    EXPECT_EQ(At("file.txt", 3, 4, 10), " Load     ") << Read("file.txt");
+}
+
 // ---- Baud rate.
 
 TEST_F(Tool_editors_script, BaudRate9600At11059200) {

@@ -119,17 +119,31 @@ TEST(Disasm_listing, InstructionCoveringFFFFEndsWithoutWrapping) {
     Put(*sim, 0x0000, {0x42});
     const auto lines = Instruction_lines(Listing(*sim, 0xFFF0, 0xFFFF));
     ASSERT_EQ(lines.size(), 15u);
-    // The operand byte from 0000 is disassembled; the character column does
-    // not advance beyond FFFF.
+    // The operand byte from 0000 is disassembled and shown in the character
+    // column, as in the code column; the listing does not go on at 0000.
     EXPECT_EQ(lines.back().substr(0, 28), " FFFE     024142  LJMP  4142");
-    EXPECT_EQ(lines.back().substr(40), "; AA");
+    EXPECT_EQ(lines.back().substr(40), "; AB");
+}
+
+TEST(Disasm_listing, TopInstructionEndsAlsoBeforeTheLastAddress) {
+    // The range ends at FFFE, but the instruction there reaches FFFF: the
+    // listing ends after it instead of starting again at 0000.
+    auto sim = Make_simulator();
+    Put(*sim, 0xFFFE, {0x75, 0x61});
+    Put(*sim, 0x0000, {0x62});
+    const auto lines = Instruction_lines(Listing(*sim, 0xFFFE, 0xFFFE));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(40), ";uab");
 }
 
 TEST(Disasm_listing, ListingOfFFFFAloneEnds) {
     auto sim = Make_simulator();
+    Put(*sim, 0xFFFF, {0x74});
+    Put(*sim, 0x0000, {0x43});
     const auto lines = Instruction_lines(Listing(*sim, 0xFFFF, 0xFFFF));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].substr(0, 6), " FFFF ");
+    EXPECT_EQ(lines[0].substr(0, 27), " FFFF     7443    MOV   A,#");
+    EXPECT_EQ(lines[0].substr(40), ";tC");
 }
 
 class Answering_host : public Null_host {
