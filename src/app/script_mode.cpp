@@ -58,6 +58,7 @@ int Script_main(int argc, char** argv) {
             item.path = std::filesystem::absolute(item.path, ec).string();
 
     Headless_terminal terminal(std::move(parsed.items));
+    terminal.End_runs_when_input_ends(true);
     int status = 0;
     program_args.push_back(nullptr);
     try {

@@ -429,8 +429,12 @@ void Curses_terminal::Decode_pending() {
         Decode_result r = Decode_input(input_, idle_ms);
         if (r.status == Decode_result::Need_more) break;
         input_.erase(input_.begin(), input_.begin() + r.consumed);
-        // Nothing typed on an unreadable screen counts.
-        if (r.event.kind != Input_event::None && !too_small_) events_.push_back(r.event);
+        // Nothing typed on an unreadable screen counts, and a press beside the
+        // 80x25 screen (on a larger terminal) is on no cell of it.
+        if (r.event.kind == Input_event::None || too_small_) continue;
+        if (r.event.kind == Input_event::Click && !Text_screen::Inside(r.event.row, r.event.column))
+            continue;
+        events_.push_back(r.event);
     }
 }
 

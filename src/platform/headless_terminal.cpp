@@ -82,6 +82,13 @@ bool Headless_terminal::Next_is_key() const {
 
 Input_event Headless_terminal::Poll_key(const Text_screen& screen) {
     if (polls_since_wait_ < poll_patience_) ++polls_since_wait_;
+    // The keys have run out while the program runs by itself: it ends now,
+    // with the dumps still asked for taken of the screen as it is.
+    if (end_runs_ && polls_since_wait_ >= poll_patience_ && !Input_left()) {
+        shown_ = screen;
+        Run_dumps(screen);
+        throw Input_exhausted{};
+    }
     if (!Key_waiting()) return {};
     Run_dumps(screen);
     return items_[next_++].event;

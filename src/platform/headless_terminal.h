@@ -49,6 +49,10 @@ public:
     // that follows it. Counted, not timed, so every run is the same.
     static constexpr long Default_poll_patience = 10000;
     void Set_poll_patience(long polls) { poll_patience_ = polls; }
+    // Script mode: when no input is left, the poll that has waited that long
+    // ends the program (Input_exhausted) as Wait_event does, so a run that
+    // nothing would stop does not outlive its script.
+    void End_runs_when_input_ends(bool on) { end_runs_ = on; }
 
     // The injected clock (seconds); the default is the real monotonic clock.
     void Set_clock(std::function<double()> clock) { clock_ = std::move(clock); }
@@ -70,6 +74,7 @@ private:
     Text_screen shown_;
     long poll_patience_ = Default_poll_patience;
     long polls_since_wait_ = 0;
+    bool end_runs_ = false;
     int beeps_ = 0;
     long delayed_ms_ = 0;
     int presents_ = 0;

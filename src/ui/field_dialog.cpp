@@ -268,6 +268,7 @@ void Move_field_cursor(Ui& ui, int key) {
 
 int Dialog_select_turn(Ui& ui) {
     const int k = Next_menu_key(ui);
+    if (ui.windows.Hardcopy_space) return -1;  // neither typed nor refused
     ui.windows.Dialog_key = k;
     const Dialog_fields d = Top_dialog(ui);
     const bool move_key = Is_arrow(k) || k == Key_end || k == Key_home;

@@ -334,6 +334,8 @@ int Line_editor(Ui& ui) {
             s.cursor_end = 7;
         }
         const int k = Next_menu_key(ui);
+        // A hardcopy leaves the text and the offer to replace it as they were.
+        if (ui.windows.Hardcopy_space) continue;
         ++keys_read;
         if (k == t.main_key) {
             result = Line_main;
@@ -507,13 +509,15 @@ void Highlight_item(Ui& ui, int n) {
 }
 
 int Next_menu_key(Ui& ui) {
+    ui.windows.Hardcopy_space = false;
     if (!Key_queue_empty(ui)) return Pop_key(ui);
     int key = 0;
     while (key == 0) {
         key = Read_key(ui);
         if (key == Key_alt_u) {
             Screen_hardcopy(ui);
-            key = Key_space;
+            ui.windows.Hardcopy_space = true;
+            return Key_space;
         }
         const std::uint8_t kind =
             ui.windows.stack.empty() ? std::uint8_t{Kind_menu_bar} : Top_window(ui).record.kind;

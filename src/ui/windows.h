@@ -164,6 +164,9 @@ struct Window_state {
     std::vector<Window_element> stack;  // back() is the Top_window
     int depth = 0;
     int Dialog_key = 0;  // last key read by a field dialog
+    // The Space that Next_menu_key last gave stands for a screen hardcopy:
+    // input lines and dialogs take it as no key at all.
+    bool Hardcopy_space = false;
 
     Window_record& Description(Window_id id) { return descriptions[static_cast<int>(id)]; }
     const Window_record& Description(Window_id id) const {

@@ -204,10 +204,18 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     EXPECT_TRUE(tmux.Wait_for("EVENT 10: KEY 211"));
     EXPECT_TRUE(tmux.Wait_for("bottom row"));
 
+    // On a larger terminal a press beside the 80x25 screen is no click.
+    tmux.Run("resize-window -t smoke -x 100 -y 30");
+    tmux.Run("send-keys -t smoke -H 1b 5b 3c 30 3b 39 30 3b 32 38 4d 1b 5b 3c 30 3b 39 30 3b 32 "
+             "38 6d");
+    tmux.Run("send-keys -t smoke z");
+    EXPECT_TRUE(tmux.Wait_for("EVENT 11: KEY 90 RAW 122")) << tmux.Screen();
+    tmux.Run("resize-window -t smoke -x 80 -y 25");
+
     tmux.Run("send-keys -t smoke q");
     ASSERT_TRUE(Wait_for_file_text(dir / "done1", "\n")) << tmux.Screen();
     EXPECT_EQ(Read_file(dir / "done1"), "0\n");
-    EXPECT_NE(Read_file(dir / "log1").find("EVENT 11: KEY 81 RAW 113"), std::string::npos)
+    EXPECT_NE(Read_file(dir / "log1").find("EVENT 12: KEY 81 RAW 113"), std::string::npos)
         << Read_file(dir / "log1");
 
     // Second run: stop and continue, then SIGTERM; each time the terminal

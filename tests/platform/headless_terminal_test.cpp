@@ -95,5 +95,28 @@ TEST_F(HeadlessTerminal, PollTakesKeysNotClicks) {
     EXPECT_EQ(click.column, 4);
 }
 
+TEST_F(HeadlessTerminal, ScriptRunPolledDryEndsTheProgramWithItsDumps) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tavro_dry_" + std::to_string(::getpid()) + ".txt");
+    Script_item dump;
+    dump.kind = Script_item::Dump;
+    dump.path = path.string();
+    Headless_terminal term({dump});
+    term.End_runs_when_input_ends(true);
+    term.Set_poll_patience(3);
+    Text_screen screen;
+    screen.Put_text(1, 1, "running", 0x07);
+    EXPECT_EQ(term.Poll_key(screen).kind, Input_event::None);
+    EXPECT_EQ(term.Poll_key(screen).kind, Input_event::None);
+    EXPECT_THROW(term.Poll_key(screen), Input_exhausted);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+
+    // Without the script setting a dry poll only says that nothing is typed.
+    Headless_terminal plain;
+    plain.Set_poll_patience(0);
+    EXPECT_EQ(plain.Poll_key(screen).kind, Input_event::None);
+}
+
 }  // namespace
 }  // namespace tavro

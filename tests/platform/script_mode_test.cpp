@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,16 @@ protected:
 
 TEST_F(ScriptMode, EndsWithStatusZeroWhenKeysRunOut) {
     EXPECT_EQ(Run("F10 \"abc\" CLICK 1 3 RCLICK 25 80 ESC"), 0);
+}
+
+TEST_F(ScriptMode, KeysRunningOutDuringAnEndlessRunEndTheProgram) {
+    // 0000 SJMP 0000: nothing but a key would stop Go.
+    std::ofstream(dir / "LOOP.HEX") << ":0200000080FE80\r\n:00000001FF\r\n";
+    ASSERT_EQ(Run("SPACE ALT-G DUMP " + (dir / "run.txt").string(), {(dir / "LOOP.HEX").string()}),
+              0);
+    const std::string dump = Read("run.txt");
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 25);
+    EXPECT_NE(dump.find("GO, press space to stop"), std::string::npos) << dump;
 }
 
 TEST_F(ScriptMode, DumpsHaveExactlyTwentyFiveLinesOfEightyCells) {

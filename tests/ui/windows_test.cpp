@@ -497,6 +497,55 @@ TEST_F(Windows, AltUMakesAHardcopyAndBecomesSpace) {
     std::filesystem::remove_all(dir);
 }
 
+// The Space of a hardcopy is no key for an input line or a dialog: the offered
+// text stays (and is still replaced by typing), a dialog neither types it nor
+// beeps.
+class Hardcopy_in_windows : public Windows {
+protected:
+    void SetUp() override {
+        Windows::SetUp();
+        old_dir = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() /
+              ("tavro_hardcopy_w_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_dir);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path old_dir, dir;
+};
+
+TEST_F(Hardcopy_in_windows, InputLineKeepsItsOffer) {
+    Open_window(ui, Window_id::Load_file_name, "DATA.HEX");
+    Keys({Key_alt_u, Key_return, Key_return});
+    EXPECT_EQ(Select_action(ui), 200);
+    EXPECT_EQ(ui.Message_text, "DATA.HEX");
+    EXPECT_EQ(Beeps(), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "TavScrn.txt"));
+
+    Open_window(ui, Window_id::Load_file_name, "DATA.HEX");
+    Keys({Key_alt_u, Key_return});
+    Type("T");
+    Keys({Key_return});
+    EXPECT_EQ(Select_action(ui), 200);
+    EXPECT_EQ(ui.Message_text, "T");
+}
+
+TEST_F(Hardcopy_in_windows, DialogTakesNoKeyFromIt) {
+    // The serial transfer strip takes Space as typed text.
+    Open_window(ui, Window_id::Serial_transfer_strip, "");
+    Keys({Key_alt_u, Key_return, Key_space});
+    EXPECT_EQ(Select_action(ui), 89);
+    EXPECT_EQ(ui.windows.Dialog_key, Key_space);
+    EXPECT_EQ(Beeps(), 0);
+    Open_window(ui, Window_id::Tcon_dialog, "");
+    Keys({Key_alt_u, Key_return, Key_escape});
+    EXPECT_EQ(Select_action(ui), 95);
+    EXPECT_EQ(Beeps(), 0);
+}
+
 // ---- Descriptions.
 
 TEST(Window_tables, EveryDescriptionHasItsKind) {
