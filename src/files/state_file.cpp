@@ -190,9 +190,17 @@ void Parse_state(Text_reader& r, Staged_state& st) {
     st.names.Dir_mask = r.Text_line();
     st.names.Disasm_command = r.Text_line();
     st.ui.Listing_file = r.Text_line();
-    st.names.Default_drive = r.Text_line();
-    st.names.Default_dir = r.Text_line();
-    st.names.Default_file = r.Text_line();
+    std::string drive = r.Text_line();
+    std::string directory = r.Text_line();
+    std::string file = r.Text_line();
+    // A file stored where names have drive letters names a directory that
+    // is not here; with its drive every later name would fail, Change Dir
+    // included, so the defaults of this run stay.
+    if (drive.empty()) {
+        st.names.Default_drive = std::move(drive);
+        st.names.Default_dir = std::move(directory);
+        st.names.Default_file = std::move(file);
+    }
 
     r.Next_line();
     s.Watch_flag = r.Flag() ? 1 : 0;

@@ -47,6 +47,7 @@ const char* const Program_names[] = {
     "branches",
     "bits",
     "moves",
+    "indirect_high",
     "logic",
 };
 

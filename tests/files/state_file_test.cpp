@@ -387,6 +387,36 @@ TEST_F(State_restore, CycleTimeFollowsTheFrequency) {
     EXPECT_EQ(b.sim->s.T1_generator.Period, 1.0L / 125.5L);
 }
 
+TEST_F(State_restore, DefaultsOfASystemWithDriveLettersAreNotTaken) {
+    std::vector<std::string> lines = Stored_lines();
+    std::size_t drive = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > 5 && lines[i].substr(lines[i].size() - 5) == "  PCK") {
+            drive = i + 1 + 4 * static_cast<std::size_t>(std::stoi(lines[i])) + 6;
+            break;
+        }
+    }
+    ASSERT_EQ(lines.at(drive), "");
+    ASSERT_EQ(lines.at(drive + 1), "/work");
+    lines[drive] = "C:";
+    lines[drive + 1] = "\\WORK";
+    lines[drive + 2] = "\\*.* ";
+    Write("DOS.I51", Join_lines(lines));
+
+    Settings_bundle b;
+    b.names.Default_dir = "/here";
+    b.names.Default_file = "/*.* ";
+    const Restore_result result = Restore_state(Path("DOS.I51"), b.Refs());
+    ASSERT_EQ(result.status, Restore_status::Restored) << result.error;
+    EXPECT_EQ(b.names.Default_drive, "");
+    EXPECT_EQ(b.names.Default_dir, "/here");
+    EXPECT_EQ(b.names.Default_file, "/*.* ");
+    // The rest of the file is taken.
+    EXPECT_EQ(b.names.Load_name, "/work/PROG.HEX");
+    EXPECT_EQ(b.sim->m.PC, 0x1234);
+    EXPECT_EQ(result.listing[1], " Path         /here/");
+}
+
 TEST_F(State_restore, ListingDescribesTheRestoredState) {
     Settings_bundle a;
     testing::Fill_settings(a);
