@@ -167,11 +167,21 @@ Read_file_result Read_whole_file(std::string_view path) {
     return result;
 }
 
+bool Is_mask_name(std::string_view path) {
+    const std::size_t slash = path.rfind(Path_separator);
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
 int Create_temp_beside(const std::string& target, std::string& temp) {
     std::string directory, name;
     Split_last(target, directory, name);
     if (name.empty()) {
         errno = EISDIR;
+        return -1;
+    }
+    if (Is_mask_name(name)) {
+        errno = EINVAL;
         return -1;
     }
     temp = directory + Path_separator + "." + name + ".XXXXXX";

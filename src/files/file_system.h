@@ -69,9 +69,14 @@ File_result Replace_file(std::string_view path, std::string_view content);
 
 File_result Remove_file(std::string_view path);
 
+// True when the last component holds "*" or "?": a mask, never a file to
+// write (DOS refused such names; here they would make files that every mask
+// of the directory matches).
+bool Is_mask_name(std::string_view path);
+
 // Creates an empty temporary file in the directory of the resolved target,
 // with the target's permissions (or those of a new file). Returns the open
-// descriptor and its name, or -1 with errno set.
+// descriptor and its name, or -1 with errno set (EINVAL for a mask name).
 int Create_temp_beside(const std::string& target, std::string& temp);
 
 // An empty path changes nothing and succeeds.

@@ -275,6 +275,10 @@ bool Save_hex_file(std::ostream& out, Simulator& sim, std::uint16_t from, std::u
 Hex_save_result Save_hex_to_path(Simulator& sim, const std::string& path, std::uint16_t from,
                                  std::uint16_t to, Save_mode mode) {
     Hex_save_result result;
+    if (Is_mask_name(path)) {
+        result.error = Save_error_text(path);
+        return result;
+    }
     std::string old_records;
     if (mode == Save_mode::Append) {
         Open_file old(path);

@@ -1,5 +1,7 @@
 #include "files/settings_lines.h"
 
+#include <cstdlib>
+
 #include "core/defaults.h"
 
 namespace tavro {
@@ -109,7 +111,15 @@ void Write_pulse_generator(Text_writer& w, const Pulse_generator& g) {
 long double Read_frequency(Text_reader& r) {
     const long double f = r.Real();
     if (r.ok() && !(f > 0.0L)) r.Fail();
-    return r.ok() ? f : 1.0L;
+    if (!r.ok()) return 1.0L;
+    // Kept to the digits a file holds, so that what is derived from it (the
+    // cycle time) is the same when the state is stored and read back.
+    const long double kept = std::strtold(Scientific_real_text(f).c_str(), nullptr);
+    if (!(kept > 0.0L)) {
+        r.Fail();
+        return 1.0L;
+    }
+    return kept;
 }
 
 void Read_pulse_generator(Text_reader& r, Pulse_generator& g) {

@@ -44,9 +44,11 @@ const char* const Program_names[] = {
     "irq_order",
     "irq_timer",
     "timers",
+    "serial",
     "branches",
     "bits",
     "moves",
+    "indirect_high",
     "logic",
 };
 

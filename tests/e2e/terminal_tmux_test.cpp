@@ -1,8 +1,9 @@
 // The real program on a real terminal (tmux) when the terminal gets in the
-// way: resized below 80x25 and back while a dialog is open, and SIGINT,
-// SIGTERM and SIGHUP with a window open or at the quit question. Each time
-// the terminal comes back as the shell had it (line settings, main screen,
-// cursor shown, no mouse reports) and no file is left half-written.
+// way: bytes no key stands for, resized below 80x25 and back while a dialog
+// is open, and SIGINT, SIGTERM and SIGHUP with a window open or at the quit
+// question. Each time the terminal comes back as the shell had it (line
+// settings, main screen, cursor shown, no mouse reports) and no file is left
+// half-written.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -175,7 +176,13 @@ TEST_F(Terminal_tmux, ResizeBelow80x25AndBackKeepsTheDialogThenSignalsRestoreThe
     ASSERT_TRUE(tmux->Wait_for("Frequency [MHz]")) << tmux->Screen();
     tmux->Keys("1 1 .");  // the first typed key replaces the offered value
     ASSERT_TRUE(tmux->Wait_for("\xE2\x94\x82" "11. ")) << tmux->Screen();
+    // Control bytes, a UTF-8 letter, bytes that are no UTF-8, Tab, ~ and `:
+    // none is a character of an input line; each beeps and leaves it alone.
+    tmux->Keys("-H 01 02 c3 a9 ff fe 09 7e 60");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string before = tmux->Screen();
+    EXPECT_NE(before.find("\xE2\x94\x82" "11.                    \xE2\x94\x82"), std::string::npos)
+        << before;
     for (const char* size : {"-x 79 -y 25", "-x 80 -y 24", "-x 40 -y 10"}) {
         SCOPED_TRACE(size);
         tmux->Run(std::string("resize-window -t app ") + size);
