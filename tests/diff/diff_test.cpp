@@ -44,6 +44,7 @@ const char* const Program_names[] = {
     "irq_order",
     "irq_timer",
     "timers",
+    "serial",
     "branches",
     "bits",
     "moves",

@@ -196,6 +196,14 @@ TEST_F(Batch_test, IdleThatNothingCanEndIsReported) {
     EXPECT_EQ(o.err, "IDLE mode has been set, no interrupt can end it PC=0000\n");
 }
 
+TEST_F(Batch_test, IdleWithTheEnabledTimerStoppedIsReportedUnderAnyLimit) {
+    // The cycle count stands still in IDLE, so the limit alone would never end it.
+    const Outcome o =
+        Run({Program("batch_idle_stopped.hex"), "--max-cycles", "1000", "--max-instructions", "9"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, "IDLE mode has been set, no interrupt can end it PC=0007\n");
+}
+
 TEST_F(Batch_test, PowerDownIsAnsweredWithEscAndReported) {
     const Outcome o = Run({Program("batch_pdown.hex"), "--dump"});
     EXPECT_EQ(o.status, 3);
