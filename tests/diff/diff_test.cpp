@@ -49,6 +49,7 @@ const char* const Program_names[] = {
     "bits",
     "moves",
     "indirect_high",
+    "edges",
     "logic",
 };
 
