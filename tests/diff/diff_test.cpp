@@ -44,10 +44,12 @@ const char* const Program_names[] = {
     "irq_order",
     "irq_timer",
     "timers",
+    "serial",
     "branches",
     "bits",
     "moves",
     "indirect_high",
+    "edges",
     "logic",
 };
 
