@@ -123,6 +123,43 @@ TEST_F(Main_loop_test, StartedInTheRootDirectoryThePathsHaveOneSeparator) {
     EXPECT_EQ(second_ui.Pick_file, "/TAVRO.PCK");
 }
 
+struct Options_row {
+    const char* name;
+    std::vector<std::string> words;  // after the program name
+    bool lcd;
+    bool nesting;
+    std::uint16_t lpt_entry;
+    std::vector<std::string> hex_files;
+};
+
+class Start_options_parse : public testing::TestWithParam<Options_row> {};
+
+TEST_P(Start_options_parse, TakesWholeCaseSensitiveWords) {
+    std::vector<std::string> words = GetParam().words;
+    words.insert(words.begin(), "tavro");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    const Start_options o = Parse_start_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(o.Lcd_option, GetParam().lcd);
+    EXPECT_EQ(o.Nesting_on, GetParam().nesting);
+    EXPECT_EQ(o.Lpt_entry, GetParam().lpt_entry);
+    EXPECT_EQ(o.hex_files, GetParam().hex_files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Start_options_parse,
+    testing::Values(
+        Options_row{"none", {}, false, true, 0x408, {}},
+        Options_row{"lpt2", {"/LPT2"}, false, true, 0x40A, {}},
+        Options_row{"lpt2_colon", {"/LPT2:"}, false, true, 0x40A, {}},
+        Options_row{"lower_case_ignored", {"/lpt2", "/lcd", "/nes"}, false, true, 0x408, {}},
+        Options_row{"nes_lcd_either_order", {"/NES", "/LCD"}, true, false, 0x408, {}},
+        Options_row{"near_misses_ignored", {"/LPT2::", "/LCD ", "/NESX"}, false, true, 0x408, {}},
+        Options_row{"hex_files_kept_in_order", {"b.hex", "/LCD", "a.hex"}, true, true, 0x408,
+                    {"b.hex", "a.hex"}},
+        Options_row{"absolute_path_of_a_file", {"/dev/null"}, false, true, 0x408, {"/dev/null"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Keeps row 25 of every screen offered.
 class Message_row_terminal : public Headless_terminal {
 public:
