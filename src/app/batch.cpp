@@ -49,6 +49,22 @@ std::string Trim_blanks(std::string_view s) {
     return std::string(s);
 }
 
+// Whether some enabled interrupt can still become pending while the chip
+// waits in IDLE. Nothing but the timers and a transmission in progress can
+// raise a request here: the input generators are off and no key comes, so
+// IE0, IE1 and the reception stay as they are, and a counter has no pulses.
+bool Idle_can_end(const Machine_state& m) {
+    if (!m.EA) return false;
+    const bool t0_counts = m.TR0 && !m.CT0 && (!m.GATE0 || (m.Port_latch[3] & 0x04));
+    const bool th0_counts = m.T0_mode == 3 && m.TR1;  // TH0 of mode 3 raises TF1
+    const bool t1_overflows = m.T1_mode != 3 && m.TR1 && !m.CT1 &&
+                              (!m.GATE1 || (m.Port_latch[3] & 0x08));
+    const bool t1_raises_tf1 = th0_counts || (m.T0_mode != 3 && t1_overflows);
+    const bool tx_ends =
+        m.Tx_busy && (m.Serial_mode == 0 || m.Serial_mode == 2 || t1_overflows);
+    return (m.ET0 && t0_counts) || (m.ET1 && t1_raises_tf1) || (m.ES && tx_ends);
+}
+
 // Reports end the run as an ESC answer would; only the first one of a run is
 // printed, one line with the instruction's address.
 class Batch_host final : public Host {
@@ -77,12 +93,11 @@ public:
         return Key_esc;
     }
 
-    // No key ever comes. An IDLE wait that no interrupt can end (EA off or
-    // no source enabled; only an instruction could change them) would wait
-    // for ESC forever: it is reported and ended as ESC would.
+    // No key ever comes. An IDLE wait that no interrupt can end would wait
+    // for ESC forever, and since the cycle count stands still in it, no
+    // limit would end it either: it is reported and ended as ESC would.
     int Poll_key() override {
-        const Machine_state& m = sim_.m;
-        if (m.IDL && !(m.EA && (m.EX0 | m.ET0 | m.EX1 | m.ET1 | m.ES))) [[unlikely]] {
+        if (sim_.m.IDL && !Idle_can_end(sim_.m)) [[unlikely]] {
             Print_report("IDLE mode has been set, no interrupt can end it");
             return Key_esc;
         }

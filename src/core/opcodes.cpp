@@ -515,16 +515,22 @@ void Cpl_A(Simulator& sim) {
     sim.m.ntp += 1;
 }
 
-// A rotation keeps the count of one bits, so P stays as it is.
+// A rotation keeps the count of one bits, so P is left as it is, also
+// when a PSW write made it differ from ACC's parity.
+inline void Rotate_acc(Machine_state& m, std::uint8_t value) {
+    m.ACC = value;
+    Set_mark(m, Mark_direct_write, Acc_address);
+}
+
 void Rl_A(Simulator& sim) {
     const std::uint8_t a = sim.m.ACC;
-    Set_acc(sim.m, static_cast<std::uint8_t>(a << 1 | a >> 7));
+    Rotate_acc(sim.m, static_cast<std::uint8_t>(a << 1 | a >> 7));
     sim.m.ntp += 1;
 }
 
 void Rr_A(Simulator& sim) {
     const std::uint8_t a = sim.m.ACC;
-    Set_acc(sim.m, static_cast<std::uint8_t>(a >> 1 | a << 7));
+    Rotate_acc(sim.m, static_cast<std::uint8_t>(a >> 1 | a << 7));
     sim.m.ntp += 1;
 }
 

@@ -62,6 +62,9 @@ void Listing_output::Discard() {
 File_result Listing_output::Open(std::string_view path, bool append) {
     Close();
     target_ = Resolve_path(path);
+    // Known now rather than after a whole run, when the lines could not
+    // take the directory's place.
+    if (Directory_exists(target_)) return {false, "  Listing not opened: " + Error_text(EISDIR) + " "};
     const int fd = Create_temp_beside(target_, temp_);
     if (fd < 0) {
         const int error_number = errno;

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -123,8 +124,35 @@ void Install_handlers() {
     Install(SIGWINCH, On_resize);
 }
 
+// A crash ends the program too: the terminal is put back first, then the
+// signal goes on to whatever handled it before (a sanitizer's report, a core
+// dump).
+constexpr int Fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previous_fatal[std::size(Fatal_signals)];
+
+void On_fatal(int sig) {
+    Put_terminal_back();
+    restore.active = 0;
+    for (std::size_t i = 0; i < std::size(Fatal_signals); ++i)
+        if (Fatal_signals[i] == sig) ::sigaction(sig, &previous_fatal[i], nullptr);
+    // Delivered to the previous action as soon as this handler returns (a
+    // fault would also come back when the instruction runs again).
+    ::raise(sig);
+}
+
+void Install_fatal_handlers() {
+    for (std::size_t i = 0; i < std::size(Fatal_signals); ++i) {
+        struct sigaction sa {};
+        sa.sa_handler = On_fatal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(Fatal_signals[i], &sa, &previous_fatal[i]);
+    }
+}
+
 void Default_handlers() {
     for (int sig : Handled_signals) ::signal(sig, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(Fatal_signals); ++i)
+        ::sigaction(Fatal_signals[i], &previous_fatal[i], nullptr);
 }
 
 void Append_leave(const char* s) {
@@ -217,6 +245,7 @@ Curses_terminal::Curses_terminal() {
     restore.have_termios = ::tcgetattr(STDIN_FILENO, &restore.original) == 0;
     // Ours first: curses then leaves these signals alone.
     Install_handlers();
+    Install_fatal_handlers();
 
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {

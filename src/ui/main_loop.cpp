@@ -51,9 +51,7 @@ std::string Absolute_path(const std::string& name) {
     return ec ? name : path.lexically_normal().string();
 }
 
-}  // namespace
-
-void Main_action(Ui& ui, int code, Wall_clock& clock) {
+void Run_action(Ui& ui, int code, Wall_clock& clock) {
     Simulator& sim = ui.sim;
     switch (code) {
     case 0: case 1: case 2: case 3: case 4: case 5:
@@ -118,6 +116,13 @@ void Main_action(Ui& ui, int code, Wall_clock& clock) {
     if (File_action(ui, code)) return;
     if (Register_editor_action(ui, code)) return;
     Tool_editor_action(ui, code);
+}
+
+}  // namespace
+
+void Main_action(Ui& ui, int code, Wall_clock& clock) {
+    Run_action(ui, code, clock);
+    if (auto* host = dynamic_cast<Ui_host*>(ui.sim.host)) host->Drop_report_escape();
 }
 
 void Quit_sequence(Ui& ui) {

@@ -42,7 +42,10 @@ bool Ui_host::Stop_or_continue(const Report& report) {
     }
     const bool stop = answer == Key_escape;
     // Further CODE and XDATA reports of the same run stop without asking.
-    if (queued && stop) Push_key(ui_, Key_escape);
+    if (queued && stop) {
+        Push_key(ui_, Key_escape);
+        escape_depth_ = ui_.keys.Key_queue.size();
+    }
 
     if (!stop && ui_.sim.run.Stop_request == 0) tavro::Prepare_run_screen(ui_, true);
     tavro::Status_row(ui_, L::Report_first_row, " ", Attr_value);
@@ -52,6 +55,13 @@ bool Ui_host::Stop_or_continue(const Report& report) {
         s.cursor_column = cursor_column;
     }
     return stop;
+}
+
+void Ui_host::Drop_report_escape() {
+    auto& queue = ui_.keys.Key_queue;
+    if (escape_depth_ != 0 && queue.size() == escape_depth_ && queue.back() == Key_escape)
+        queue.pop_back();
+    escape_depth_ = 0;
 }
 
 int Ui_host::Prompt(std::string_view text, std::initializer_list<int> keys) {

@@ -3,6 +3,8 @@
 // 25, the panels of the main screen, and the keyboard poll of a run.
 #pragma once
 
+#include <cstddef>
+
 #include "core/host.h"
 #include "debug/run_control.h"
 
@@ -38,8 +40,15 @@ public:
     void Speed_field_show(long factor) override;
     void Speed_field_clear_tail() override;
 
+    // A CODE or XDATA report answered with ESC leaves one ESC queued so that
+    // the rest of the operation stops without asking. Once the operation is
+    // over it is dropped: the menu system would take it and close the
+    // pull-down the loop has just opened again.
+    void Drop_report_escape();
+
 private:
     Ui& ui_;
+    std::size_t escape_depth_ = 0;  // queue size right after that ESC; 0 none
 };
 
 // The speed factor's clock: the terminal's, so tests can inject time.

@@ -43,10 +43,14 @@ const char* const Program_names[] = {
     "irq_same_level",
     "irq_order",
     "irq_timer",
+    "idle",
     "timers",
+    "serial",
     "branches",
     "bits",
     "moves",
+    "indirect_high",
+    "edges",
     "logic",
 };
 

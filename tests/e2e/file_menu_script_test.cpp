@@ -238,23 +238,6 @@ TEST_F(File_menu_script, SaveThatCannotBeWrittenIsReportedAndAddsNoPickEntry) {
 
 // ---- STORE and RESTORE
 
-// The state file without its date line and its pick list lines, which the
-// operations themselves change.
-std::vector<std::string> State_without_date_and_picks(const std::string& content) {
-    std::vector<std::string> lines = Lines(content);
-    std::vector<std::string> kept;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == 1) continue;
-        if (lines[i].size() > 5 && lines[i].substr(lines[i].size() - 5) == "  PCK") {
-            const int count = std::stoi(lines[i]);
-            i += 4 * static_cast<std::size_t>(count);
-            continue;
-        }
-        kept.push_back(lines[i]);
-    }
-    return kept;
-}
-
 // From the File pull-down: three steps, back on the menu bar.
 const std::string Step_keys = "ESC ESC \"R\" \"S\" \"S\" \"S\" ESC ";
 
@@ -269,17 +252,34 @@ TEST_F(File_menu_script, StoreThenRestoreGivesBackTheState) {
     ASSERT_EQ(Run(script), 0);
     ASSERT_TRUE(Exists("A.I51"));
     ASSERT_TRUE(Exists("B.I51"));
-    // Apart from the name of the store itself.
-    std::string b = Read("B.I51");
-    b.replace(b.find("\r\nB.I51\r\n"), 9, "\r\nA.I51\r\n");
-    EXPECT_EQ(State_without_date_and_picks(Read("A.I51")), State_without_date_and_picks(b));
+    // B is A byte for byte, apart from the date line, the name of the store
+    // itself and the RESTORE entry of A behind A's own pick list.
+    std::vector<std::string> a = Lines(Read("A.I51"));
+    std::vector<std::string> b = Lines(Read("B.I51"));
+    ASSERT_EQ(b.size(), a.size() + 4);
+    EXPECT_EQ(a[0], b[0]);
+    EXPECT_NE(a[1], "");
+    a.erase(a.begin() + 1);
+    b.erase(b.begin() + 1);
+    std::size_t picks = 0;
+    while (picks < b.size() && b[picks].find("  PCK") == std::string::npos) ++picks;
+    ASSERT_LT(picks, b.size());
+    const std::size_t restore_entry = picks + 1 + 4 * (static_cast<std::size_t>(std::stoi(b[picks])) - 1);
+    EXPECT_EQ(b[picks], std::to_string(std::stoi(a[picks]) + 1) + "  PCK");
+    EXPECT_EQ(std::vector<std::string>(b.begin() + restore_entry, b.begin() + restore_entry + 4),
+              (std::vector<std::string>{"R", dir + "/A.I51", "    ", "    "}));
+    b.erase(b.begin() + restore_entry, b.begin() + restore_entry + 4);
+    b[picks] = a[picks];
+    const std::size_t store_name = restore_entry + 1;
+    EXPECT_EQ(b[store_name], "B.I51");
+    b[store_name] = "A.I51";
+    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "line " << i + 2;
+
     EXPECT_NE(Row("listing.txt", 4).find(" Path         " + dir + "/"), std::string::npos)
         << Row("listing.txt", 4);
     // The registers and the code list came back on the screen.
     for (int row = 2; row <= 24; ++row)
         EXPECT_EQ(Row("after.txt", row), Row("before.txt", row)) << "row " << row;
-    // B's pick list holds the restore of A.
-    EXPECT_NE(Read("B.I51").find("R\r\n" + dir + "/A.I51\r\n"), std::string::npos);
 }
 
 TEST_F(File_menu_script, StoreAsksBeforeReplacingAFile) {

@@ -138,6 +138,16 @@ TEST_F(Options, ProgramCodeShowsPagesOfEightFromThePc) {
     EXPECT_EQ(Row("e.txt", 25).find("PgDn"), std::string::npos);
 }
 
+TEST_F(Options, ProgramCodeOverUndefinedCodeEndsOnEsc) {
+    Write_pick_list(dir, [](Simulator& sim) { sim.s.Code_map[0] = 0; });
+    ASSERT_EQ(Run("SPACE \"B\" \"P\" DUMP r.txt ESC DUMP e.txt"), 0) << Read("err.txt");
+    EXPECT_EQ(At("r.txt", 22, 3, 22), "Address 0000 undefined") << Read("r.txt");
+    EXPECT_NE(Row("r.txt", 25).find("ESC to stop"), std::string::npos) << Row("r.txt", 25);
+    EXPECT_EQ(At("e.txt", 22, 3, 27), std::string(27, ' ')) << Read("e.txt");
+    EXPECT_EQ(Row("e.txt", 25).find("PgDn"), std::string::npos) << Read("e.txt");
+    EXPECT_NE(Row("e.txt", 5).find("Program Code"), std::string::npos) << Read("e.txt");
+}
+
 using Quit = Interactive_test;
 
 struct No_row {

@@ -111,6 +111,20 @@ TEST_F(Run_screen, ReportAnsweredWithReturnLetsTheRunGoOn) {
     EXPECT_EQ(At("c.txt", 24, 2, 14), "──────────────");
 }
 
+TEST_F(Run_screen, UndefinedCodeAnsweredWithEscStopsAndKeepsTheRunMenu) {
+    // 0000 LJMP 0400, into a CODE block mapped as undefined.
+    Write("p.hex", Hex_text({{0x0000, {0x02, 0x04, 0x00}}}));
+    Write_pick_list(dir, [](Simulator& sim) { sim.s.Code_map[1] = 0; });
+    ASSERT_EQ(Run("SPACE \"R\" \"G\" DUMP r.txt ESC DUMP e.txt \"S\" DUMP s.txt", "p.hex"), 0)
+        << Read("err.txt");
+    EXPECT_EQ(At("r.txt", 22, 3, 27), "CODE Address 0400 undefined") << Read("r.txt");
+    EXPECT_EQ(At("e.txt", 22, 3, 27), std::string(27, ' ')) << Read("e.txt");
+    EXPECT_EQ(At("e.txt", 6, 31, 4), "0401");  // the FF fetched ran as MOV R7,A
+    // The run menu is still open and takes the next key.
+    EXPECT_NE(Row("e.txt", 4).find("Step"), std::string::npos) << Read("e.txt");
+    EXPECT_EQ(At("s.txt", 22, 3, 27), "CODE Address 0401 undefined") << Read("s.txt");
+}
+
 TEST_F(Run_screen, IdleWaitShowsItsMessageUntilEsc) {
     // 0000 MOV PCON,#01 (IDL); 0003 INC A; 0004 SJMP 0004
     Write("p.hex", Hex_text({{0x0000, {0x75, 0x87, 0x01, 0x04, 0x80, 0xFE}}}));

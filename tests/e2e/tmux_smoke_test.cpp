@@ -159,7 +159,7 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
         return "TAVRO_SMOKE_LOG=" + (dir / ("log" + n)).string() + " TAVRO_SMOKE_DONE=" +
                (dir / ("done" + n)).string() + " " + job + "; ";
     };
-    const std::string script = run("1") + run("2") + "sleep 60";
+    const std::string script = run("1") + run("2") + run("3") + "sleep 60";
     std::ofstream(dir / "run.sh") << script << "\n";
 
     Tmux tmux("tavro-smoke-" + id);
@@ -170,6 +170,13 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     // First run: the screen, keys, a click, a resize, then Q.
     ASSERT_TRUE(tmux.Wait_for("TAVRO smoke ┌─┐ ╔═╗ ↑↓")) << tmux.Screen();
     EXPECT_TRUE(tmux.Wait_for("mouse: yes colour"));
+    // Attributes as colours: 1F bright white on blue, 4F on red, 70 black on
+    // grey, 8E blinking yellow.
+    const std::string coloured = tmux.Output("capture-pane -p -e -t smoke");
+    EXPECT_NE(coloured.find("\033[97m\033[44mTAVRO smoke"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\033[97m\033[41mmouse:"), std::string::npos);
+    EXPECT_NE(coloured.find("\033[30m\033[47myes"), std::string::npos);
+    EXPECT_NE(coloured.find("\033[5m\033[93mbottom row"), std::string::npos);
     EXPECT_EQ(tmux.Flag("alternate_on"), "1");
     EXPECT_EQ(tmux.Flag("mouse_sgr_flag"), "1");
 
@@ -238,6 +245,19 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     ::kill(pid, SIGTERM);
     ASSERT_TRUE(Wait_for_file_text(dir / "done2", "\n"));
     EXPECT_EQ(Read_file(dir / "done2"), "143\n");
+    EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0"));
+    EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
+    EXPECT_EQ(tmux.Flag("cursor_flag"), "1");
+
+    // Third run: a crash (SIGSEGV) also gives the terminal back first.
+    ASSERT_TRUE(Wait_for_file_text(dir / "log3", "PID "));
+    ASSERT_TRUE(tmux.Wait_for("TAVRO smoke")) << tmux.Screen();
+    EXPECT_TRUE(tmux.Wait_flag("alternate_on", "1"));
+    const int crash_pid = std::atoi(Read_file(dir / "log3").substr(4).c_str());
+    ASSERT_GT(crash_pid, 0);
+    ::kill(crash_pid, SIGSEGV);
+    ASSERT_TRUE(Wait_for_file_text(dir / "done3", "\n"));
+    EXPECT_NE(Read_file(dir / "done3"), "0\n");
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0"));
     EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
     EXPECT_EQ(tmux.Flag("cursor_flag"), "1");

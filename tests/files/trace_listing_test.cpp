@@ -155,6 +155,21 @@ TEST_F(Trace_listing, FailedWriteLeavesTheOldFile) {
               1);
 }
 
+TEST_F(Trace_listing, DirectoryOfTheListingsNameIsRefusedAtOnce) {
+    std::filesystem::create_directory(Path("KLEM51.LST"));
+    for (bool append : {false, true}) {
+        Listing_output out;
+        const File_result opened = out.Open(Path("KLEM51.LST"), append);
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, "  Listing not opened: Is a directory ");
+        EXPECT_FALSE(out.Is_open());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Path("KLEM51.LST")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST_F(Trace_listing, WritingWithoutAnOpenFileIsAnError) {
     Listing_output out;
     EXPECT_FALSE(out.Write_line("PC=0000").ok);

@@ -425,5 +425,149 @@ INSTANTIATE_TEST_SUITE_P(Screens, Field_attribute_adjustment,
                                            Adjust_case{"MonochromeWins", true, true, 0x78}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// ---- Every description: geometry, title, Enter action and key hint line.
+
+struct Dialog_shape_case {
+    const char* name;
+    Window_id id;
+    int style;
+    int top, bottom, left, right;                   // rectangle
+    int area_top, area_bottom, area_left, area_right;
+    int cursor_row, cursor_column;
+    const char* title;
+    std::uint8_t cursor_attribute;
+    int enter_action;  // -1: Enter is no key of the dialog
+    const char* hints;  // row 25, trailing blanks left off; "<'" stands for the Enter label
+};
+
+class Dialog_shapes : public ::testing::TestWithParam<Dialog_shape_case>,
+                      public Window_ui_fixture {};
+
+std::string Enter_label_text(std::string s) {
+    for (std::size_t i = s.find("<'"); i != std::string::npos; i = s.find("<'", i))
+        s.replace(i + 1, 1, "\xD9");
+    return s;
+}
+
+TEST_P(Dialog_shapes, MatchTheirDescription) {
+    const Dialog_shape_case& c = GetParam();
+    const Window_record r = Initial_window_record(c.id);
+    ASSERT_EQ(r.kind, Kind_field_dialog);
+    const Dialog_fields& d = r.dialog;
+    EXPECT_EQ(d.style, c.style);
+    EXPECT_EQ((std::vector<int>{d.top, d.bottom, d.left, d.right}),
+              (std::vector<int>{c.top, c.bottom, c.left, c.right}));
+    EXPECT_EQ((std::vector<int>{d.area_top, d.area_bottom, d.area_left, d.area_right}),
+              (std::vector<int>{c.area_top, c.area_bottom, c.area_left, c.area_right}));
+    EXPECT_EQ(d.cursor_row, c.cursor_row);
+    EXPECT_EQ(d.cursor_column, c.cursor_column);
+    EXPECT_EQ(d.title, c.title);
+    EXPECT_EQ(d.normal_attribute, 0x70);
+    EXPECT_EQ(d.Cursor_attribute, c.cursor_attribute);
+    EXPECT_EQ(d.Field_attribute, 0x7F);
+
+    Reset_window_stack(ui);
+    Open_window(ui, Window_id::Options_menu);
+    Open_window(ui, c.id, "");
+    std::string row25 = Text(25, 1, 80);
+    while (!row25.empty() && row25.back() == ' ') row25.pop_back();
+    EXPECT_EQ(row25, Enter_label_text(c.hints));
+    EXPECT_EQ(ui.screen.At(25, 3).attr, c.cursor_attribute);
+    if (c.style != Style_cell_cursor) {
+        // The frame lies on the rectangle, the title centred on its top border.
+        EXPECT_EQ(ui.screen.At(c.top, c.left).ch, 0xDA);
+        EXPECT_EQ(ui.screen.At(c.bottom, c.right).ch, 0xD9);
+        const int title_length = static_cast<int>(std::string_view(c.title).size());
+        if (title_length > 0) {
+            const int from = c.left + (c.right - c.left - title_length) / 2 + 1;
+            EXPECT_EQ(Text(c.top, from, from + title_length - 1), c.title);
+        }
+    }
+
+    ui.screen.At(c.area_bottom, c.area_right).attr = Top_window(ui).record.dialog.Field_attribute;
+    Keys({Key_return});
+    if (c.enter_action >= 0) {
+        EXPECT_EQ(Select_action(ui), c.enter_action);
+    } else {
+        Keys({Key_F10});
+        EXPECT_EQ(Select_action(ui), Top_window(ui).record.dialog.main_key_action);
+        EXPECT_EQ(Beeps(), 1);
+    }
+}
+
+constexpr const char* Form_hints =
+    "  <-->-Pick topic  <'-Change value  ESC-Save  F9-Renew  F10-Main menu";
+constexpr const char* Panel_hints = "  <-->-Pick topic  ESC-Exit (Save)  F9-Renew  F10-Main menu";
+constexpr const char* Memory_hints =
+    "  <-->-Pick topic  ESC-Exit (Save)  F8-Change Mem  F9-Renew  F10-Main menu";
+constexpr const char* Verify_hints = "  ESC-Exit menu  F10-Main menu";
+
+INSTANTIATE_TEST_SUITE_P(
+    All, Dialog_shapes,
+    ::testing::Values(
+        Dialog_shape_case{"Directory", Window_id::Directory_list, 1, 9, 20, 11, 72, 10, 19, 12, 71,
+                          10, 12, "", 0x4F, 15,
+                          "  <-->-Pick topic  <'-Next Dir/Load  ESC-Exit menu  F10-Main menu"},
+        Dialog_shape_case{"SaveVerify", Window_id::Save_verify, 1, 11, 13, 21, 60, 12, 12, 22, 59,
+                          12, 22, "Verify", 0x74, 19, Verify_hints},
+        Dialog_shape_case{"StoreVerify", Window_id::Store_verify, 1, 11, 13, 21, 60, 12, 12, 22,
+                          59, 12, 22, "Verify", 0x74, 23, Verify_hints},
+        Dialog_shape_case{"RecentWorks", Window_id::Recent_works, 1, 5, 16, 12, 66, 6, 15, 13, 65,
+                          6, 13, "The recent works", 0x4F, 27,
+                          "  <-->-Pick topic  <'-Go to topic  ESC-Exit menu  F10-Main menu"},
+        Dialog_shape_case{"Memory1", Window_id::Memory_window_1, 0, 10, 15, 30, 80, 12, 15, 31, 62,
+                          13, 31, "", 0x4F, -1, Memory_hints},
+        Dialog_shape_case{"Memory2", Window_id::Memory_window_2, 0, 16, 19, 30, 80, 16, 19, 31, 62,
+                          17, 31, "", 0x4F, -1, Memory_hints},
+        Dialog_shape_case{"Memory3", Window_id::Memory_window_3, 0, 20, 23, 30, 80, 20, 23, 31, 62,
+                          21, 31, "", 0x4F, -1, Memory_hints},
+        Dialog_shape_case{"Registers", Window_id::Registers_dialog, 0, 4, 7, 30, 63, 6, 6, 31, 63,
+                          6, 31, "", 0x4F, -1, Panel_hints},
+        Dialog_shape_case{"Sfr", Window_id::Sfr_dialog, 0, 2, 9, 63, 80, 2, 9, 63, 80, 3, 69, "",
+                          0x4F, -1, Panel_hints},
+        Dialog_shape_case{"Psw", Window_id::Psw_dialog, 0, 7, 10, 30, 63, 9, 9, 31, 63, 9, 35, "",
+                          0x4F, -1, Panel_hints},
+        Dialog_shape_case{"BreakReg", Window_id::Break_reg_dialog, 1, 4, 10, 20, 49, 5, 9, 21, 48,
+                          5, 29, "Break Reg", 0x4F, 191,
+                          "  <-->-Pick topic <'-Change  ESC-Exit(Save) F9-Renew F10-Main menu"},
+        Dialog_shape_case{"ConditionReg", Window_id::Condition_reg_dialog, 1, 5, 11, 14, 71, 6, 10,
+                          29, 67, 6, 23, "Condition Registers", 0x4F, 196,
+                          "  <-->-Pick topic <'-Change ESC-Exit (Save) F9-Renew F10-Main menu"},
+        Dialog_shape_case{"Sources", Window_id::Interrupt_sources, 2, 4, 18, 18, 64, 5, 17, 19, 63,
+                          6, 37, "", 0x4F, 85, Form_hints},
+        Dialog_shape_case{"Tcon", Window_id::Tcon_dialog, 2, 4, 18, 6, 76, 5, 17, 7, 75, 9, 24, "",
+                          0x4F, 94, Form_hints},
+        Dialog_shape_case{"Ie", Window_id::Ie_dialog, 2, 4, 18, 6, 76, 5, 17, 7, 75, 9, 24, "",
+                          0x4F, 99, Form_hints},
+        Dialog_shape_case{"Ip", Window_id::Ip_dialog, 2, 4, 18, 6, 76, 5, 17, 7, 75, 12, 24, "",
+                          0x4F, 104, Form_hints},
+        Dialog_shape_case{"Scon", Window_id::Scon_dialog, 2, 4, 18, 6, 76, 5, 17, 7, 75, 9, 24, "",
+                          0x4F, 109, Form_hints},
+        Dialog_shape_case{"Pcon", Window_id::Pcon_dialog, 2, 4, 18, 6, 76, 5, 17, 7, 75, 9, 24, "",
+                          0x4F, 114, Form_hints},
+        Dialog_shape_case{"Tmod", Window_id::Tmod_dialog, 2, 4, 18, 6, 76, 5, 17, 7, 75, 9, 24, "",
+                          0x4F, 119, Form_hints},
+        Dialog_shape_case{"Baud", Window_id::Baud_rate_dialog, 2, 4, 21, 6, 76, 5, 20, 7, 75, 8,
+                          39, "", 0x4F, 124, Form_hints},
+        Dialog_shape_case{"SerialLine", Window_id::Serial_line_dialog, 2, 3, 22, 6, 76, 4, 21, 7,
+                          75, 19, 24, "", 0x4F, 129, Form_hints},
+        Dialog_shape_case{"SerialTransfer", Window_id::Serial_transfer_strip, 0, 13, 17, 14, 66,
+                          14, 16, 15, 66, 14, 15, "", 0x4F, -1, Panel_hints},
+        Dialog_shape_case{"SerialDisplay", Window_id::Serial_display_strip, 0, 13, 13, 15, 65, 13,
+                          13, 14, 65, 13, 15, "", 0x4F, -1, Panel_hints},
+        Dialog_shape_case{"TraceListing", Window_id::Trace_listing_dialog, 2, 4, 6, 10, 79, 5, 5,
+                          11, 77, 5, 24, "Trace Listing", 0x4F, 152,
+                          "  <-->-Pick topic  <'-Change  ESC-Exit (Save)  F9-Renew  F10-Main menu"},
+        Dialog_shape_case{"ListingVerify", Window_id::Listing_verify, 1, 11, 13, 36, 75, 12, 12,
+                          37, 74, 12, 37, "Verify", 0x4F, 157, Verify_hints},
+        Dialog_shape_case{"CodeMap", Window_id::Code_map_dialog, 2, 4, 21, 3, 76, 5, 20, 4, 75, 5,
+                          16, "CODE Memory Mapped to", 0x4F, 167, Form_hints},
+        Dialog_shape_case{"XdataMap", Window_id::Xdata_map_dialog, 2, 4, 21, 3, 76, 5, 20, 4, 75,
+                          5, 16, "XDATA Memory Mapped to", 0x4F, 172, Form_hints},
+        Dialog_shape_case{"ProcessorMode", Window_id::Processor_mode_dialog, 2, 4, 15, 41, 67, 5,
+                          14, 42, 66, 6, 61, "Processor mode", 0x4F, 162, Form_hints}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tavro

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -107,8 +108,102 @@ TEST_F(Main_loop_test, StartUpLeavesTheResetMachine) {
     EXPECT_EQ(ui.Pick_file, (fs::canonical(dir) / "TAVRO.PCK").string());
     EXPECT_EQ(ui.Listing_file, (fs::canonical(dir) / "KLEM51.LST").string());
     EXPECT_EQ(sim->dbg.Cond_regs[2].Cond_txt, "SP & 07 = 0");
-    // The memory count ran up to page 255 behind the message.
-    EXPECT_EQ(term.Dump_errors().size(), 0u);
+}
+
+TEST_F(Main_loop_test, StartedInTheRootDirectoryThePathsHaveOneSeparator) {
+    fs::current_path("/");
+    const std::unique_ptr<Simulator> second = Make_simulator();
+    Headless_terminal second_term;
+    second_term.Add_key(Key_space);  // the logo
+    Ui second_ui{*second, second_term};
+    Ui_host second_host{second_ui};
+    second->host = &second_host;
+    Start_up(second_ui, Start_options{});
+    EXPECT_EQ(second_ui.Listing_file, "/KLEM51.LST");
+    EXPECT_EQ(second_ui.Pick_file, "/TAVRO.PCK");
+}
+
+struct Options_row {
+    const char* name;
+    std::vector<std::string> words;  // after the program name
+    bool lcd;
+    bool nesting;
+    std::uint16_t lpt_entry;
+    std::vector<std::string> hex_files;
+};
+
+class Start_options_parse : public testing::TestWithParam<Options_row> {};
+
+TEST_P(Start_options_parse, TakesWholeCaseSensitiveWords) {
+    std::vector<std::string> words = GetParam().words;
+    words.insert(words.begin(), "tavro");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    const Start_options o = Parse_start_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(o.Lcd_option, GetParam().lcd);
+    EXPECT_EQ(o.Nesting_on, GetParam().nesting);
+    EXPECT_EQ(o.Lpt_entry, GetParam().lpt_entry);
+    EXPECT_EQ(o.hex_files, GetParam().hex_files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Start_options_parse,
+    testing::Values(
+        Options_row{"none", {}, false, true, 0x408, {}},
+        Options_row{"lpt2", {"/LPT2"}, false, true, 0x40A, {}},
+        Options_row{"lpt2_colon", {"/LPT2:"}, false, true, 0x40A, {}},
+        Options_row{"lower_case_ignored", {"/lpt2", "/lcd", "/nes"}, false, true, 0x408, {}},
+        Options_row{"nes_lcd_either_order", {"/NES", "/LCD"}, true, false, 0x408, {}},
+        Options_row{"near_misses_ignored", {"/LPT2::", "/LCD ", "/NESX"}, false, true, 0x408, {}},
+        Options_row{"hex_files_kept_in_order", {"b.hex", "/LCD", "a.hex"}, true, true, 0x408,
+                    {"b.hex", "a.hex"}},
+        Options_row{"absolute_path_of_a_file", {"/dev/null"}, false, true, 0x408, {"/dev/null"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Keeps row 25 of every screen offered.
+class Message_row_terminal : public Headless_terminal {
+public:
+    void Present(const Text_screen& screen, bool force) override {
+        std::string row;
+        for (int column = 1; column <= 80; ++column)
+            row.push_back(static_cast<char>(screen.At(25, column).ch));
+        rows.push_back(row);
+        Headless_terminal::Present(screen, force);
+    }
+    std::vector<std::string> rows;
+};
+
+// A second start-up in the fixture's start directory, on its own terminal.
+TEST_F(Main_loop_test, StartUpCountsThePagesOfBothMemoriesBehindItsMessage) {
+    const std::unique_ptr<Simulator> second = Make_simulator();
+    second->m.Code_memory[0x1234] = 0x55;
+    second->m.Xdata_memory[0xFFFF] = 0xAA;
+    second->m.Iram[0x7F] = 0x11;
+    Message_row_terminal screen_rows;
+    screen_rows.Add_key(Key_space);  // the logo
+    Ui second_ui{*second, screen_rows};
+    Ui_host second_host{second_ui};
+    second->host = &second_host;
+    Start_up(second_ui, Start_options{});
+
+    const std::string message = "  Please, wait for microcomputer memory building ...";
+    std::vector<std::string> counts;
+    for (const std::string& row : screen_rows.rows)
+        if (row.compare(0, message.size(), message) == 0) counts.push_back(row.substr(59, 3));
+    ASSERT_EQ(counts.size(), 512u);  // XDATA, then CODE
+    for (int page = 0; page < 512; ++page) {
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "%3d", page % 256);
+        ASSERT_EQ(counts[page], expected) << "present " << page;
+    }
+    EXPECT_EQ(second->m.Code_memory[0x1234], 0);
+    EXPECT_EQ(second->m.Xdata_memory[0xFFFF], 0);
+    EXPECT_EQ(second->m.Iram[0x7F], 0);
+    // The message is gone again once the memories are built.
+    std::string last_row;
+    for (int column = 1; column <= 80; ++column)
+        last_row.push_back(static_cast<char>(second_ui.screen.At(25, column).ch));
+    EXPECT_EQ(last_row.find("Please, wait"), std::string::npos) << last_row;
 }
 
 struct Go_row {
@@ -342,6 +437,21 @@ TEST_F(Host_report, QueuedOtherKeyContinuesAndAnEscAnswerIsQueued) {
     EXPECT_TRUE(host.Stop_or_continue(report));
     ASSERT_FALSE(Key_queue_empty(ui));
     EXPECT_EQ(Pop_key(ui), Key_escape);
+}
+
+TEST_F(Host_report, TheReportsEscIsDroppedWhenTheOperationEnds) {
+    const Report report{"XDATA Address 0100 undef.", "", Report_kind::Queued, false};
+    term.Add_key(Key_escape);
+    EXPECT_TRUE(host.Stop_or_continue(report));
+    ASSERT_EQ(ui.keys.Key_queue, std::vector<int>{Key_escape});
+    host.Drop_report_escape();
+    EXPECT_TRUE(Key_queue_empty(ui));
+    // A key queued since belongs to someone else: nothing is dropped.
+    term.Add_key(Key_escape);
+    EXPECT_TRUE(host.Stop_or_continue(report));
+    Push_key(ui, 'X');
+    host.Drop_report_escape();
+    EXPECT_EQ(ui.keys.Key_queue, (std::vector<int>{Key_escape, 'X'}));
 }
 
 TEST_F(Host_report, SpeedFieldDrawsTheFactorInTheFrame) {

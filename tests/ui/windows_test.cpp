@@ -548,6 +548,91 @@ TEST_F(Hardcopy_in_windows, DialogTakesNoKeyFromIt) {
 
 // ---- Descriptions.
 
+struct Text_window_case {
+    const char* name;
+    Window_id id;
+    const char* title;
+    int top, bottom, left, right;  // text area
+    int frame;
+    int action;  // -1: an information window
+    bool keys;   // ESC and F10
+    std::uint8_t text_attribute;
+};
+
+class Text_window_tables : public ::testing::TestWithParam<Text_window_case> {};
+
+TEST_P(Text_window_tables, MatchTheirDescription) {
+    const Text_window_case& c = GetParam();
+    const Window_record r = Initial_window_record(c.id);
+    ASSERT_EQ(r.kind, Kind_text_window);
+    const Text_fields& t = r.text;
+    EXPECT_EQ(t.title, c.title);
+    EXPECT_EQ((std::vector<int>{t.top, t.bottom, t.left, t.right}),
+              (std::vector<int>{c.top, c.bottom, c.left, c.right}));
+    EXPECT_EQ(t.frame_style, c.frame);
+    EXPECT_EQ(t.title_offset, 0);
+    EXPECT_EQ(t.frame_attribute, 0x70);
+    EXPECT_EQ(t.text_attribute, c.text_attribute);
+    EXPECT_EQ(t.highlight_attribute, 0x74);
+    EXPECT_EQ(t.accept_key, c.action < 0 ? 0 : Key_return);
+    if (c.action >= 0) {
+        EXPECT_EQ(t.action, c.action);
+    }
+    EXPECT_EQ(t.no_save_key, c.keys ? Key_escape : 0);
+    EXPECT_EQ(t.main_key, c.keys ? Key_F10 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, Text_window_tables,
+    ::testing::Values(
+        Text_window_case{"Load", Window_id::Load_file_name, "Load file name", 5, 5, 12, 42, 1, 200,
+                         true, 0x70},
+        Text_window_case{"Directory", Window_id::Directory_mask, "Directory", 10, 10, 12, 52, 1,
+                         201, true, 0x70},
+        Text_window_case{"NewDirectory", Window_id::New_directory, "New directory", 11, 11, 12, 52,
+                         1, 202, true, 0x70},
+        Text_window_case{"Save", Window_id::Save_command, "Save: Name, from, to", 7, 7, 12, 52, 1,
+                         203, true, 0x70},
+        Text_window_case{"Store", Window_id::Store_to_file, "Store to File", 8, 8, 12, 52, 1, 204,
+                         true, 0x70},
+        Text_window_case{"Restore", Window_id::Restore_file, "Restore File", 9, 9, 12, 52, 1, 205,
+                         true, 0x70},
+        Text_window_case{"Fill", Window_id::Fill_command, "Fill: from, to, val, ([C],X,I)", 7, 7,
+                         12, 52, 1, 56, true, 0x70},
+        Text_window_case{"Condition", Window_id::Condition_text, "Condition", 16, 16, 30, 53, 1,
+                         199, true, 0x70},
+        Text_window_case{"SourcesPeriod", Window_id::Sources_period, "Period [usec]", 18, 18, 26,
+                         56, 1, 133, true, 0x70},
+        Text_window_case{"SourcesAddress", Window_id::Sources_address, "Address", 18, 18, 26, 56,
+                         1, 134, true, 0x70},
+        Text_window_case{"SourcesFrequency", Window_id::Sources_frequency, "Frequency", 18, 18, 26,
+                         56, 1, 135, true, 0x70},
+        Text_window_case{"BaudValue1", Window_id::Baud_new_value_1, "New Value", 16, 16, 20, 33, 1,
+                         136, true, 0x70},
+        Text_window_case{"BaudValue2", Window_id::Baud_new_value_2, "New Value", 16, 16, 20, 33, 1,
+                         137, true, 0x70},
+        Text_window_case{"SerialPeriod", Window_id::Serial_period, "Period [usec]", 16, 16, 26, 56,
+                         1, 138, true, 0x70},
+        Text_window_case{"SerialAddress", Window_id::Serial_address, "Address", 16, 16, 26, 56, 1,
+                         139, true, 0x70},
+        Text_window_case{"ListingName", Window_id::Listing_file_name, "New File Name", 8, 8, 38,
+                         77, 1, 160, true, 0x70},
+        Text_window_case{"Frequency", Window_id::Frequency_mhz, "Frequency [MHz]", 7, 7, 48, 70, 1,
+                         176, true, 0x70},
+        Text_window_case{"Disasm", Window_id::Disasm_command, "Disasm: File, from, to", 7, 7, 32,
+                         72, 1, 177, true, 0x70},
+        Text_window_case{"DisasmVerify", Window_id::Disasm_verify, "Verify", 9, 9, 32, 72, 1, -1,
+                         true, 0x70},
+        Text_window_case{"Listing", Window_id::Listing_window, "new data", 3, 22, 10, 73, 1, -1,
+                         false, 0x70},
+        Text_window_case{"Information", Window_id::Information, "Information", 9, 19, 16, 66, 2,
+                         -1, true, 0x70},
+        Text_window_case{"InformationBox", Window_id::Information_box, "INFORMATION", 17, 17, 13,
+                         72, 2, -1, true, 0x70},
+        Text_window_case{"Error", Window_id::Error_window, "ERROR", 10, 10, 6, 74, 2, -1, true,
+                         0x4C}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Window_tables, EveryDescriptionHasItsKind) {
     const auto records = Initial_window_records();
     for (int i = 0; i < Window_count; ++i) {

@@ -1,0 +1,8 @@
+; Timer 0's interrupt enabled, but the timer never runs: nothing can end
+; the IDLE wait, and the cycle count stands still in it.
+        .org 0
+        mov tmod, #02h
+        setb et0
+        setb ea
+        orl pcon, #1
+done:   sjmp done
