@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
             stops.Add(p.sjmp);
             Fast_run_limits limits;
             limits.stop_at = &stops;
+            limits.set_instruction_address = true;  // as batch mode runs it
             Fast_run_result r;
             const double t0 = Now();
             if (sim->m.PC != p.sjmp) r = Run_fast_limited(*sim, limits);

@@ -43,6 +43,7 @@ const char* const Program_names[] = {
     "irq_same_level",
     "irq_order",
     "irq_timer",
+    "idle",
     "timers",
     "serial",
     "branches",

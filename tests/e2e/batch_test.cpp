@@ -196,6 +196,18 @@ TEST_F(Batch_test, IdleThatNothingCanEndIsReported) {
     EXPECT_EQ(o.err, "IDLE mode has been set, no interrupt can end it PC=0000\n");
 }
 
+TEST_F(Batch_test, RefusedLowLevelRequestIsReportedOnOneLine) {
+    const Outcome o = Run({Program("batch_high_level.hex"), "--max-instructions", "100", "--dump"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, "High Level Interrupt is being executed PC=000B\n");
+    // Stopped right after the SETB TF1 of the routine; TF1 was cleared and lost.
+    EXPECT_EQ(o.out.substr(0, o.out.find("\nIRAM")),
+              "PC=000D A=00 B=00 PSW=00 SP=09 DPTR=0000\n"
+              "P0=FF P1=FF P2=FF P3=FF IE=EA IP=E2 PCON=70\n"
+              "TCON=00 TMOD=00 TL0=00 TH0=00 TL1=00 TH1=00 SCON=00 SBUF_IN=FF SBUF_OUT=FF\n"
+              "CYCLES=10");
+}
+
 TEST_F(Batch_test, IdleWithTheEnabledTimerStoppedIsReportedUnderAnyLimit) {
     // The cycle count stands still in IDLE, so the limit alone would never end it.
     const Outcome o =
