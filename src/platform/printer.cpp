@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,7 +19,11 @@ std::uint8_t Printer_status() {
         std::string candidate(dirs.substr(start, end - start));
         if (candidate.empty()) candidate.push_back('.');
         candidate.append("/lpr");
-        if (::access(candidate.c_str(), X_OK) == 0) return Printer_ready_status;
+        struct stat st {};
+        // A directory of that name is no printer command.
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return Printer_ready_status;
         start = end + 1;
     }
     return 0x08;

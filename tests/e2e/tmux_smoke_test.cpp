@@ -170,6 +170,13 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     // First run: the screen, keys, a click, a resize, then Q.
     ASSERT_TRUE(tmux.Wait_for("TAVRO smoke ┌─┐ ╔═╗ ↑↓")) << tmux.Screen();
     EXPECT_TRUE(tmux.Wait_for("mouse: yes colour"));
+    // Attributes as colours: 1F bright white on blue, 4F on red, 70 black on
+    // grey, 8E blinking yellow.
+    const std::string coloured = tmux.Output("capture-pane -p -e -t smoke");
+    EXPECT_NE(coloured.find("\033[97m\033[44mTAVRO smoke"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\033[97m\033[41mmouse:"), std::string::npos);
+    EXPECT_NE(coloured.find("\033[30m\033[47myes"), std::string::npos);
+    EXPECT_NE(coloured.find("\033[5m\033[93mbottom row"), std::string::npos);
     EXPECT_EQ(tmux.Flag("alternate_on"), "1");
     EXPECT_EQ(tmux.Flag("mouse_sgr_flag"), "1");
 

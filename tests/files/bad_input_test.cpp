@@ -267,6 +267,18 @@ TEST_P(Hex_save_refused, DirectoryAsTargetStays) {
     EXPECT_FALSE(fs::exists(Path("KLEM51.TMP")));
 }
 
+TEST_P(Hex_save_refused, MaskNamesAreNeverWritten) {
+    const auto before = Files_below(dir_);
+    auto sim = Make_simulator();
+    for (const char* name : {"*.HEX", "PROG?.HEX", "*.*"}) {
+        SCOPED_TRACE(name);
+        const Hex_save_result result = Save_hex_to_path(*sim, Path(name), 0, 0xF, GetParam().mode);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, " " + Path(name) + "  Write error, press ESC");
+    }
+    EXPECT_EQ(Files_below(dir_), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Hex_save_refused,
                          ::testing::Values(Save_case{"Overwrite", Save_mode::Overwrite},
                                            Save_case{"Append", Save_mode::Append}),
@@ -480,6 +492,18 @@ TEST_F(State_file_system, StoreOnAFullDiskKeepsTheOldFile) {
     EXPECT_EQ(result.error, "  Store failed: No space left on device ");
     EXPECT_EQ(a.picks.count, 0);
     EXPECT_EQ(Files_below(disk.dir()), before);
+}
+
+// An empty name is completed with the mask "*.*": no file may get that name.
+TEST_F(State_file_system, StoreToAMaskNameWritesNothing) {
+    testing::Settings_bundle a;
+    for (const char* name : {"*.*", "ST?RE.I51"}) {
+        SCOPED_TRACE(name);
+        const File_result r = Store_state(Path(name), a.Refs(), Code_list_snapshot{}, Stored_at);
+        EXPECT_EQ(r.error, "  Store failed: Invalid argument ");
+    }
+    EXPECT_EQ(a.picks.count, 0);
+    EXPECT_TRUE(Files_below(dir_).empty());
 }
 
 TEST_F(State_file_system, StoreOverADirectoryLeavesIt) {

@@ -39,6 +39,13 @@ TEST_F(Printer, ReadyOnlyWhenLprIsOnThePath) {
     EXPECT_NE(Printer_status(), Printer_ready_status);
     ::setenv("PATH", ((dir / "without").string() + ":" + (dir / "with").string()).c_str(), 1);
     EXPECT_EQ(Printer_status(), 0x90);
+    // Neither a directory nor a file that cannot run is a printer.
+    fs::create_directories(dir / "dir" / "lpr");
+    fs::create_directories(dir / "plain");
+    std::ofstream(dir / "plain" / "lpr") << "#!/bin/sh\n";
+    ::chmod((dir / "plain" / "lpr").c_str(), 0644);
+    ::setenv("PATH", ((dir / "dir").string() + ":" + (dir / "plain").string()).c_str(), 1);
+    EXPECT_NE(Printer_status(), Printer_ready_status);
 }
 
 }  // namespace
