@@ -52,6 +52,7 @@ const char* const Program_names[] = {
     "moves",
     "indirect_high",
     "edges",
+    "wrap",
     "logic",
 };
 
