@@ -91,7 +91,7 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
 
     ++m.Level_top;
     m.Level_stack[m.Level_top] = static_cast<std::uint8_t>(level);
-    m.ntp += 2;
+    Add_cycles(m, 2);
     Stack_push(sim, static_cast<std::uint8_t>(m.PC & 0xFF));
     Stack_push(sim, static_cast<std::uint8_t>(m.PC >> 8));
     Record_nesting(sim, m.PC, static_cast<std::uint8_t>(source), static_cast<std::uint8_t>(level));

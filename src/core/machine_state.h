@@ -185,4 +185,17 @@ struct Sim_settings {
     }
 };
 
+// The cycle count is a 32-bit signed counter that wraps, as a long run
+// passes 2^31 cycles; the arithmetic goes through unsigned so that the
+// wrap is defined.
+inline void Add_cycles(Machine_state& m, std::int32_t n) {
+    m.ntp = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.ntp) + static_cast<std::uint32_t>(n));
+}
+
+// Machine cycles of the last instruction, across a wrap of the count too.
+inline std::int32_t Cycles_since_start(const Machine_state& m) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(m.ntp) -
+                                     static_cast<std::uint32_t>(m.Cycle_start));
+}
+
 }  // namespace tavro

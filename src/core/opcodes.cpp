@@ -103,27 +103,27 @@ using Acc_operation = void (*)(Machine_state&, std::uint8_t);
 template <Acc_operation F>
 void Op_A_imm(Simulator& sim) {
     F(sim.m, Fetch(sim));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <Acc_operation F>
 void Op_A_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     F(sim.m, Read_pins(sim, address));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <Acc_operation F, int I>
 void Op_A_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     if (address < 0x80) F(sim.m, Read_direct(sim, address));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <Acc_operation F, int N>
 void Op_A_Rn(Simulator& sim) {
     F(sim.m, Reg(sim.m, N));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 // ---- the logic operations on a direct byte ----------------------------------
@@ -138,7 +138,7 @@ template <Byte_operation F>
 void Op_direct_A(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, F(Read_latched(sim, address), sim.m.ACC));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <Byte_operation F>
@@ -146,59 +146,59 @@ void Op_direct_imm(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t data = Fetch(sim);
     Write_direct(sim, address, F(Read_latched(sim, address), data));
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 // ---- data transfer ----------------------------------------------------------
 
-void Nop(Simulator& sim) { sim.m.ntp += 1; }
+void Nop(Simulator& sim) { Add_cycles(sim.m, 1); }
 
 void Mov_A_imm(Simulator& sim) {
     Set_acc(sim.m, Fetch(sim));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Mov_A_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     Set_acc(sim.m, Read_pins(sim, address));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int I>
 void Mov_A_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     Set_acc(sim.m, address < 0x80 ? Read_direct(sim, address) : 0xFF);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int N>
 void Mov_A_Rn(Simulator& sim) {
     Set_acc(sim.m, Reg(sim.m, N));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Mov_direct_A(Simulator& sim) {
     Write_direct(sim, Fetch(sim), sim.m.ACC);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int I>
 void Mov_ind_A(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     if (address < 0x80) Write_direct(sim, address, sim.m.ACC);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int N>
 void Mov_Rn_A(Simulator& sim) {
     Reg(sim.m, N) = sim.m.ACC;
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Mov_direct_imm(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, Fetch(sim));
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 template <int I>
@@ -209,13 +209,13 @@ void Mov_ind_imm(Simulator& sim) {
     } else {
         ++sim.m.PC;  // the data byte is skipped unread
     }
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int N>
 void Mov_Rn_imm(Simulator& sim) {
     Reg(sim.m, N) = Fetch(sim);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 // MOV direct,direct: the source comes first in the instruction bytes.
@@ -223,7 +223,7 @@ void Mov_direct_direct(Simulator& sim) {
     const std::uint8_t source = Fetch(sim);
     const std::uint8_t destination = Fetch(sim);
     Write_direct(sim, destination, Read_pins(sim, source));
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 // The IRAM source is read directly: no read mark.
@@ -232,13 +232,13 @@ void Mov_direct_ind(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t source = Ri<I>(sim.m);
     if (source < 0x80) Write_direct(sim, address, sim.m.Iram[source]);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 template <int N>
 void Mov_direct_Rn(Simulator& sim) {
     Write_direct(sim, Fetch(sim), Reg(sim.m, N));
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 template <int I>
@@ -247,31 +247,31 @@ void Mov_ind_direct(Simulator& sim) {
     sim.m.Read_latch = false;
     const std::uint8_t destination = Ri<I>(sim.m);
     if (destination < 0x80) Write_direct(sim, destination, Read_direct(sim, address));
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 template <int N>
 void Mov_Rn_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     Reg(sim.m, N) = Read_pins(sim, address);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Mov_DPTR_imm16(Simulator& sim) {
     const std::uint8_t high = Fetch(sim);
     const std::uint8_t low = Fetch(sim);
     sim.m.DPTR = static_cast<std::uint16_t>(high << 8 | low);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Movc_A_A_PC(Simulator& sim) {
     Set_acc(sim.m, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + sim.m.PC)));
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Movc_A_A_DPTR(Simulator& sim) {
     Set_acc(sim.m, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR)));
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 // MOVX through R0/R1 takes the high byte from P2, or 00 with 256 bytes.
@@ -285,33 +285,33 @@ inline std::uint16_t Xdata_address(Simulator& sim) {
 void Movx_A_DPTR(Simulator& sim) {
     Set_acc(sim.m, Xdata_read(sim, sim.m.DPTR));
     sim.m.Port_latch[0] = 0xFF;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 template <int I>
 void Movx_A_ind(Simulator& sim) {
     Set_acc(sim.m, Xdata_read(sim, Xdata_address<I>(sim)));
     sim.m.Port_latch[0] = 0xFF;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Movx_DPTR_A(Simulator& sim) {
     Xdata_write(sim, sim.m.DPTR, sim.m.ACC);
     sim.m.Port_latch[0] = 0xFF;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 template <int I>
 void Movx_ind_A(Simulator& sim) {
     Xdata_write(sim, Xdata_address<I>(sim), sim.m.ACC);
     sim.m.Port_latch[0] = 0xFF;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Push_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     Stack_push(sim, Read_pins(sim, address));
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 // POP reads whatever SP names, SFRs included, and never reports on SP.
@@ -319,7 +319,7 @@ void Pop_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, Read_direct(sim, sim.m.SP));
     --sim.m.SP;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Xch_A_direct(Simulator& sim) {
@@ -327,7 +327,7 @@ void Xch_A_direct(Simulator& sim) {
     const std::uint8_t v = Read_latched(sim, address);
     Write_direct(sim, address, sim.m.ACC);
     Set_acc(sim.m, v);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int I>
@@ -338,7 +338,7 @@ void Xch_A_ind(Simulator& sim) {
         Write_direct(sim, address, sim.m.ACC);
         Set_acc(sim.m, v);
     }
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int N>
@@ -346,7 +346,7 @@ void Xch_A_Rn(Simulator& sim) {
     const std::uint8_t v = Reg(sim.m, N);
     Reg(sim.m, N) = sim.m.ACC;
     Set_acc(sim.m, v);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int I>
@@ -356,24 +356,24 @@ void Xchd_A_ind(Simulator& sim) {
     const std::uint8_t a = sim.m.ACC;
     Set_acc(sim.m, (a & 0xF0) | (v & 0x0F));
     if (address < 0x80) Write_direct(sim, address, (v & 0xF0) | (a & 0x0F));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 // ---- bit instructions ------------------------------------------------------
 
 void Clr_C(Simulator& sim) {
     sim.m.CY = 0;
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Setb_C(Simulator& sim) {
     sim.m.CY = 1;
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Cpl_C(Simulator& sim) {
     sim.m.CY ^= 1;
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 // The whole byte is read and written back, so a port bit writes the port.
@@ -398,48 +398,48 @@ void Op_bit(Simulator& sim) {
     const std::uint8_t address = Bit_byte_address(bit);
     const std::uint8_t byte = Read_latched(sim, address);
     Write_direct(sim, address, F(byte, Bit_mask(bit), sim.m.CY));
-    sim.m.ntp += Cycles;
+    Add_cycles(sim.m, Cycles);
 }
 
 void Mov_C_bit(Simulator& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     sim.m.CY = Bit_value(sim, bit);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Anl_C_bit(Simulator& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (!Bit_value(sim, bit)) sim.m.CY = 0;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Anl_C_not_bit(Simulator& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (Bit_value(sim, bit)) sim.m.CY = 0;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Orl_C_bit(Simulator& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (Bit_value(sim, bit)) sim.m.CY = 1;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Orl_C_not_bit(Simulator& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (!Bit_value(sim, bit)) sim.m.CY = 1;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Illegal(Simulator& sim) {
     sim.run.Show_speed = 0;
     Report_stop_or_continue(sim, Report{"Illegal Instruction. ", {}, Report_kind::Plain, true});
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 // ---- arithmetic ------------------------------------------------------------
@@ -447,7 +447,7 @@ void Illegal(Simulator& sim) {
 template <int Delta>
 void Inc_dec_A(Simulator& sim) {
     Set_acc(sim.m, static_cast<std::uint8_t>(sim.m.ACC + Delta));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int Delta>
@@ -459,25 +459,25 @@ void Inc_dec_direct(Simulator& sim) {
         const std::uint8_t v = Read_latched(sim, address);
         Write_direct(sim, address, static_cast<std::uint8_t>(v + Delta));
     }
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int Delta, int I>
 void Inc_dec_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     if (address < 0x80) sim.m.Iram[address] = static_cast<std::uint8_t>(sim.m.Iram[address] + Delta);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 template <int Delta, int N>
 void Inc_dec_Rn(Simulator& sim) {
     Reg(sim.m, N) = static_cast<std::uint8_t>(Reg(sim.m, N) + Delta);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Inc_DPTR(Simulator& sim) {
     ++sim.m.DPTR;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Mul_AB(Simulator& sim) {
@@ -486,7 +486,7 @@ void Mul_AB(Simulator& sim) {
     Write_direct(sim, B_address, r.b);
     sim.m.CY = 0;
     sim.m.OV = r.ov;
-    sim.m.ntp += 4;
+    Add_cycles(sim.m, 4);
 }
 
 void Div_AB(Simulator& sim) {
@@ -495,24 +495,24 @@ void Div_AB(Simulator& sim) {
     Write_direct(sim, B_address, r.b);
     sim.m.CY = 0;
     sim.m.OV = r.ov;
-    sim.m.ntp += 4;
+    Add_cycles(sim.m, 4);
 }
 
 void Da_A(Simulator& sim) {
     const Decimal_result r = Alu_decimal_adjust(sim.m.ACC, sim.m.AC, sim.m.CY);
     sim.m.CY = r.cy;
     Set_acc(sim.m, r.value);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Clr_A(Simulator& sim) {
     Set_acc(sim.m, 0x00);
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Cpl_A(Simulator& sim) {
     Set_acc(sim.m, static_cast<std::uint8_t>(~sim.m.ACC));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 // A rotation keeps the count of one bits, so P is left as it is, also
@@ -525,13 +525,13 @@ inline void Rotate_acc(Machine_state& m, std::uint8_t value) {
 void Rl_A(Simulator& sim) {
     const std::uint8_t a = sim.m.ACC;
     Rotate_acc(sim.m, static_cast<std::uint8_t>(a << 1 | a >> 7));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Rr_A(Simulator& sim) {
     const std::uint8_t a = sim.m.ACC;
     Rotate_acc(sim.m, static_cast<std::uint8_t>(a >> 1 | a << 7));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Rlc_A(Simulator& sim) {
@@ -539,7 +539,7 @@ void Rlc_A(Simulator& sim) {
     const std::uint8_t cy = sim.m.CY;
     sim.m.CY = a >> 7;
     Set_acc(sim.m, static_cast<std::uint8_t>(a << 1 | cy));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Rrc_A(Simulator& sim) {
@@ -547,13 +547,13 @@ void Rrc_A(Simulator& sim) {
     const std::uint8_t cy = sim.m.CY;
     sim.m.CY = a & 1;
     Set_acc(sim.m, static_cast<std::uint8_t>(a >> 1 | cy << 7));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 void Swap_A(Simulator& sim) {
     const std::uint8_t a = sim.m.ACC;
     Set_acc(sim.m, static_cast<std::uint8_t>(a << 4 | a >> 4));
-    sim.m.ntp += 1;
+    Add_cycles(sim.m, 1);
 }
 
 // ---- jumps -----------------------------------------------------------------
@@ -574,23 +574,23 @@ inline std::uint16_t Long_target(Simulator& sim) {
 template <int Page>
 void Ajmp(Simulator& sim) {
     sim.m.PC = Absolute_target<Page>(sim);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Ljmp(Simulator& sim) {
     sim.m.PC = Long_target(sim);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Sjmp_rel(Simulator& sim) {
     const std::uint8_t rel = Fetch(sim);
     sim.m.PC = Rel_target(sim.m.PC, rel);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Jmp_A_DPTR(Simulator& sim) {
     sim.m.PC = static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 using Jump_condition = bool (*)(const Machine_state&);
@@ -604,7 +604,7 @@ template <Jump_condition F>
 void Op_jump_rel(Simulator& sim) {
     const std::uint8_t rel = Fetch(sim);
     Jump_if(sim.m, F(sim.m), rel);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 template <bool When_set>
@@ -613,7 +613,7 @@ void Jb_bit_rel(Simulator& sim) {
     const std::uint8_t rel = Fetch(sim);
     sim.m.Read_latch = false;
     Jump_if(sim.m, Bit_value(sim, bit) == When_set, rel);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Jbc_bit_rel(Simulator& sim) {
@@ -625,13 +625,13 @@ void Jbc_bit_rel(Simulator& sim) {
         Write_direct(sim, address, byte & ~Bit_mask(bit));
         sim.m.PC = Rel_target(sim.m.PC, rel);
     }
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 inline void Compare_jump(Machine_state& m, std::uint8_t v, std::uint8_t data, std::uint8_t rel) {
     m.CY = v < data;
     Jump_if(m, v != data, rel);
-    m.ntp += 2;
+    Add_cycles(m, 2);
 }
 
 void Cjne_A_imm_rel(Simulator& sim) {
@@ -667,7 +667,7 @@ void Djnz_Rn_rel(Simulator& sim) {
     const std::uint8_t v = static_cast<std::uint8_t>(Reg(sim.m, N) - 1);
     Reg(sim.m, N) = v;
     Jump_if(sim.m, v != 0, rel);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 void Djnz_direct_rel(Simulator& sim) {
@@ -676,7 +676,7 @@ void Djnz_direct_rel(Simulator& sim) {
     const std::uint8_t v = static_cast<std::uint8_t>(Read_latched(sim, address) - 1);
     Write_direct(sim, address, v);
     Jump_if(sim.m, v != 0, rel);
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 // ---- calls and returns -------------------------------------------------------
@@ -701,7 +701,7 @@ void Call(Simulator& sim, std::uint16_t target) {
     Stack_push(sim, return_address & 0xFF);
     Stack_push(sim, return_address >> 8);
     sim.m.PC = target;
-    sim.m.ntp += 2;
+    Add_cycles(sim.m, 2);
 }
 
 template <int Page>
@@ -740,7 +740,7 @@ void Ret(Simulator& sim) {
         Pop_pc(sim);
     }
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
-    m.ntp += 2;
+    Add_cycles(m, 2);
 }
 
 // The main program's level 0 is never popped, whatever RETI finds.
@@ -769,7 +769,7 @@ void Reti(Simulator& sim) {
     m.Reti_guard = true;
     Pop_pc(sim);
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
-    m.ntp += 2;
+    Add_cycles(m, 2);
 }
 
 // ---- the table -------------------------------------------------------------

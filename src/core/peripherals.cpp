@@ -200,7 +200,7 @@ bool Count_mode0(std::uint8_t& tl, std::uint8_t& th, unsigned n) {
 void Peripheral_step_full(Simulator& sim) {
     Machine_state& m = sim.m;
     Sim_settings& s = sim.s;
-    const std::int32_t d = m.ntp - m.Cycle_start;
+    const std::int32_t d = Cycles_since_start(m);
 
     // The generators set the request flags directly, whatever IT0/IT1 and the pins say.
     Int_generator_step(sim, s.Int0_generator, m.IE0, '0');

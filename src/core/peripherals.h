@@ -96,7 +96,7 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
         return;
     }
     if (!(m.TR0 | m.TR1)) return;
-    const unsigned d = static_cast<unsigned>(m.ntp - m.Cycle_start) & 0xFF;
+    const unsigned d = static_cast<unsigned>(Cycles_since_start(m)) & 0xFF;
     if (m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04))) {
         if (Count_timer(m.T0_mode, m.TL0, m.TH0, d)) m.TF0 = 1;
     }

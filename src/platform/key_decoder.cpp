@@ -201,11 +201,18 @@ Decode_result Decode_input(std::span<const std::uint8_t> bytes, int idle_ms,
         if (second == '[') {
             r = Csi(bytes);
         } else if (bytes.size() >= 3) {
-            std::uint8_t f = bytes[2];
-            if (f == 'M')
-                r = Done(Key_event(13), 3);  // keypad Enter in application mode
-            else
-                r = f >= 0x40 && f <= 0x7E ? Key_or_ignored(Letter_final_key(f), 3) : Ignored(2);
+            // Some terminals put the modifier between: "ESC O 2 P" is Shift-F1.
+            std::size_t i = 2;
+            while (i < bytes.size() && i < 5 && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+            if (i < bytes.size()) {
+                const std::uint8_t f = bytes[i];
+                const int consumed = static_cast<int>(i + 1);
+                if (f == 'M')
+                    r = Done(Key_event(13), consumed);  // keypad Enter in application mode
+                else
+                    r = f >= 0x40 && f <= 0x7E ? Key_or_ignored(Letter_final_key(f), consumed)
+                                               : Ignored(2);
+            }
         }
         if (r.status == Decode_result::Done || !timed_out) return r;
         // Nothing more came: ESC [ and ESC O were Alt keys, longer pieces noise.

@@ -73,6 +73,24 @@ TEST_F(Instruction_cycle, StepRunsOneInstructionAndNotesItsStart) {
     EXPECT_EQ(m.PC, 0x0204);
 }
 
+TEST_F(Instruction_cycle, CycleCountWrapsAndTimersStillSeeTheInstructionsCycles) {
+    // SJMP $ (2 cycles), then an interrupt entry (2 more) across 2^31.
+    Code(0x0200, {0x80, 0xFE});
+    m.PC = 0x0200;
+    m.ntp = 0x7FFFFFFF;
+    m.T0_mode = 1;
+    m.TR0 = 1;
+    m.TL0 = 0x10;
+    m.EA = 1;
+    m.EX0 = 1;
+    m.IE0 = 1;
+    Exec();
+    EXPECT_EQ(m.Cycle_start, 0x7FFFFFFF);
+    EXPECT_EQ(m.ntp, -0x7FFFFFFF - 1 + 1 + 2);
+    EXPECT_EQ(m.TL0, 0x12);
+    EXPECT_EQ(m.PC, 0x0003);
+}
+
 TEST_F(Instruction_cycle, EntryPushesReturnAddressAndTakesVector) {
     Code(0x1234, {Nop});
     m.PC = 0x1234;

@@ -33,6 +33,7 @@ const char* const Program_names[] = {
     "pages",
     "c_arith",
     "c_struct",
+    "c_irq",
     "report_stack",
     "report_illegal",
     "report_sfr",

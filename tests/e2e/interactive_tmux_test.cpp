@@ -216,6 +216,9 @@ TEST(Interactive_tmux, LoadsTheExampleStepsGoesStopsAndQuitsByKeysAndMouse) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Read_file(dir / "done"), "EXIT=0\n") << tmux.Screen();
     EXPECT_TRUE(fs::exists(dir / "TAVRO.PCK"));
+    // The terminal has its own screen back.
+    screen = tmux.Screen();
+    EXPECT_EQ(screen.find("T A V R O"), std::string::npos) << screen;
 
     tmux.Run("kill-server");
     fs::remove_all(dir);
