@@ -39,6 +39,7 @@ const char* const Program_names[] = {
     "report_sfr",
     "report_p0",
     "report_ret",
+    "report_xdata",
     "p0_movx",
     "irq_refused",
     "irq_same_level",
