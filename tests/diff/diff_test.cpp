@@ -40,6 +40,7 @@ const char* const Program_names[] = {
     "report_p0",
     "report_ret",
     "report_xdata",
+    "report_code",
     "p0_movx",
     "irq_refused",
     "irq_same_level",
