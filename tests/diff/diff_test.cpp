@@ -33,11 +33,14 @@ const char* const Program_names[] = {
     "pages",
     "c_arith",
     "c_struct",
+    "c_irq",
     "report_stack",
     "report_illegal",
     "report_sfr",
     "report_p0",
     "report_ret",
+    "report_xdata",
+    "report_code",
     "p0_movx",
     "irq_refused",
     "irq_same_level",
@@ -51,6 +54,7 @@ const char* const Program_names[] = {
     "moves",
     "indirect_high",
     "edges",
+    "wrap",
     "logic",
 };
 

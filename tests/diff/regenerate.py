@@ -10,7 +10,8 @@ tavro: it runs the committed .hex and compares field by field.
 
 Directives in the program's comments (";" in assembler, "//" in C), one per line:
   diff: stop LABEL          where both simulators stop (default: done)
-  diff: s51-stop LABEL      where s51 stops instead (when a report ends tavro's run early)
+  diff: s51-stop LABEL      where s51 stops instead (when a report ends tavro's run early);
+                            LABEL may be a 4-digit hex address
   diff: args OPTIONS...     more options for tavro --batch (e.g. --xdata-256)
   diff: xdata A:B           also compare XDATA A..B (hex)
   diff: tavro F=V [F=V...]  TAVRO's own expected value of field F (PC, A, ..., CYCLES,
@@ -227,6 +228,8 @@ def regenerate(name, out_programs, out_expected):
         hex_path, labels = (build_asm if kind == "asm" else build_c)(name, work)
 
         def address(label):
+            if label not in labels and re.fullmatch(r"[0-9A-F]{4}", label):
+                return int(label, 16)
             if label not in labels:
                 raise Failure("%s: no label %s" % (name, label))
             return labels[label]
