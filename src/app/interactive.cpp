@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "app/modes.h"
+#include "files/temp_files.h"
 #include "platform/curses_terminal.h"
+#include "platform/termination.h"
 #include "ui/program.h"
 
 namespace tavro {
@@ -15,6 +17,7 @@ int Interactive_main(int argc, char** argv) {
                    stderr);
         return 2;
     }
+    Set_termination_cleanup(Remove_held_temp_files);
     try {
         Curses_terminal terminal;
         try {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/temp_files.h"
 #include "platform/headless_terminal.h"
 #include "platform/script.h"
+#include "platform/termination.h"
 
 namespace tavro {
 
@@ -57,6 +59,8 @@ int Script_main(int argc, char** argv) {
         if (item.kind != Script_item::Input)
             item.path = std::filesystem::absolute(item.path, ec).string();
 
+    Set_termination_cleanup(Remove_held_temp_files);
+    Install_termination_handlers();
     Headless_terminal terminal(std::move(parsed.items));
     terminal.End_runs_when_input_ends(true);
     int status = 0;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "files/temp_files.h"
+
 namespace tavro {
 namespace {
 
@@ -53,9 +55,16 @@ File_result Listing_output::Fail(int error_number) {
 
 void Listing_output::Discard() {
     if (file_ == nullptr) return;
+    const Termination_held held;
     std::fclose(file_);
     file_ = nullptr;
     unlink(temp_.c_str());
+    Forget_temp();
+}
+
+void Listing_output::Forget_temp() {
+    Release_temp_file(held_);
+    held_ = -1;
     temp_.clear();
 }
 
@@ -65,19 +74,25 @@ File_result Listing_output::Open(std::string_view path, bool append) {
     // Known now rather than after a whole run, when the lines could not
     // take the directory's place.
     if (Directory_exists(target_)) return {false, "  Listing not opened: " + Error_text(EISDIR) + " "};
-    const int fd = Create_temp_beside(target_, temp_);
-    if (fd < 0) {
-        const int error_number = errno;
-        temp_.clear();
-        return {false, "  Listing not opened: " + Error_text(error_number) + " "};
-    }
-    file_ = fdopen(fd, "wb");
-    if (file_ == nullptr) {
-        const int error_number = errno;
-        close(fd);
-        unlink(temp_.c_str());
-        temp_.clear();
-        return {false, "  Listing not opened: " + Error_text(error_number) + " "};
+    {
+        // The temporary file lives for the whole listing; a signal that ends
+        // the program removes it, and none may come before it is known.
+        const Termination_held held;
+        const int fd = Create_temp_beside(target_, temp_);
+        if (fd < 0) {
+            const int error_number = errno;
+            temp_.clear();
+            return {false, "  Listing not opened: " + Error_text(error_number) + " "};
+        }
+        file_ = fdopen(fd, "wb");
+        if (file_ == nullptr) {
+            const int error_number = errno;
+            close(fd);
+            unlink(temp_.c_str());
+            temp_.clear();
+            return {false, "  Listing not opened: " + Error_text(error_number) + " "};
+        }
+        held_ = Hold_temp_file(temp_);
     }
     if (append && File_exists(target_)) {
         const Read_file_result old = Read_whole_file(target_);
@@ -107,15 +122,16 @@ File_result Listing_output::Write_line(std::string_view text) {
 File_result Listing_output::Close() {
     if (file_ == nullptr) return {};
     if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) return Fail(errno);
+    const Termination_held held;
     const int closed = std::fclose(file_);
     file_ = nullptr;
     if (closed != 0 || rename(temp_.c_str(), target_.c_str()) != 0) {
         const int error_number = errno;
         unlink(temp_.c_str());
-        temp_.clear();
+        Forget_temp();
         return {false, "  Listing not written: " + Error_text(error_number) + " "};
     }
-    temp_.clear();
+    Forget_temp();
     return {};
 }
 

@@ -43,6 +43,7 @@ std::string Listing_header(const Date_time& now);
 // The open listing file. It is written into a temporary file beside the
 // target and renamed over it on Close, so a failed listing leaves an old
 // file as it was; appending starts the temporary file with the old content.
+// A signal that ends the program removes the temporary file (see temp_files.h).
 class Listing_output {
 public:
     Listing_output() = default;
@@ -65,10 +66,12 @@ public:
 private:
     File_result Put(std::string_view text);
     File_result Fail(int error_number);
+    void Forget_temp();
 
     std::FILE* file_ = nullptr;
     std::string target_;
     std::string temp_;
+    int held_ = -1;  // the slot that lets a signal remove temp_
 };
 
 }  // namespace tavro

@@ -29,6 +29,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/termination.h"
 
 namespace tavro {
 
@@ -65,16 +66,23 @@ void Write_all(const char* data, std::size_t length) {
     }
 }
 
-// Async-signal-safe: write() and tcsetattr() only.
+// Mouse reports (a button let go just after the last key) and keys that
+// came after the last read are not for the shell that gets the terminal back:
+// dropped once mouse reporting is off and the main screen is back.
+void Drop_pending_input() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
+
+// Async-signal-safe: write(), tcsetattr() and tcflush() only.
 void Put_terminal_back() {
     if (!restore.active) return;
     Write_all(restore.leave.data(), restore.leave_length);
     if (restore.have_termios) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &restore.original);
+    Drop_pending_input();
 }
 
 void On_termination(int sig) {
     if (sig == SIGINT && restore.suspended) return;  // meant for the child program
     Put_terminal_back();
+    Run_termination_cleanup();
     restore.active = 0;
     ::signal(sig, SIG_DFL);
     ::raise(sig);
@@ -321,6 +329,7 @@ Curses_terminal::~Curses_terminal() {
     curs_set(1);
     endwin();
     if (restore.have_termios) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &restore.original);
+    Drop_pending_input();
     restore.active = 0;
     std::set_terminate(restore.previous_terminate);
     Default_handlers();

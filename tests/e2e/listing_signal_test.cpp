@@ -1,0 +1,89 @@
+// A signal that ends a script-mode run while a trace listing is open: the
+// listing's temporary file goes with the program and the old listing stays.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace tavro {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::set<std::string> Names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+bool Has_temporary_listing(const fs::path& dir) {
+    for (const std::string& name : Names_in(dir))
+        if (name.starts_with(".KLEM51.LST.")) return true;
+    return false;
+}
+
+TEST(Listing_signal, SignalWithAListingOpenLeavesOnlyTheOldListing) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("tavro_listing_signal_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TAVRO_SOURCE_DIR) / "examples" / "demo.hex", dir / "demo.hex");
+    const std::string old = "old listing\r\n";
+    std::ofstream(dir / "KLEM51.LST", std::ios::binary) << old;
+    // The screen dump into a FIFO that nobody reads holds the program, with
+    // the listing open, until the signal comes.
+    ASSERT_EQ(::mkfifo((dir / "hold").c_str(), 0600), 0);
+    // Options / Listing: NoPrint -> LST1: -> File, overwrite; three steps traced.
+    std::ofstream(dir / "keys.txt")
+        << "SPACE \"F\" \"L\" \"demo.hex\" ENTER ESC ESC \"O\" \"L\" ENTER ENTER ESC \"O\" ESC "
+           "\"R\" \"S\" \"S\" \"S\" DUMP hold ESC \"F\" \"Q\" \"Y\"\n";
+    const std::set<std::string> names = Names_in(dir);
+
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null_fd = ::open("/dev/null", O_RDWR);
+            ::dup2(null_fd, 0);
+            ::dup2(null_fd, 1);
+            ::dup2(null_fd, 2);
+            if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            ::execl(TAVRO_EXE, TAVRO_EXE, "--script", "keys.txt", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        bool open = false;
+        for (int i = 0; i < 5000 && !(open = Has_temporary_listing(dir)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(open) << "the listing was not opened";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(Names_in(dir), names);
+        EXPECT_EQ(Read(dir / "KLEM51.LST"), old);
+    }
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavro
