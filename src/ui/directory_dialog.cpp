@@ -22,8 +22,6 @@ constexpr int Max_dir_entries = 255;
 constexpr int Dir_rows = 10, Dir_columns = 4;
 constexpr int Cell_width = 15, Name_width = 12;
 constexpr int First_row = 10, First_column = 12;
-constexpr int Last_row = First_row + Dir_rows - 1;
-constexpr int Last_cell_column = First_column + Cell_width * (Dir_columns - 1);  // 57
 constexpr std::string_view No_such_directory_named = "  No such directory  ";
 
 Dialog_fields& Dir_dialog(Ui& ui) { return Top_window(ui).record.dialog; }
