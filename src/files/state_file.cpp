@@ -31,8 +31,10 @@ std::uint8_t Safe_character(std::uint8_t c) {
 }
 
 void Write_memory_pages(Text_writer& w, const std::uint8_t* memory, const std::uint8_t* map,
-                        int pages, int page_size) {
+                        int pages, int page_size, Page_space space,
+                        const Page_progress& progress) {
     for (int page = 0; page < pages; ++page) {
+        if (progress) progress(space, page);
         if (map[page] == Map_pc) {
             const std::uint8_t* bytes = memory + page * page_size;
             for (int i = 0; i < page_size; ++i) {
@@ -46,8 +48,9 @@ void Write_memory_pages(Text_writer& w, const std::uint8_t* memory, const std::u
 }
 
 void Read_memory_pages(Text_reader& r, std::uint8_t* memory, const std::uint8_t* map, int pages,
-                       int page_size) {
+                       int page_size, Page_space space, const Page_progress& progress) {
     for (int page = 0; page < pages && r.ok(); ++page) {
+        if (progress) progress(space, page);
         if (map[page] == Map_pc) {
             std::uint8_t* bytes = memory + page * page_size;
             for (int i = 0; i < page_size; ++i) {
@@ -90,7 +93,7 @@ struct Staged_state {
 std::uint8_t Byte(Text_reader& r) { return static_cast<std::uint8_t>(r.Int(0, 255)); }
 std::uint16_t Word(Text_reader& r) { return static_cast<std::uint16_t>(r.Int(0, 65535)); }
 
-void Parse_state(Text_reader& r, Staged_state& st) {
+void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress) {
     Machine_state& m = st.m;
     Sim_settings& s = st.s;
 
@@ -252,9 +255,10 @@ void Parse_state(Text_reader& r, Staged_state& st) {
     Read_map_lines(r, s);
 
     m.Code_memory.fill(0);
-    Read_memory_pages(r, m.Code_memory.data(), s.Code_map.data(), Code_pages, Code_page_size);
+    Read_memory_pages(r, m.Code_memory.data(), s.Code_map.data(), Code_pages, Code_page_size,
+                      Page_space::Code, progress);
     Read_memory_pages(r, m.Xdata_memory.data(), s.Xdata_map.data(), Xdata_pages,
-                      Xdata_page_size);
+                      Xdata_page_size, Page_space::Xdata, progress);
 }
 
 // The stored values take effect in the order the file gives them: the SFRs
@@ -321,7 +325,7 @@ void Generator_listing(std::vector<std::string>& out, const Int_generator& g, in
 }  // namespace
 
 std::string State_file_content(const Settings_refs& refs, const Code_list_snapshot& code_list,
-                               const Date_time& now) {
+                               const Date_time& now, const Page_progress& progress) {
     const Machine_state& m = refs.sim.m;
     const Sim_settings& s = refs.sim.s;
     Text_writer w;
@@ -409,15 +413,17 @@ std::string State_file_content(const Settings_refs& refs, const Code_list_snapsh
 
     Write_mode_line(w, s, refs.ui);
     Write_map_lines(w, s);
-    Write_memory_pages(w, m.Code_memory.data(), s.Code_map.data(), Code_pages, Code_page_size);
+    Write_memory_pages(w, m.Code_memory.data(), s.Code_map.data(), Code_pages, Code_page_size,
+                       Page_space::Code, progress);
     Write_memory_pages(w, m.Xdata_memory.data(), s.Xdata_map.data(), Xdata_pages,
-                       Xdata_page_size);
+                       Xdata_page_size, Page_space::Xdata, progress);
     return w.Content();
 }
 
 File_result Store_state(std::string_view path, Settings_refs refs,
-                        const Code_list_snapshot& code_list, const Date_time& now) {
-    File_result result = Replace_file(path, State_file_content(refs, code_list, now));
+                        const Code_list_snapshot& code_list, const Date_time& now,
+                        const Page_progress& progress) {
+    File_result result = Replace_file(path, State_file_content(refs, code_list, now, progress));
     if (!result.ok) {
         result.error = "  Store failed: " + result.error + " ";
         return result;
@@ -426,7 +432,8 @@ File_result Store_state(std::string_view path, Settings_refs refs,
     return result;
 }
 
-Restore_result Restore_state(std::string_view path, Settings_refs refs) {
+Restore_result Restore_state(std::string_view path, Settings_refs refs,
+                             const Page_progress& progress) {
     Restore_result result;
     const Read_file_result file = Read_whole_file(path);
     if (!file.ok) {
@@ -441,7 +448,7 @@ Restore_result Restore_state(std::string_view path, Settings_refs refs) {
     }
 
     auto staged = std::make_unique<Staged_state>(refs);
-    Parse_state(r, *staged);
+    Parse_state(r, *staged, progress);
     if (!r.ok()) {
         result.error = "  Restore file error in line " + std::to_string(r.Error_line()) +
                        ", nothing changed ";

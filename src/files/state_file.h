@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,14 +43,20 @@ struct Code_list_snapshot {
     }
 };
 
+// Told of every memory page as its turn comes in the file, CODE 0..63 then
+// XDATA 0..255, whatever the page's map, so the screen can count along.
+enum class Page_space : std::uint8_t { Code, Xdata };
+using Page_progress = std::function<void(Page_space, int page)>;
+
 // The file content; the date line takes now.
 std::string State_file_content(const Settings_refs& refs, const Code_list_snapshot& code_list,
-                               const Date_time& now);
+                               const Date_time& now, const Page_progress& progress = {});
 
 // Writes the file atomically. On success a STORE pick entry is added; on
 // failure the old file is untouched, the error is returned and no entry added.
 File_result Store_state(std::string_view path, Settings_refs refs,
-                        const Code_list_snapshot& code_list, const Date_time& now);
+                        const Code_list_snapshot& code_list, const Date_time& now,
+                        const Page_progress& progress = {});
 
 enum class Restore_status : std::uint8_t {
     Restored,
@@ -68,7 +75,9 @@ struct Restore_result {
 // Then the SFRs go through their write routines, the conditions are
 // compiled, and a RESTORE pick entry is added. The screen work (listing
 // window, redraw, code list, interrupt level marks) is the caller's.
-Restore_result Restore_state(std::string_view path, Settings_refs refs);
+// progress hears of the pages as they are read, before anything is changed.
+Restore_result Restore_state(std::string_view path, Settings_refs refs,
+                             const Page_progress& progress = {});
 
 // The informational listing from the restored values and the file's date.
 std::vector<std::string> Restore_listing(const Settings_refs& refs, const Date_time& stored);

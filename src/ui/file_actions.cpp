@@ -3,6 +3,8 @@
 // file, directory and listing code.
 #include "ui/file_actions.h"
 
+#include <cstdio>
+
 #include "files/file_names.h"
 #include "files/intel_hex.h"
 #include "files/pick_list.h"
@@ -53,6 +55,20 @@ void Write_hex(Ui& ui, Save_mode mode) {
 
 // ---- STORE and RESTORE
 
+// Where the page count runs on the message line, right behind each text.
+constexpr int Store_page_column = 41;
+constexpr int Restore_page_column = 43;
+
+// Shows each memory page's number as the file reaches it.
+Page_progress Page_counter(Ui& ui, int column) {
+    return [&ui, column](Page_space, int page) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%4d", page);
+        ui.screen.Put_chars(Message_row, column, number);
+        ui.terminal.Present(ui.screen, false);
+    };
+}
+
 Code_list_snapshot Take_code_list(const Ui& ui) {
     using L = Screen_layout;
     Code_list_snapshot snapshot;
@@ -95,7 +111,7 @@ void Store_now(Ui& ui) {
     Ui_settings settings = Collect_ui_settings(ui);
     const File_result written =
         Store_state(ui.Full_path, Settings_refs{ui.sim, ui.names, ui.picks, settings}, code_list,
-                    Local_date_time());
+                    Local_date_time(), Page_counter(ui, Store_page_column));
     Restore_message(ui);
     if (!written.ok) Error_box(ui, written.error);
 }
@@ -115,7 +131,8 @@ void Restore_now(Ui& ui) {
     Show_message(ui, Restore_message_text);
     Ui_settings settings = Collect_ui_settings(ui);
     const Restore_result result =
-        Restore_state(ui.Full_path, Settings_refs{ui.sim, ui.names, ui.picks, settings});
+        Restore_state(ui.Full_path, Settings_refs{ui.sim, ui.names, ui.picks, settings},
+                      Page_counter(ui, Restore_page_column));
     switch (result.status) {
     case Restore_status::Wrong_version:
         Prompt(ui, Wrong_restore_version_text, {});

@@ -14,11 +14,12 @@
 #include <map>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "e2e/disk_files.h"
 
 namespace tavro {
 namespace {
@@ -58,12 +59,7 @@ const char* const Program_names[] = {
     "logic",
 };
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::Read_file;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
@@ -95,7 +91,7 @@ struct Expected {
 
 Expected Read_expected(const fs::path& path) {
     Expected e;
-    for (const std::string& line : Lines(Read(path))) {
+    for (const std::string& line : Lines(Read_file(path))) {
         if (line.rfind("#", 0) == 0) {
             e.notes.push_back(line);
         } else if (line.rfind("args:", 0) == 0) {
@@ -211,8 +207,8 @@ TEST_P(Differential, Final_state_agrees_with_the_reference) {
     command += " </dev/null";
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const std::vector<std::string> actual = Lines(Read(out));
-    const std::vector<std::string> err_lines = Lines(Read(err));
+    const std::vector<std::string> actual = Lines(Read_file(out));
+    const std::vector<std::string> err_lines = Lines(Read_file(err));
 
     std::string notes;
     for (const std::string& n : e.notes) notes += n + "\n";
@@ -263,7 +259,7 @@ using Code_image = std::map<std::uint16_t, std::uint8_t>;
 // The data records of an Intel HEX file; an empty image when it does not parse.
 Code_image Read_hex_image(const fs::path& path) {
     Code_image image;
-    for (const std::string& raw : Lines(Read(path))) {
+    for (const std::string& raw : Lines(Read_file(path))) {
         std::string line = raw;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (line.empty()) continue;

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "e2e/disk_files.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ struct Outcome {
     std::string err;
 };
 
-std::string Read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using tavro::e2e::Read_file;
 
 std::string Quote(const std::string& s) {
     std::string q = "'";

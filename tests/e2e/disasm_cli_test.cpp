@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "debug/documented_mnemonics.h"
+#include "e2e/disk_files.h"
 
 namespace tavro {
 namespace {
@@ -21,12 +21,7 @@ using documented::Hex;
 
 const std::string Fixtures = std::string(TAVRO_SOURCE_DIR) + "/tests/fixtures/hex/";
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::Read_file;
 
 std::string Quote(const std::string& arg) {
     std::string q = "'";
@@ -66,8 +61,8 @@ protected:
         const int raw = std::system(command.c_str());
         Run_result r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Read(out);
-        r.err = Read(err);
+        r.out = Read_file(out);
+        r.err = Read_file(err);
         return r;
     }
 
@@ -138,7 +133,7 @@ TEST_F(Cli, DisasmListsTheWholeOpcodeSpaceByteExact) {
 }
 
 TEST_F(Cli, DisasmOfLfOnlyFileEqualsCrLf) {
-    std::string lf = Read(Fixtures + "all_opcodes.hex");
+    std::string lf = Read_file(Fixtures + "all_opcodes.hex");
     for (std::size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
     const std::string path = Write("LF.HEX", lf);
     const Run_result a = Run({"--disasm", Fixtures + "all_opcodes.hex", "100:1FF"});

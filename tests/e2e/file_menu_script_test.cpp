@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/tmux_session.h"
+
 namespace tavro {
 namespace {
 
@@ -592,45 +594,6 @@ TEST_F(File_menu_script, DisassemblyListingAsksBeforeReplacingAFile) {
 
 // ---- OS Shell on a real terminal
 
-class Private_tmux {
-public:
-    explicit Private_tmux(std::string socket) : socket_(std::move(socket)) {}
-    ~Private_tmux() { Run("kill-server"); }
-    int Run(const std::string& args) {
-        return std::system(("tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1")
-                               .c_str());
-    }
-    std::string Screen() {
-        std::string out;
-        const std::string cmd = "tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t fm 2>/dev/null";
-        if (std::FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            std::size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            pclose(p);
-        }
-        return out;
-    }
-    // Waits (a few seconds at most) until the pane shows text.
-    bool Wait_for(const std::string& text) {
-        for (int i = 0; i < 300; ++i) {
-            if (Screen().find(text) != std::string::npos) return true;
-            usleep(20000);
-        }
-        return false;
-    }
-    bool Wait_for_screen(const std::string& screen) {
-        for (int i = 0; i < 300; ++i) {
-            if (Screen() == screen) return true;
-            usleep(20000);
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-};
-
 TEST_F(File_menu_script, OsShellThatCannotStartShowsTheErrorAndEscReturns) {
     ASSERT_EQ(Run(std::string(Start) + "DUMP before.txt \"O\" DUMP error.txt \"Q\" ENTER "
                                        "DUMP still.txt ESC DUMP after.txt",
@@ -648,31 +611,31 @@ TEST_F(File_menu_script, OsShellThatCannotStartShowsTheErrorAndEscReturns) {
 }
 
 TEST_F(File_menu_script, OsShellHandsTheTerminalOverAndComesBackToTheSameScreen) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+    if (!e2e::Tmux_present()) GTEST_SKIP() << "tmux is missing";
     Write("run.sh", "cd '" + dir + "' && SHELL=/bin/sh TERM=xterm-256color exec '" +
                         std::string(TAVRO_EXE) + "'\n");
-    Private_tmux tmux("tavro-fm-" + std::to_string(getpid()));
-    ASSERT_EQ(tmux.Run("new-session -d -s fm -x 80 -y 25 'sh " + Path("run.sh") + "'"), 0);
+    e2e::Tmux_session tmux("tavro-fm-" + std::to_string(getpid()), "fm");
+    ASSERT_EQ(tmux.Start(Path("run.sh")), 0);
     ASSERT_TRUE(tmux.Wait_for("Press any key")) << tmux.Screen();
-    tmux.Run("send-keys -t fm Space");
+    tmux.Keys("Space");
     ASSERT_TRUE(tmux.Wait_for("Interrupt")) << tmux.Screen();
-    tmux.Run("send-keys -t fm F");
+    tmux.Keys("F");
     ASSERT_TRUE(tmux.Wait_for("OS Shell")) << tmux.Screen();
     usleep(200000);
     const std::string before = tmux.Screen();
 
-    tmux.Run("send-keys -t fm O");
+    tmux.Keys("O");
     ASSERT_TRUE(tmux.Wait_for("Type EXIT to return to TAVRO  ...")) << tmux.Screen();
-    tmux.Run("send-keys -t fm 'echo shell-$((6*7))' Enter");
+    tmux.Keys("'echo shell-$((6*7))' Enter");
     EXPECT_TRUE(tmux.Wait_for("shell-42")) << tmux.Screen();
-    tmux.Run("send-keys -t fm exit Enter");
+    tmux.Keys("exit Enter");
     EXPECT_TRUE(tmux.Wait_for_screen(before)) << tmux.Screen() << "\nexpected:\n" << before;
 
     // The program still takes keys: Quit, Y.
-    tmux.Run("send-keys -t fm Q");
+    tmux.Keys("Q");
     ASSERT_TRUE(tmux.Wait_for("Are you sure to quit")) << tmux.Screen();
-    tmux.Run("send-keys -t fm Y");
-    for (int i = 0; i < 300 && !Exists("TAVRO.PCK"); ++i) usleep(20000);
+    tmux.Keys("Y");
+    e2e::Wait_until([&] { return Exists("TAVRO.PCK"); });
     EXPECT_TRUE(Exists("TAVRO.PCK"));
 }
 

@@ -15,21 +15,17 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "e2e/disk_files.h"
 
 namespace tavro {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using e2e::Read_file;
 
 // Lines as the files have them: CR LF in the program's files, LF in dumps.
 std::vector<std::string> Lines(const std::string& text, const std::string& end_of_line = "\r\n") {
@@ -133,7 +129,7 @@ TEST_P(Input_window_bad_input, ShowsItsMessageAndChangesNothing) {
     const Window_row& row = GetParam();
     // The same run without the bad input, in the same directory.
     ASSERT_NO_FATAL_FAILURE(Run(std::string("SPACE") + Store_and_quit));
-    const std::string state = Read(dir / "AFTER.I51"), pick = Read(dir / "TAVRO.PCK");
+    const std::string state = Read_file(dir / "AFTER.I51"), pick = Read_file(dir / "TAVRO.PCK");
     ASSERT_FALSE(state.empty());
     ASSERT_FALSE(pick.empty());
     fs::remove(dir / "AFTER.I51");
@@ -142,7 +138,7 @@ TEST_P(Input_window_bad_input, ShowsItsMessageAndChangesNothing) {
 
     ASSERT_NO_FATAL_FAILURE(Run(std::string("SPACE ") + row.open + " " + row.typed +
                                 " ENTER DUMP message.txt " + row.close + Store_and_quit));
-    const std::vector<std::string> screen = Lines(Read(dir / "message.txt"), "\n");
+    const std::vector<std::string> screen = Lines(Read_file(dir / "message.txt"), "\n");
     ASSERT_GE(screen.size(), static_cast<std::size_t>(row.row));
     const std::string shown = screen[static_cast<std::size_t>(row.row - 1)];
     EXPECT_NE(shown.find(row.message), std::string::npos) << shown;
@@ -151,9 +147,9 @@ TEST_P(Input_window_bad_input, ShowsItsMessageAndChangesNothing) {
     std::set<std::string> now = Names();
     EXPECT_EQ(now.erase("AFTER.I51") + now.erase("TAVRO.PCK"), 2u) << "the store or the quit failed";
     EXPECT_EQ(now, names);
-    Expect_same_but("TAVRO.PCK", Read(dir / "TAVRO.PCK"), pick, row.remembered.pck_first,
+    Expect_same_but("TAVRO.PCK", Read_file(dir / "TAVRO.PCK"), pick, row.remembered.pck_first,
                     row.remembered.pck_last, 0);
-    Expect_same_but("AFTER.I51", Read(dir / "AFTER.I51"), state, row.remembered.state,
+    Expect_same_but("AFTER.I51", Read_file(dir / "AFTER.I51"), state, row.remembered.state,
                     row.remembered.state, State_date_line);
 }
 

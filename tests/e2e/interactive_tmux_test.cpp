@@ -6,57 +6,23 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "e2e/disk_files.h"
+#include "e2e/tmux_session.h"
+
 namespace tavro {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Tmux_session {
-public:
-    explicit Tmux_session(std::string socket) : socket_(std::move(socket)) {}
-    ~Tmux_session() { Run("kill-server"); }
-    int Run(const std::string& args) {
-        const std::string cmd =
-            "tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1";
-        return std::system(cmd.c_str());
-    }
-    std::string Screen() {
-        const std::string cmd = "tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t app 2>/dev/null";
-        std::string out;
-        if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            std::size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            ::pclose(p);
-        }
-        return out;
-    }
-    void Keys(const std::string& keys) { Run("send-keys -t app " + keys); }
-    bool Wait_for(const std::string& text, int seconds = 10) {
-        for (int i = 0; i < seconds * 50; ++i) {
-            if (Screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-};
-
-std::string Read_file(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using e2e::Read_file;
+using e2e::Tmux_session;
+using e2e::Wait_until;
 
 // A left press and release on a cell, as an xterm reports it (SGR mode).
 std::string Click(int row, int column) {
@@ -104,7 +70,7 @@ int Row_of(const std::string& screen, const std::string& text) {
 }
 
 TEST(Interactive_tmux, LoadsTheExampleStepsGoesStopsAndQuitsByKeysAndMouse) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+    if (!e2e::Tmux_present()) GTEST_SKIP() << "tmux is missing";
     const std::string id = std::to_string(::getpid());
     const fs::path dir = fs::temp_directory_path() / ("tavro_tmux_app_" + id);
     fs::remove_all(dir);
@@ -113,9 +79,8 @@ TEST(Interactive_tmux, LoadsTheExampleStepsGoesStopsAndQuitsByKeysAndMouse) {
     std::ofstream(dir / "run.sh") << "cd '" << dir.string() << "' && '" << TAVRO_EXE
                                   << "' demo.hex; echo \"EXIT=$?\" > done; sleep 60\n";
 
-    Tmux_session tmux("tavro-app-" + id);
-    ASSERT_EQ(tmux.Run("new-session -d -s app -x 80 -y 25 'sh " + (dir / "run.sh").string() + "'"),
-              0);
+    Tmux_session tmux("tavro-app-" + id, "app");
+    ASSERT_EQ(tmux.Start((dir / "run.sh").string()), 0);
 
     ASSERT_TRUE(tmux.Wait_for("Press any key")) << tmux.Screen();
     tmux.Keys("Space");
@@ -196,8 +161,7 @@ TEST(Interactive_tmux, LoadsTheExampleStepsGoesStopsAndQuitsByKeysAndMouse) {
     tmux.Keys("q");
     ASSERT_TRUE(tmux.Wait_for("Are you sure to quit ?")) << tmux.Screen();
     tmux.Keys("n");
-    for (int i = 0; i < 250 && tmux.Screen().find("Are you sure") != std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Wait_until([&] { return tmux.Screen().find("Are you sure") == std::string::npos; }, 5);
     screen = tmux.Screen();
     EXPECT_EQ(screen.find("Are you sure"), std::string::npos) << screen;
 
@@ -212,8 +176,7 @@ TEST(Interactive_tmux, LoadsTheExampleStepsGoesStopsAndQuitsByKeysAndMouse) {
     const int yes_column = Column_of(screen, question_row, "(Y/") + 1;
     ASSERT_GT(yes_column, 1) << screen;
     tmux.Keys(Click(question_row, yes_column));
-    for (int i = 0; i < 500 && Read_file(dir / "done").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Wait_until([&] { return !Read_file(dir / "done").empty(); });
     EXPECT_EQ(Read_file(dir / "done"), "EXIT=0\n") << tmux.Screen();
     EXPECT_TRUE(fs::exists(dir / "TAVRO.PCK"));
     // The terminal has its own screen back.

@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "e2e/disk_files.h"
 #include "files/intel_hex.h"
 #include "files/state_file.h"
 #include "targets/settings_bundle.h"
@@ -29,19 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::set<std::string> Names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
+using e2e::Names_in;
+using e2e::Read_file;
 
 class Signal_test : public testing::Test {
 protected:
@@ -125,7 +114,7 @@ TEST_F(Signal_test, SignalDuringStoresLeavesTheOldOrANewWholeFile) {
 }
 
 TEST_F(Signal_test, SignalDuringHexSavesLeavesTheOldOrANewWholeFile) {
-    const std::string old = Read(dir / "demo.hex");
+    const std::string old = Read_file(dir / "demo.hex");
     std::ofstream(dir / "X.HEX", std::ios::binary) << old;
     std::string keys = "SPACE \"F\" \"L\" \"demo.hex\" ENTER \"F\" ";
     for (int i = 0; i < 3000; ++i) keys += "\"S\" \"X.HEX 0 FFFF\" ENTER \"O\" ";

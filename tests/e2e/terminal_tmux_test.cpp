@@ -10,15 +10,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "e2e/disk_files.h"
+#include "e2e/tmux_session.h"
 #include "files/pick_list.h"
 #include "targets/settings_bundle.h"
 
@@ -27,87 +28,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class Tmux {
-public:
-    explicit Tmux(std::string socket) : socket_(std::move(socket)) {}
-    ~Tmux() { Run("kill-server"); }
-    int Run(const std::string& args) {
-        return std::system(("tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1").c_str());
-    }
-    std::string Output(const std::string& args) {
-        std::string out;
-        if (std::FILE* p = ::popen(("tmux -u -f /dev/null -L " + socket_ + " " + args + " 2>/dev/null").c_str(), "r")) {
-            char buf[4096];
-            std::size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            ::pclose(p);
-        }
-        return out;
-    }
-    void Keys(const std::string& keys) { Run("send-keys -t app " + keys); }
-    std::string Screen() { return Output("capture-pane -p -t app"); }
-    std::string Flag(const std::string& name) {
-        std::string v = Output("display-message -p -t app '#{" + name + "}'");
-        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
-        return v;
-    }
-    bool Wait_for(const std::string& text) {
-        for (int i = 0; i < 500; ++i) {
-            if (Screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    bool Wait_for_screen(const std::string& screen) {
-        for (int i = 0; i < 500; ++i) {
-            if (Screen() == screen) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    bool Wait_flag(const std::string& name, const std::string& value) {
-        for (int i = 0; i < 500; ++i) {
-            if (Flag(name) == value) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-};
+using e2e::Names_in;
+using e2e::Read_file;
+using e2e::Tmux_session;
+using e2e::Wait_until;
 
 bool Wait_for_file(const fs::path& p) {
-    for (int i = 0; i < 500; ++i) {
-        if (!Read(p).empty()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return Wait_until([&] { return !Read_file(p).empty(); });
 }
 
 // The program the shell of the pane runs now (its one child).
-pid_t Program_pid(Tmux& tmux) {
+pid_t Program_pid(Tmux_session& tmux) {
     const std::string shell = tmux.Flag("pane_pid");
-    for (int i = 0; i < 500; ++i) {
-        std::istringstream children(Read("/proc/" + shell + "/task/" + shell + "/children"));
-        pid_t pid = 0;
-        if (children >> pid && pid > 0) return pid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
+    pid_t pid = 0;
+    Wait_until([&] {
+        std::istringstream children(Read_file("/proc/" + shell + "/task/" + shell + "/children"));
+        return children >> pid && pid > 0;
+    });
+    return pid > 0 ? pid : 0;
 }
 
 class Terminal_tmux : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+        if (!e2e::Tmux_present()) GTEST_SKIP() << "tmux is missing";
         dir = fs::temp_directory_path() / ("tavro_terminal_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -122,8 +66,8 @@ protected:
                 << n << "; stty -g > stty_after" << n << "\n";
         run << "sleep 60\n";
         run.close();
-        tmux = std::make_unique<Tmux>("tavro-term-" + std::to_string(::getpid()));
-        ASSERT_EQ(tmux->Run("new-session -d -s app -x 80 -y 25 'sh " + (dir / "run.sh").string() + "'"), 0);
+        tmux = std::make_unique<Tmux_session>("tavro-term-" + std::to_string(::getpid()), "app");
+        ASSERT_EQ(tmux->Start((dir / "run.sh").string()), 0);
     }
     void TearDown() override {
         tmux.reset();
@@ -144,9 +88,9 @@ protected:
         const std::string done = "done" + std::to_string(n);
         ASSERT_TRUE(Wait_for_file(dir / done)) << tmux->Screen();
         ASSERT_TRUE(Wait_for_file(dir / ("stty_after" + std::to_string(n))));
-        EXPECT_EQ(Read(dir / done), status + "\n");
-        EXPECT_EQ(Read(dir / ("stty_after" + std::to_string(n))),
-                  Read(dir / ("stty_before" + std::to_string(n))));
+        EXPECT_EQ(Read_file(dir / done), status + "\n");
+        EXPECT_EQ(Read_file(dir / ("stty_after" + std::to_string(n))),
+                  Read_file(dir / ("stty_before" + std::to_string(n))));
         EXPECT_EQ(tmux->Flag("alternate_on"), "0");
         EXPECT_EQ(tmux->Flag("mouse_any_flag"), "0");
         EXPECT_EQ(tmux->Flag("cursor_flag"), "1");
@@ -154,8 +98,7 @@ protected:
 
     // Nothing but what the runs write themselves: no work file of a store.
     void Expect_only_files(std::set<std::string> expected) {
-        for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-            const std::string name = e.path().filename().string();
+        for (const std::string& name : Names_in(dir)) {
             if (name.rfind("stty_", 0) == 0 || name.rfind("done", 0) == 0) continue;
             EXPECT_EQ(expected.erase(name), 1u) << name;
         }
@@ -163,7 +106,7 @@ protected:
     }
 
     fs::path dir;
-    std::unique_ptr<Tmux> tmux;
+    std::unique_ptr<Tmux_session> tmux;
 };
 
 TEST_F(Terminal_tmux, ResizeBelow80x25AndBackKeepsTheDialogThenSignalsRestoreTheTerminal) {
@@ -185,11 +128,11 @@ TEST_F(Terminal_tmux, ResizeBelow80x25AndBackKeepsTheDialogThenSignalsRestoreThe
         << before;
     for (const char* size : {"-x 79 -y 25", "-x 80 -y 24", "-x 40 -y 10"}) {
         SCOPED_TRACE(size);
-        tmux->Run(std::string("resize-window -t app ") + size);
+        tmux->Resize(size);
         EXPECT_TRUE(tmux->Wait_for("columns")) << tmux->Screen();
         tmux->Keys("9");  // typed on the unreadable screen: dropped
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        tmux->Run("resize-window -t app -x 80 -y 25");
+        tmux->Resize("-x 80 -y 25");
         // tmux hands the new size on a moment later; keys before it are dropped.
         EXPECT_TRUE(tmux->Wait_for_screen(before)) << tmux->Screen();
     }
@@ -234,7 +177,7 @@ TEST_F(Terminal_tmux, ResizeBelow80x25AndBackKeepsTheDialogThenSignalsRestoreThe
     tmux->Keys("y");
     ::kill(third, SIGHUP);
     ASSERT_TRUE(Wait_for_file(dir / "done3"));
-    Expect_terminal_back(3, Read(dir / "done3") == "0\n" ? "0" : std::to_string(128 + SIGHUP));
+    Expect_terminal_back(3, Read_file(dir / "done3") == "0\n" ? "0" : std::to_string(128 + SIGHUP));
     if (fs::exists(dir / "TAVRO.PCK")) {
         Fuzz_settings read_back;
         EXPECT_EQ(Read_pick_file((dir / "TAVRO.PCK").string(), read_back.Refs()).status,

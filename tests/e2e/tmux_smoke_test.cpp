@@ -12,10 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "e2e/disk_files.h"
+#include "e2e/tmux_session.h"
 #include "platform/curses_terminal.h"
 #include "platform/key_decoder.h"
 
@@ -85,68 +86,15 @@ TEST(CursesChild, DISABLED_RunAsJob) {
     std::ofstream(done_path) << code << std::endl;
 }
 
-class Tmux {
-public:
-    explicit Tmux(std::string socket) : socket_(std::move(socket)) {}
-    ~Tmux() { Run("kill-server"); }
-    int Run(const std::string& args) {
-        std::string cmd = "tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1";
-        return std::system(cmd.c_str());
-    }
-    std::string Output(const std::string& args) {
-        std::string cmd = "tmux -u -f /dev/null -L " + socket_ + " " + args + " 2>/dev/null";
-        std::string out;
-        if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            std::size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            ::pclose(p);
-        }
-        return out;
-    }
-    std::string Screen() { return Output("capture-pane -p -t smoke"); }
-    std::string Flag(const std::string& name) {
-        std::string v = Output("display-message -p -t smoke '#{" + name + "}'");
-        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
-        return v;
-    }
-    // Waits until the pane shows text; false after a few seconds.
-    bool Wait_for(const std::string& text) {
-        for (int i = 0; i < 250; ++i) {
-            if (Screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    bool Wait_flag(const std::string& name, const std::string& value) {
-        for (int i = 0; i < 250; ++i) {
-            if (Flag(name) == value) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-};
-
-std::string Read_file(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using e2e::Read_file;
+using e2e::Tmux_session;
 
 bool Wait_for_file_text(const fs::path& p, const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-        if (Read_file(p).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return e2e::Wait_until([&] { return Read_file(p).find(text) != std::string::npos; });
 }
 
 TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+    if (!e2e::Tmux_present()) GTEST_SKIP() << "tmux is missing";
     const std::string id = std::to_string(::getpid());
     const fs::path dir = fs::temp_directory_path() / ("tavro_tmux_" + id);
     fs::remove_all(dir);
@@ -162,17 +110,15 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     const std::string script = run("1") + run("2") + run("3") + "sleep 60";
     std::ofstream(dir / "run.sh") << script << "\n";
 
-    Tmux tmux("tavro-smoke-" + id);
-    ASSERT_EQ(tmux.Run("new-session -d -s smoke -x 80 -y 25 'sh " + (dir / "run.sh").string() +
-                       "'"),
-              0);
+    Tmux_session tmux("tavro-smoke-" + id, "smoke");
+    ASSERT_EQ(tmux.Start((dir / "run.sh").string()), 0);
 
     // First run: the screen, keys, a click, a resize, then Q.
     ASSERT_TRUE(tmux.Wait_for("TAVRO smoke ┌─┐ ╔═╗ ↑↓")) << tmux.Screen();
     EXPECT_TRUE(tmux.Wait_for("mouse: yes colour"));
     // Attributes as colours: 1F bright white on blue, 4F on red, 70 black on
     // grey, 8E blinking yellow.
-    const std::string coloured = tmux.Output("capture-pane -p -e -t smoke");
+    const std::string coloured = tmux.Coloured_screen();
     EXPECT_NE(coloured.find("\033[97m\033[44mTAVRO smoke"), std::string::npos) << coloured;
     EXPECT_NE(coloured.find("\033[97m\033[41mmouse:"), std::string::npos);
     EXPECT_NE(coloured.find("\033[30m\033[47myes"), std::string::npos);
@@ -198,28 +144,27 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
         {"DC", "EVENT 10: KEY 211 RAW 83"},
     };
     for (const Step& step : steps) {
-        tmux.Run(std::string("send-keys -t smoke ") + step.keys);
+        tmux.Keys(step.keys);
         EXPECT_TRUE(tmux.Wait_for(step.shown)) << step.keys << "\n" << tmux.Screen();
     }
 
-    tmux.Run("resize-window -t smoke -x 60 -y 20");
+    tmux.Resize("-x 60 -y 20");
     EXPECT_TRUE(tmux.Wait_for("at least 80 columns")) << tmux.Screen();
-    tmux.Run("send-keys -t smoke x");  // typed on the unreadable screen: dropped
+    tmux.Keys("x");  // typed on the unreadable screen: dropped
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    tmux.Run("resize-window -t smoke -x 80 -y 25");
+    tmux.Resize("-x 80 -y 25");
     EXPECT_TRUE(tmux.Wait_for("TAVRO smoke")) << tmux.Screen();
     EXPECT_TRUE(tmux.Wait_for("EVENT 10: KEY 211"));
     EXPECT_TRUE(tmux.Wait_for("bottom row"));
 
     // On a larger terminal a press beside the 80x25 screen is no click.
-    tmux.Run("resize-window -t smoke -x 100 -y 30");
-    tmux.Run("send-keys -t smoke -H 1b 5b 3c 30 3b 39 30 3b 32 38 4d 1b 5b 3c 30 3b 39 30 3b 32 "
-             "38 6d");
-    tmux.Run("send-keys -t smoke z");
+    tmux.Resize("-x 100 -y 30");
+    tmux.Keys("-H 1b 5b 3c 30 3b 39 30 3b 32 38 4d 1b 5b 3c 30 3b 39 30 3b 32 38 6d");
+    tmux.Keys("z");
     EXPECT_TRUE(tmux.Wait_for("EVENT 11: KEY 90 RAW 122")) << tmux.Screen();
-    tmux.Run("resize-window -t smoke -x 80 -y 25");
+    tmux.Resize("-x 80 -y 25");
 
-    tmux.Run("send-keys -t smoke q");
+    tmux.Keys("q");
     ASSERT_TRUE(Wait_for_file_text(dir / "done1", "\n")) << tmux.Screen();
     EXPECT_EQ(Read_file(dir / "done1"), "0\n");
     EXPECT_NE(Read_file(dir / "log1").find("EVENT 12: KEY 81 RAW 113"), std::string::npos)
@@ -233,13 +178,13 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     const int pid = std::atoi(Read_file(dir / "log2").substr(4).c_str());
     ASSERT_GT(pid, 0);
 
-    tmux.Run("send-keys -t smoke C-z");
+    tmux.Keys("C-z");
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0")) << tmux.Screen();
     EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
     ::kill(pid, SIGCONT);
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "1"));
     EXPECT_TRUE(tmux.Wait_for("TAVRO smoke")) << tmux.Screen();
-    tmux.Run("send-keys -t smoke F2");
+    tmux.Keys("F2");
     EXPECT_TRUE(tmux.Wait_for("EVENT 1: KEY 188 RAW 60")) << tmux.Screen();
 
     ::kill(pid, SIGTERM);

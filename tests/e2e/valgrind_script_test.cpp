@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "e2e/disk_files.h"
 
 namespace tavro {
 namespace {
@@ -29,12 +30,7 @@ constexpr bool Sanitized = false;
 constexpr bool Sanitized = false;
 #endif
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using e2e::Read_file;
 
 TEST(Valgrind, WholeScriptRunIsClean) {
     if (Sanitized) GTEST_SKIP() << "valgrind cannot run a sanitizer build";
@@ -58,13 +54,13 @@ TEST(Valgrind, WholeScriptRunIsClean) {
                             "' --script keys.txt >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << Read(dir / "err.txt");
-    EXPECT_EQ(Read(dir / "err.txt"), "");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Read_file(dir / "err.txt");
+    EXPECT_EQ(Read_file(dir / "err.txt"), "");
     // The run went where the keys lead: the files it writes are there.
     EXPECT_TRUE(fs::exists(dir / "A.I51"));
     EXPECT_TRUE(fs::exists(dir / "X.HEX"));
-    EXPECT_NE(Read(dir / "TAVRO.PCK").find("1.10592"), std::string::npos);
-    EXPECT_NE(Read(dir / "screen.txt").find("File"), std::string::npos);
+    EXPECT_NE(Read_file(dir / "TAVRO.PCK").find("1.10592"), std::string::npos);
+    EXPECT_NE(Read_file(dir / "screen.txt").find("File"), std::string::npos);
     if (!HasFailure()) fs::remove_all(dir);
 }
 

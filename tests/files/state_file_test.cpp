@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -373,6 +375,46 @@ TEST_F(State_restore, PagesNotInTheFileClearCodeAndKeepXdata) {
     EXPECT_EQ(m.Xdata_memory[0x0105], a.sim->m.Xdata_memory[0x0105]);
     EXPECT_EQ(m.Xdata_memory[0x0205], 0x77);    // board
     EXPECT_EQ(m.Xdata_memory[0x0305], 0x77);    // not present
+}
+
+// Every page is counted, whatever its map, in the order of the file.
+TEST_F(State_restore, PagesAreCountedInFileOrderOnStoreAndRestore) {
+    using Heard = std::vector<std::pair<Page_space, int>>;
+    Heard expected;
+    for (int page = 0; page < 64; ++page) expected.emplace_back(Page_space::Code, page);
+    for (int page = 0; page < 256; ++page) expected.emplace_back(Page_space::Xdata, page);
+    auto sink = [](Heard& into) {
+        return [&into](Page_space space, int page) { into.emplace_back(space, page); };
+    };
+
+    Settings_bundle a;
+    testing::Fill_settings(a);  // CODE and XDATA maps of all four kinds
+    testing::Fill_machine(a);
+    Heard stored;
+    ASSERT_TRUE(
+        Store_state(Path("COUNT.I51"), a.Refs(), Sample_code_list(), Stored_at, sink(stored)).ok);
+    EXPECT_EQ(stored, expected);
+
+    Settings_bundle b;
+    Heard restored;
+    ASSERT_EQ(Restore_state(Path("COUNT.I51"), b.Refs(), sink(restored)).status,
+              Restore_status::Restored);
+    EXPECT_EQ(restored, expected);
+
+    // A file cut inside the XDATA pages is counted up to the page that is
+    // short and then rejected as a whole.
+    std::vector<std::string> lines = Lines_of(Read_whole_file(Path("COUNT.I51")).content);
+    lines.resize(lines.size() - 4);
+    Write("CUT.I51", Join_lines(lines));
+    Settings_bundle c;
+    const std::string before = Snapshot(c);
+    Heard cut;
+    EXPECT_EQ(Restore_state(Path("CUT.I51"), c.Refs(), sink(cut)).status, Restore_status::Bad_file);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut.back().first, Page_space::Xdata);
+    EXPECT_LT(cut.back().second, 255);
+    EXPECT_TRUE(std::equal(cut.begin(), cut.end(), expected.begin()));
+    EXPECT_EQ(Snapshot(c), before);
 }
 
 TEST_F(State_restore, CycleTimeFollowsTheFrequency) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,93 @@ TEST_F(File_ui_test, DirectoryOfAnUnknownDirectoryIsReported) {
     EXPECT_EQ(Text(10, 6, 6 + 21 + static_cast<int>(dir.size()) + 5),
               "  No such directory  " + dir + "/NONE ");
     EXPECT_EQ(ui.names.Dir_mask, mask);
+}
+
+// ---- STORE and RESTORE page count
+
+// Keeps the numbers that row 25 showed at columns first..first + 3 each time
+// the screen was presented behind the given message text.
+class Page_count_terminal : public Headless_terminal {
+public:
+    void Present(const Text_screen& screen, bool force) override {
+        Headless_terminal::Present(screen, force);
+        if (text.empty() || Row_text(screen, 1, first - 1) != text.substr(0, first - 1)) return;
+        const std::string number = Row_text(screen, first, first + 3);
+        if (number != "    ") numbers.push_back(number);
+    }
+    static std::string Row_text(const Text_screen& screen, int from, int to) {
+        std::string s;
+        for (int c = from; c <= to; ++c) s.push_back(static_cast<char>(screen.At(25, c).ch));
+        return s;
+    }
+    std::string text;
+    int first = 0;
+    std::vector<std::string> numbers;
+};
+
+class Page_count_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavro_pct_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        saved_cwd = fs::current_path();
+        Set_default_paths(ui.names, dir);
+        Reset_window_stack(ui);
+        under_menu = Row25();
+        Open_window(ui, Window_id::File_menu);
+    }
+    void TearDown() override {
+        fs::current_path(saved_cwd);
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    std::string Row25() const { return Page_count_terminal::Row_text(ui.screen, 1, 80); }
+
+    std::unique_ptr<Simulator> sim = Make_simulator();
+    Page_count_terminal terminal;
+    Ui ui{*sim, terminal};
+    std::string dir, under_menu;
+    fs::path saved_cwd;
+};
+
+std::vector<std::string> Counted(int pages) {
+    std::vector<std::string> out;
+    char number[8];
+    for (int page = 0; page < pages; ++page) {
+        std::snprintf(number, sizeof number, "%4d", page);
+        out.emplace_back(number);
+    }
+    return out;
+}
+
+TEST_F(Page_count_test, RunsBehindTheMessageAndLeavesTheLineAsItWas) {
+    std::vector<std::string> expected = Counted(64);
+    const std::vector<std::string> xdata = Counted(256);
+    expected.insert(expected.end(), xdata.begin(), xdata.end());
+    const std::string before = Row25();
+
+    terminal.text = "  Store all information of Simulation ...";
+    terminal.first = 41;
+    ui.Message_text = "COUNT.I51";
+    Store_handler(ui);
+    ASSERT_TRUE(fs::exists(dir + "/COUNT.I51"));
+    EXPECT_EQ(terminal.numbers, expected);
+    // The STORE ends by putting the message line back: no number is left.
+    EXPECT_EQ(Row25(), before);
+
+    terminal.text = "  Restore all Information of Simulation ...";
+    terminal.first = 43;
+    terminal.numbers.clear();
+    terminal.Add_key(Key_escape);  // leaves the listing
+    ui.Message_text = "COUNT.I51";
+    Restore_handler(ui);
+    EXPECT_FALSE(terminal.Input_left());
+    EXPECT_EQ(terminal.numbers, expected);
+    // Afterwards the message line is put back and the File menu closed, so
+    // no number is left.
+    EXPECT_EQ(ui.messages.Depth, 0);
+    EXPECT_EQ(Row25(), under_menu);
 }
 
 // ---- Pick window
