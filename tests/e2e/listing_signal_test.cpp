@@ -16,27 +16,16 @@
 #include <string>
 #include <thread>
 
+#include "e2e/disk_files.h"
+#include "e2e/process.h"
+
 namespace tavro {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::set<std::string> Names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 bool Has_temporary_listing(const fs::path& dir) {
-    for (const std::string& name : Names_in(dir))
+    for (const std::string& name : e2e::Names_in(dir))
         if (name.starts_with(".KLEM51.LST.")) return true;
     return false;
 }
@@ -56,21 +45,12 @@ TEST(Listing_signal, SignalWithAListingOpenLeavesOnlyTheOldListing) {
     std::ofstream(dir / "keys.txt")
         << "SPACE \"F\" \"L\" \"demo.hex\" ENTER ESC ESC \"O\" \"L\" ENTER ENTER ESC \"O\" ESC "
            "\"R\" \"S\" \"S\" \"S\" DUMP hold ESC \"F\" \"Q\" \"Y\"\n";
-    const std::set<std::string> names = Names_in(dir);
+    const std::set<std::string> names = e2e::Names_in(dir);
 
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
-        const pid_t pid = ::fork();
+        const pid_t pid = testing::Start_script_in(dir.string());
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int null_fd = ::open("/dev/null", O_RDWR);
-            ::dup2(null_fd, 0);
-            ::dup2(null_fd, 1);
-            ::dup2(null_fd, 2);
-            if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            ::execl(TAVRO_EXE, TAVRO_EXE, "--script", "keys.txt", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
         bool open = false;
         for (int i = 0; i < 5000 && !(open = Has_temporary_listing(dir)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -79,8 +59,8 @@ TEST(Listing_signal, SignalWithAListingOpenLeavesOnlyTheOldListing) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(open) << "the listing was not opened";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-        EXPECT_EQ(Names_in(dir), names);
-        EXPECT_EQ(Read(dir / "KLEM51.LST"), old);
+        EXPECT_EQ(e2e::Names_in(dir), names);
+        EXPECT_EQ(e2e::Read_file(dir / "KLEM51.LST"), old);
     }
     if (!HasFailure()) fs::remove_all(dir);
 }

@@ -96,6 +96,22 @@ inline Process_result Run_tavro(const std::vector<std::string>& args,
     return result;
 }
 
+// Starts the program in script mode on dir/keys.txt, in dir, with every
+// standard stream on /dev/null, and does not wait: the caller signals it.
+inline pid_t Start_script_in(const std::string& dir) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execl(TAVRO_EXE, TAVRO_EXE, "--script", "keys.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
 // The first line of a text, without its end.
 inline std::string First_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 

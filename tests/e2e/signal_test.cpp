@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "e2e/disk_files.h"
+#include "e2e/process.h"
 #include "files/intel_hex.h"
 #include "files/state_file.h"
 #include "targets/settings_bundle.h"
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 using e2e::Names_in;
 using e2e::Read_file;
 
-class Signal_test : public testing::Test {
+class Signal_test : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tavro_signal_" + std::to_string(::getpid()));
@@ -47,17 +48,7 @@ protected:
     // Starts the program in script mode in dir; its pid.
     pid_t Start(const std::string& script) const {
         std::ofstream(dir / "keys.txt") << script;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null_fd = ::open("/dev/null", O_RDWR);
-            ::dup2(null_fd, 0);
-            ::dup2(null_fd, 1);
-            ::dup2(null_fd, 2);
-            if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            ::execl(TAVRO_EXE, TAVRO_EXE, "--script", "keys.txt", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return pid;
+        return testing::Start_script_in(dir.string());
     }
 
     fs::path dir;

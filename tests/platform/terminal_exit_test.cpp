@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/disk_files.h"
 #include "files/temp_files.h"
 #include "files/trace_listing.h"
 #include "platform/termination.h"
@@ -42,20 +43,6 @@ struct Exit_case {
     Way_out way;
     int sig;  // Way_out::Signal
 };
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::set<std::string> Names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
 
 int Pending_bytes(int fd) {
     int count = -1;
@@ -124,7 +111,7 @@ protected:
 
 TEST_P(Terminal_exit, InputAfterTheLastReadIsDroppedAndNoTemporaryFileIsLeft) {
     const Exit_case c = GetParam();
-    const std::set<std::string> names = Names_in(dir);
+    const std::set<std::string> names = e2e::Names_in(dir);
     int ready[2], go[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(go), 0);
@@ -186,8 +173,8 @@ TEST_P(Terminal_exit, InputAfterTheLastReadIsDroppedAndNoTemporaryFileIsLeft) {
     }
     EXPECT_EQ(Pending_bytes(slave), 0);
     if (c.way == Way_out::Signal) {
-        EXPECT_EQ(Names_in(dir), names);
-        EXPECT_EQ(Read(dir / "L.LST"), "old listing\r\n");
+        EXPECT_EQ(e2e::Names_in(dir), names);
+        EXPECT_EQ(e2e::Read_file(dir / "L.LST"), "old listing\r\n");
     }
 }
 
