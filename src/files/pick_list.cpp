@@ -91,21 +91,9 @@ void Parse_settings(Text_reader& r, const std::vector<std::string>& lines, Stage
     const long long rsf = r.Int(Int32_min, Int32_max);
     if (rsf >= 0 && rsf <= 13) st.ui.RSF_reg = static_cast<std::uint8_t>(rsf);
 
-    Read_int_generator(r, s.Int0_generator, st.Tcy);
-    Read_int_generator(r, s.Int1_generator, st.Tcy);
-    Read_pulse_generator(r, s.T0_generator);
-    Read_pulse_generator(r, s.T1_generator);
-    Read_serial_lines(r, s);
-
-    r.Next_line();
-    Serial_generator& g = s.Serial_gen;
-    g.Time_on = r.Flag();
-    g.Key_on = r.Flag();
-    g.Address_on = r.Flag();
-    r.Skip_character();
-    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Uint32_max));
-    g.Address = static_cast<std::uint16_t>(r.Int(0, 65535));
-    if (r.ok()) g.Start_time = Period_cycles(g.Period_us, st.Tcy);
+    Read_generator_lines(r, s, st.Tcy);
+    Read_serial_generator_flags(r, s.Serial_gen);
+    Read_serial_generator_timing(r, s.Serial_gen, st.Tcy);
 
     Memory_tool_texts& t = st.ui.Memory_tools;
     t.Fill_from = r.Text_line(Text_limit);
@@ -199,14 +187,9 @@ std::string Pick_file_content(const Settings_refs& refs) {
     for (const Mem_window_layout& window : refs.ui.Mem_windows) Write_mem_window(w, window);
     w.Flag(refs.ui.Mem_ascii_print).End_line();
     w.Last_int(refs.ui.RSF_reg).End_line();
-    Write_int_generator(w, s.Int0_generator);
-    Write_int_generator(w, s.Int1_generator);
-    Write_pulse_generator(w, s.T0_generator);
-    Write_pulse_generator(w, s.T1_generator);
-    Write_serial_lines(w, s);
-    const Serial_generator& g = s.Serial_gen;
-    w.Flag(g.Time_on).Flag(g.Key_on).Flag(g.Address_on).Blank();
-    w.Int(g.Period_us).Last_int(g.Address).End_line();
+    Write_generator_lines(w, s);
+    Write_serial_generator_flags(w, s.Serial_gen);
+    Write_serial_generator_timing(w, s.Serial_gen);
 
     const Memory_tool_texts& t = refs.ui.Memory_tools;
     w.Line(t.Fill_from);

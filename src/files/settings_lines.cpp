@@ -86,6 +86,27 @@ void Read_map_lines(Text_reader& r, Sim_settings& s) {
     Read_bytes_line(r, s.Saved_xdata_map);
 }
 
+long double Read_frequency(Text_reader& r) {
+    const long double f = r.Real();
+    if (r.ok() && !(f > 0.0L)) r.Fail();
+    if (!r.ok()) return 1.0L;
+    // Kept to the digits a file holds, so that what is derived from it (the
+    // cycle time) is the same when the state is stored and read back.
+    const long double kept = std::strtold(Scientific_real_text(f).c_str(), nullptr);
+    if (!(kept > 0.0L)) {
+        r.Fail();
+        return 1.0L;
+    }
+    return kept;
+}
+
+void Read_serial_counts(Text_reader& r, Serial_list& in) {
+    in.count = static_cast<std::uint8_t>(r.Int(0, Serial_list_size));
+    in.index = static_cast<std::uint8_t>(r.Int(0, Serial_list_size + 1));
+}
+
+namespace {
+
 void Write_int_generator(Text_writer& w, const Int_generator& g) {
     w.Flag(g.Time_on).Flag(g.Address_on).Flag(g.Key_on).Blank();
     w.Int(g.Period_us).Last_int(g.Address);
@@ -108,20 +129,6 @@ void Write_pulse_generator(Text_writer& w, const Pulse_generator& g) {
     w.End_line();
 }
 
-long double Read_frequency(Text_reader& r) {
-    const long double f = r.Real();
-    if (r.ok() && !(f > 0.0L)) r.Fail();
-    if (!r.ok()) return 1.0L;
-    // Kept to the digits a file holds, so that what is derived from it (the
-    // cycle time) is the same when the state is stored and read back.
-    const long double kept = std::strtold(Scientific_real_text(f).c_str(), nullptr);
-    if (!(kept > 0.0L)) {
-        r.Fail();
-        return 1.0L;
-    }
-    return kept;
-}
-
 void Read_pulse_generator(Text_reader& r, Pulse_generator& g) {
     r.Next_line();
     g.On = r.Flag();
@@ -142,11 +149,6 @@ void Write_serial_lines(Text_writer& w, const Sim_settings& s) {
     w.End_line();
 }
 
-void Read_serial_counts(Text_reader& r, Serial_list& in) {
-    in.count = static_cast<std::uint8_t>(r.Int(0, Serial_list_size));
-    in.index = static_cast<std::uint8_t>(r.Int(0, Serial_list_size + 1));
-}
-
 void Read_serial_lines(Text_reader& r, Sim_settings& s) {
     Serial_list& out = s.Serial_out_list;
     Serial_list& in = s.Serial_in_list;
@@ -160,6 +162,46 @@ void Read_serial_lines(Text_reader& r, Sim_settings& s) {
     r.Next_line();
     out.count = static_cast<std::uint8_t>(r.Int(0, Serial_list_size));
     Read_serial_counts(r, in);
+}
+
+}  // namespace
+
+void Write_generator_lines(Text_writer& w, const Sim_settings& s) {
+    Write_int_generator(w, s.Int0_generator);
+    Write_int_generator(w, s.Int1_generator);
+    Write_pulse_generator(w, s.T0_generator);
+    Write_pulse_generator(w, s.T1_generator);
+    Write_serial_lines(w, s);
+}
+
+void Read_generator_lines(Text_reader& r, Sim_settings& s, long double Tcy) {
+    Read_int_generator(r, s.Int0_generator, Tcy);
+    Read_int_generator(r, s.Int1_generator, Tcy);
+    Read_pulse_generator(r, s.T0_generator);
+    Read_pulse_generator(r, s.T1_generator);
+    Read_serial_lines(r, s);
+}
+
+void Write_serial_generator_flags(Text_writer& w, const Serial_generator& g) {
+    w.Flag(g.Time_on).Flag(g.Key_on).Flag(g.Address_on);
+}
+
+void Write_serial_generator_timing(Text_writer& w, const Serial_generator& g) {
+    w.Blank().Int(g.Period_us).Last_int(g.Address).End_line();
+}
+
+void Read_serial_generator_flags(Text_reader& r, Serial_generator& g) {
+    r.Next_line();
+    g.Time_on = r.Flag();
+    g.Key_on = r.Flag();
+    g.Address_on = r.Flag();
+}
+
+void Read_serial_generator_timing(Text_reader& r, Serial_generator& g, long double Tcy) {
+    r.Skip_character();
+    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Uint32_max));
+    g.Address = static_cast<std::uint16_t>(r.Int(0, 65535));
+    if (r.ok()) g.Start_time = Period_cycles(g.Period_us, Tcy);
 }
 
 void Read_mem_places(Text_reader& r, Mem_window_layout& window) {

@@ -35,16 +35,20 @@ void Read_mode_line(Text_reader& r, Sim_settings& s, Ui_settings& ui);
 void Write_map_lines(Text_writer& w, const Sim_settings& s);
 void Read_map_lines(Text_reader& r, Sim_settings& s);
 
-// One line each; the next time trigger follows from Tcy.
-void Write_int_generator(Text_writer& w, const Int_generator& g);
-void Read_int_generator(Text_reader& r, Int_generator& g, long double Tcy);
-void Write_pulse_generator(Text_writer& w, const Pulse_generator& g);
-void Read_pulse_generator(Text_reader& r, Pulse_generator& g);
+// The serial input list's count and index, where the pick list file repeats them.
+void Read_serial_counts(Text_reader& r, Serial_list& in);
 
-// The four serial tables interleaved, then the counts (two lines).
-void Write_serial_lines(Text_writer& w, const Sim_settings& s);
-void Read_serial_lines(Text_reader& r, Sim_settings& s);
-void Read_serial_counts(Text_reader& r, Serial_list& in);  // count and index only
+// INT0, INT1, T0, T1 generators one line each (the next trigger times follow
+// from Tcy), then the four serial tables interleaved and their counts.
+void Write_generator_lines(Text_writer& w, const Sim_settings& s);
+void Read_generator_lines(Text_reader& r, Sim_settings& s, long double Tcy);
+
+// The serial generator line in two halves: the state file puts the serial
+// port's busy flags between them.
+void Write_serial_generator_flags(Text_writer& w, const Serial_generator& g);
+void Write_serial_generator_timing(Text_writer& w, const Serial_generator& g);  // ends the line
+void Read_serial_generator_flags(Text_reader& r, Serial_generator& g);  // starts the line
+void Read_serial_generator_timing(Text_reader& r, Serial_generator& g, long double Tcy);
 
 // The Mem_space only when 0..2, otherwise the window keeps its own.
 void Take_mem_space(Mem_window_layout& window, long long space);

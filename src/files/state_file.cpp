@@ -154,23 +154,11 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
     m.Fre = Read_frequency(r);
     m.Tcy = Cycle_time(m.Fre);
 
-    Read_int_generator(r, s.Int0_generator, m.Tcy);
-    Read_int_generator(r, s.Int1_generator, m.Tcy);
-    Read_pulse_generator(r, s.T0_generator);
-    Read_pulse_generator(r, s.T1_generator);
-    Read_serial_lines(r, s);
-
-    r.Next_line();
-    Serial_generator& g = s.Serial_gen;
-    g.Time_on = r.Flag();
-    g.Key_on = r.Flag();
-    g.Address_on = r.Flag();
+    Read_generator_lines(r, s, m.Tcy);
+    Read_serial_generator_flags(r, s.Serial_gen);
     m.Rx_busy = r.Flag();
     m.Tx_busy = r.Flag();
-    r.Skip_character();
-    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Uint32_max));
-    g.Address = Word(r);
-    if (r.ok()) g.Start_time = Period_cycles(g.Period_us, m.Tcy);
+    Read_serial_generator_timing(r, s.Serial_gen, m.Tcy);
 
     r.Next_line();
     const long long picks = r.Int(0, Int32_max);
@@ -359,15 +347,10 @@ std::string State_file_content(const Settings_refs& refs, const Code_list_snapsh
 
     w.Blank().Text(std::to_string(m.ntp)).Blank().Real(m.Tcy).Blank().Real(m.Fre).End_line();
 
-    Write_int_generator(w, s.Int0_generator);
-    Write_int_generator(w, s.Int1_generator);
-    Write_pulse_generator(w, s.T0_generator);
-    Write_pulse_generator(w, s.T1_generator);
-    Write_serial_lines(w, s);
-
-    const Serial_generator& g = s.Serial_gen;
-    w.Flag(g.Time_on).Flag(g.Key_on).Flag(g.Address_on).Flag(m.Rx_busy).Flag(m.Tx_busy).Blank();
-    w.Int(g.Period_us).Last_int(g.Address).End_line();
+    Write_generator_lines(w, s);
+    Write_serial_generator_flags(w, s.Serial_gen);
+    w.Flag(m.Rx_busy).Flag(m.Tx_busy);
+    Write_serial_generator_timing(w, s.Serial_gen);
 
     w.Line(std::to_string(refs.picks.count) + "  PCK");
     Write_pick_entries(w, refs.picks);
