@@ -60,12 +60,7 @@ struct Staged_settings {
 
 void Parse_settings(Text_reader& r, const std::vector<std::string>& lines, Staged_settings& st) {
     Sim_settings& s = st.s;
-    st.names.Save_command = r.Text_line();
-    st.names.Store_name = r.Text_line();
-    st.names.Load_name = r.Text_line();
-    st.names.Dir_mask = r.Text_line();
-    st.names.Disasm_command = r.Text_line();
-    st.ui.Listing_file = r.Text_line();
+    Read_name_lines(r, st.names, st.ui);
 
     Read_break_lines(r, st.dbg);
     Read_condition_lines(r, st.dbg);
@@ -85,11 +80,7 @@ void Parse_settings(Text_reader& r, const std::vector<std::string>& lines, Stage
     s.Trace_over = r.Flag() ? 1 : 0;
 
     for (Mem_window_layout& window : st.ui.Mem_windows) Read_mem_window(r, window);
-    r.Next_line();
-    st.ui.Mem_ascii_print = r.Flag();
-    r.Next_line();
-    const long long rsf = r.Int(Int32_min, Int32_max);
-    if (rsf >= 0 && rsf <= 13) st.ui.RSF_reg = static_cast<std::uint8_t>(rsf);
+    Read_ascii_rsf_lines(r, st.ui);
 
     Read_generator_lines(r, s, st.Tcy);
     Read_serial_generator_flags(r, s.Serial_gen);
@@ -120,11 +111,7 @@ void Parse_settings(Text_reader& r, const std::vector<std::string>& lines, Stage
         Pick_entry discard;
         Pick_entry& e =
             count < Pick_capacity ? st.picks.entries[static_cast<std::size_t>(count)] : discard;
-        std::uint8_t kind;
-        if (Pick_kind_of(Letter_line(r), kind)) e.kind = kind;
-        e.name = r.Text_line();
-        e.from = r.Text_line(Text_limit);
-        e.to = r.Text_line(Text_limit);
+        Read_pick_entry(r, e);
         ++count;
     }
     st.picks.count = count < Pick_capacity ? count : Pick_capacity;
@@ -167,15 +154,9 @@ void Add_pick_entry(Pick_list& list, std::uint8_t kind, std::string_view name,
 
 std::string Pick_file_content(const Settings_refs& refs) {
     const Sim_settings& s = refs.sim.s;
-    const File_names& names = refs.names;
     Text_writer w;
     w.Line(Version_line());
-    w.Line(names.Save_command);
-    w.Line(names.Store_name);
-    w.Line(names.Load_name);
-    w.Line(names.Dir_mask);
-    w.Line(names.Disasm_command);
-    w.Line(refs.ui.Listing_file);
+    Write_name_lines(w, refs.names, refs.ui);
     Write_break_lines(w, refs.sim.dbg);
     Write_condition_lines(w, refs.sim.dbg);
     Write_mode_line(w, s, refs.ui);
@@ -185,8 +166,7 @@ std::string Pick_file_content(const Settings_refs& refs) {
     w.Last_int(s.Run_mode).End_line();
     w.Flag(s.Trace_over != 0).End_line();
     for (const Mem_window_layout& window : refs.ui.Mem_windows) Write_mem_window(w, window);
-    w.Flag(refs.ui.Mem_ascii_print).End_line();
-    w.Last_int(refs.ui.RSF_reg).End_line();
+    Write_ascii_rsf_lines(w, refs.ui);
     Write_generator_lines(w, s);
     Write_serial_generator_flags(w, s.Serial_gen);
     Write_serial_generator_timing(w, s.Serial_gen);
@@ -207,13 +187,7 @@ std::string Pick_file_content(const Settings_refs& refs) {
 
     w.Int(refs.ui.Language).Int(s.Serial_in_list.count).Last_int(s.Serial_in_list.index);
     w.End_line();
-    for (int i = 0; i < refs.picks.count; ++i) {
-        const Pick_entry& e = refs.picks.entries[static_cast<std::size_t>(i)];
-        w.Line(std::string(1, Pick_letter(e.kind)));
-        w.Line(e.name);
-        w.Line(e.from);
-        w.Line(e.to);
-    }
+    Write_pick_entries(w, refs.picks);
     return w.Content();
 }
 

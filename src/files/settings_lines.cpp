@@ -6,6 +6,24 @@
 
 namespace tavro {
 
+void Write_name_lines(Text_writer& w, const File_names& names, const Ui_settings& ui) {
+    w.Line(names.Save_command);
+    w.Line(names.Store_name);
+    w.Line(names.Load_name);
+    w.Line(names.Dir_mask);
+    w.Line(names.Disasm_command);
+    w.Line(ui.Listing_file);
+}
+
+void Read_name_lines(Text_reader& r, File_names& names, Ui_settings& ui) {
+    names.Save_command = r.Text_line();
+    names.Store_name = r.Text_line();
+    names.Load_name = r.Text_line();
+    names.Dir_mask = r.Text_line();
+    names.Disasm_command = r.Text_line();
+    ui.Listing_file = r.Text_line();
+}
+
 void Write_break_lines(Text_writer& w, const Debug_state& dbg) {
     for (const Break_reg& b : dbg.Break_regs) w.Flag(b.ON);
     w.End_line();
@@ -202,6 +220,38 @@ void Read_serial_generator_timing(Text_reader& r, Serial_generator& g, long doub
     g.Period_us = static_cast<std::uint32_t>(r.Int(0, Uint32_max));
     g.Address = static_cast<std::uint16_t>(r.Int(0, 65535));
     if (r.ok()) g.Start_time = Period_cycles(g.Period_us, Tcy);
+}
+
+void Write_ascii_rsf_lines(Text_writer& w, const Ui_settings& ui) {
+    w.Flag(ui.Mem_ascii_print).End_line();
+    w.Last_int(ui.RSF_reg).End_line();
+}
+
+void Read_ascii_rsf_lines(Text_reader& r, Ui_settings& ui) {
+    r.Next_line();
+    ui.Mem_ascii_print = r.Flag();
+    r.Next_line();
+    const long long rsf = r.Int(Int32_min, Int32_max);
+    if (rsf >= 0 && rsf <= 13) ui.RSF_reg = static_cast<std::uint8_t>(rsf);
+}
+
+void Write_pick_entries(Text_writer& w, const Pick_list& picks) {
+    for (int i = 0; i < picks.count; ++i) {
+        const Pick_entry& e = picks.entries[static_cast<std::size_t>(i)];
+        w.Line(std::string(1, Pick_letter(e.kind)));
+        w.Line(e.name);
+        w.Line(e.from);
+        w.Line(e.to);
+    }
+}
+
+void Read_pick_entry(Text_reader& r, Pick_entry& e) {
+    const std::string letter = r.Text_line();
+    std::uint8_t kind;
+    if (!letter.empty() && Pick_kind_of(letter[0], kind)) e.kind = kind;
+    e.name = r.Text_line();
+    e.from = r.Text_line(Text_limit);
+    e.to = r.Text_line(Text_limit);
 }
 
 void Read_mem_places(Text_reader& r, Mem_window_layout& window) {

@@ -19,6 +19,11 @@ constexpr long long Uint32_max = std::numeric_limits<std::uint32_t>::max();
 // paths never are.
 constexpr std::size_t Text_limit = 80;
 
+// Save command, STORE, LOAD and directory names, disassembler command and
+// listing file (six lines).
+void Write_name_lines(Text_writer& w, const File_names& names, const Ui_settings& ui);
+void Read_name_lines(Text_reader& r, File_names& names, Ui_settings& ui);
+
 // Break registers: ON flags, memory kinds, addresses (three lines).
 void Write_break_lines(Text_writer& w, const Debug_state& dbg);
 void Read_break_lines(Text_reader& r, Debug_state& dbg);
@@ -49,6 +54,14 @@ void Write_serial_generator_flags(Text_writer& w, const Serial_generator& g);
 void Write_serial_generator_timing(Text_writer& w, const Serial_generator& g);  // ends the line
 void Read_serial_generator_flags(Text_reader& r, Serial_generator& g);  // starts the line
 void Read_serial_generator_timing(Text_reader& r, Serial_generator& g, long double Tcy);
+
+// Memory windows' ASCII column flag, then the RSF register shown (two lines).
+void Write_ascii_rsf_lines(Text_writer& w, const Ui_settings& ui);
+void Read_ascii_rsf_lines(Text_reader& r, Ui_settings& ui);
+
+// Kind letter, name, from and to of each entry (four lines each).
+void Write_pick_entries(Text_writer& w, const Pick_list& picks);
+void Read_pick_entry(Text_reader& r, Pick_entry& e);
 
 // The Mem_space only when 0..2, otherwise the window keeps its own.
 void Take_mem_space(Mem_window_layout& window, long long space);

@@ -63,16 +63,6 @@ void Read_memory_pages(Text_reader& r, std::uint8_t* memory, const std::uint8_t*
     }
 }
 
-void Write_pick_entries(Text_writer& w, const Pick_list& picks) {
-    for (int i = 0; i < picks.count; ++i) {
-        const Pick_entry& e = picks.entries[static_cast<std::size_t>(i)];
-        w.Line(std::string(1, Pick_letter(e.kind)));
-        w.Line(e.name);
-        w.Line(e.from);
-        w.Line(e.to);
-    }
-}
-
 // Everything RESTORE changes, read into copies first.
 struct Staged_state {
     Machine_state m;
@@ -116,11 +106,7 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
         Take_mem_space(window, r.Int(Int32_min, Int32_max));
         Read_mem_places(r, window);
     }
-    r.Next_line();
-    st.ui.Mem_ascii_print = r.Flag();
-    r.Next_line();
-    const long long rsf = r.Int(Int32_min, Int32_max);
-    if (rsf >= 0 && rsf <= 13) st.ui.RSF_reg = static_cast<std::uint8_t>(rsf);
+    Read_ascii_rsf_lines(r, st.ui);
 
     r.Next_line();
     for (std::uint8_t& b : m.Iram) b = Byte(r);
@@ -166,21 +152,11 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
         // Entries beyond the tenth are read and dropped, so the lines stay in step.
         Pick_entry discard;
         Pick_entry& e = i < Pick_capacity ? st.picks.entries[static_cast<std::size_t>(i)] : discard;
-        const std::string letter = r.Text_line();
-        std::uint8_t kind;
-        if (!letter.empty() && Pick_kind_of(letter[0], kind)) e.kind = kind;
-        e.name = r.Text_line();
-        e.from = r.Text_line(Text_limit);
-        e.to = r.Text_line(Text_limit);
+        Read_pick_entry(r, e);
     }
     st.picks.count = static_cast<int>(picks < Pick_capacity ? picks : Pick_capacity);
 
-    st.names.Save_command = r.Text_line();
-    st.names.Store_name = r.Text_line();
-    st.names.Load_name = r.Text_line();
-    st.names.Dir_mask = r.Text_line();
-    st.names.Disasm_command = r.Text_line();
-    st.ui.Listing_file = r.Text_line();
+    Read_name_lines(r, st.names, st.ui);
     std::string drive = r.Text_line();
     std::string directory = r.Text_line();
     std::string file = r.Text_line();
@@ -332,8 +308,7 @@ std::string State_file_content(const Settings_refs& refs, const Code_list_snapsh
         w.Last_int(window.Place.back());
         w.End_line();
     }
-    w.Flag(refs.ui.Mem_ascii_print).End_line();
-    w.Last_int(refs.ui.RSF_reg).End_line();
+    Write_ascii_rsf_lines(w, refs.ui);
 
     for (std::uint8_t b : m.Iram) w.Int(b);
     w.End_line();
@@ -355,16 +330,10 @@ std::string State_file_content(const Settings_refs& refs, const Code_list_snapsh
     w.Line(std::to_string(refs.picks.count) + "  PCK");
     Write_pick_entries(w, refs.picks);
 
-    const File_names& names = refs.names;
-    w.Line(names.Save_command);
-    w.Line(names.Store_name);
-    w.Line(names.Load_name);
-    w.Line(names.Dir_mask);
-    w.Line(names.Disasm_command);
-    w.Line(refs.ui.Listing_file);
-    w.Line(names.Default_drive);
-    w.Line(names.Default_dir);
-    w.Line(names.Default_file);
+    Write_name_lines(w, refs.names, refs.ui);
+    w.Line(refs.names.Default_drive);
+    w.Line(refs.names.Default_dir);
+    w.Line(refs.names.Default_file);
 
     w.Flag(s.Watch_flag != 0).Flag(s.Fast_flag != 0).End_line();
     w.Flag(s.Trace_over != 0).End_line();
