@@ -5,6 +5,7 @@
 #include <string>
 
 #include "debug/break_registers.h"
+#include "ui/conversions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/register_editors.h"
@@ -36,13 +37,6 @@ void Paint_field(Ui& ui, std::uint8_t attribute) {
     const Dialog_fields& d = Dialog(ui);
     for (int c = d.cursor_column; c < d.cursor_column + Field_width(d.cursor_column); ++c)
         if (Text_screen::Inside(d.cursor_row, c)) ui.screen.At(d.cursor_row, c).attr = attribute;
-}
-
-std::string Screen_text(const Ui& ui, int row, int column, int length) {
-    std::string s;
-    for (int c = column; c < column + length; ++c)
-        s.push_back(static_cast<char>(ui.screen.At(row, c).ch));
-    return s;
 }
 
 int Kind_index(std::string_view text) {
@@ -103,7 +97,7 @@ void Replicate(Ui& ui) {
         column = Break_address_column;
         length = 4;
     }
-    const std::string text = Screen_text(ui, d.cursor_row, column, length);
+    const std::string text = Screen_text(ui.screen, d.cursor_row, column, length);
     for (int row = d.cursor_row + 1; row <= Last_row; ++row) ui.screen.Put_chars(row, column, text);
 }
 
@@ -166,10 +160,10 @@ void Break_change(Ui& ui) {
     const Dialog_fields& d = Dialog(ui);
     const int row = d.cursor_row;
     if (d.cursor_column == Break_onoff_column) {
-        const bool off = Screen_text(ui, row, Break_onoff_column, 3) == "OFF";
+        const bool off = Screen_text(ui.screen, row, Break_onoff_column, 3) == "OFF";
         ui.screen.Put_chars(row, Break_onoff_column, off ? "ON " : "OFF");
     } else if (d.cursor_column == Break_kind_column) {
-        const int index = Kind_index(Screen_text(ui, row, Break_kind_column, 6));
+        const int index = Kind_index(Screen_text(ui.screen, row, Break_kind_column, 6));
         const std::size_t next = index < 0 ? 0 : static_cast<std::size_t>(index + 1) % Kind_names.size();
         ui.screen.Put_chars(row, Break_kind_column, Kind_names[next]);
     } else {
@@ -181,11 +175,11 @@ void Break_save(Ui& ui) {
     for (int k = 1; k <= 5; ++k) {
         const int row = First_row + k - 1;
         const Break_reg& old = ui.sim.dbg.Break_regs[static_cast<std::size_t>(k - 1)];
-        const bool on = Screen_text(ui, row, Break_onoff_column, 3) != "OFF";
-        const int index = Kind_index(Screen_text(ui, row, Break_kind_column, 6));
+        const bool on = Screen_text(ui.screen, row, Break_onoff_column, 3) != "OFF";
+        const int index = Kind_index(Screen_text(ui.screen, row, Break_kind_column, 6));
         const std::uint8_t mem = index < 0 ? old.Mem : static_cast<std::uint8_t>(index);
         unsigned address = 0;
-        for (char c : Screen_text(ui, row, Break_address_column, 4))
+        for (char c : Screen_text(ui.screen, row, Break_address_column, 4))
             address = address * 16 + static_cast<unsigned>(std::max(0, Hex_value(c)));
         Set_break_register(ui.sim, k, on, mem, static_cast<std::uint16_t>(address));
     }

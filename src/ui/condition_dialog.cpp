@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug/condition.h"
+#include "ui/conversions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/register_editors.h"
@@ -22,13 +23,6 @@ constexpr int Text_width = 30;
 constexpr std::uint8_t Error_highlight = 0x20;
 
 Dialog_fields& Dialog(Ui& ui) { return Top_window(ui).record.dialog; }
-
-std::string Screen_text(const Ui& ui, int row, int column, int length) {
-    std::string s;
-    for (int c = column; c < column + length; ++c)
-        s.push_back(static_cast<char>(ui.screen.At(row, c).ch));
-    return s;
-}
 
 std::string Trim_right(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -126,11 +120,11 @@ void Cond_change(Ui& ui) {
     const Dialog_fields& d = Dialog(ui);
     const int row = d.cursor_row;
     if (d.cursor_column < Cond_text_column) {
-        const bool off = Screen_text(ui, row, Cond_onoff_column, 3) == "OFF";
+        const bool off = Screen_text(ui.screen, row, Cond_onoff_column, 3) == "OFF";
         ui.screen.Put_chars(row, Cond_onoff_column, off ? "ON " : "OFF");
         return;
     }
-    ui.Message_text = Trim_right(Screen_text(ui, row, Cond_text_column, Text_width - 1));
+    ui.Message_text = Trim_right(Screen_text(ui.screen, row, Cond_text_column, Text_width - 1));
     Open_window(ui, Window_id::Condition_text, ui.Message_text);
 }
 
@@ -174,8 +168,8 @@ void Cond_save(Ui& ui) {
     for (int k = 1; k <= 5; ++k) {
         const int row = First_row + k - 1;
         Cond_reg& reg = ui.sim.dbg.Cond_regs[static_cast<std::size_t>(k - 1)];
-        reg.Cond_ON = Screen_text(ui, row, Cond_onoff_column, 3) != "OFF";
-        reg.Cond_txt = Trim_right(Screen_text(ui, row, Cond_text_column, Text_width));
+        reg.Cond_ON = Screen_text(ui.screen, row, Cond_onoff_column, 3) != "OFF";
+        reg.Cond_txt = Trim_right(Screen_text(ui.screen, row, Cond_text_column, Text_width));
     }
     Update_any_cond_on(ui.sim);
     Show_break_cond(ui);
