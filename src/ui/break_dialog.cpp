@@ -6,6 +6,7 @@
 
 #include "debug/break_registers.h"
 #include "ui/conversions.h"
+#include "ui/field_dialog.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/register_editors.h"
@@ -51,18 +52,8 @@ int Hex_value(char c) {
     return -1;
 }
 
-int Wrap_row(int row) {
-    if (row > Last_row) return First_row;
-    if (row < First_row) return Last_row;
-    return row;
-}
-
 void Move_to(Ui& ui, int row, int column) {
-    Leave_field(ui);
-    Dialog_fields& d = Dialog(ui);
-    d.cursor_row = Wrap_row(row);
-    d.cursor_column = column;
-    Enter_field(ui);
+    Move_owner_cursor(ui, row, column, First_row, Last_row);
 }
 
 void Move(Ui& ui, int key) {

@@ -7,6 +7,7 @@
 
 #include "debug/condition.h"
 #include "ui/conversions.h"
+#include "ui/field_dialog.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/register_editors.h"
@@ -35,12 +36,6 @@ std::string Fit(std::string_view text, int width) {
     return s;
 }
 
-int Wrap_row(int row) {
-    if (row > Last_row) return First_row;
-    if (row < First_row) return Last_row;
-    return row;
-}
-
 // Left and right values of register k's stored form, then " T " or " F ".
 void Show_preview(Ui& ui, int row) {
     const int k = row - First_row + 1;
@@ -54,11 +49,7 @@ void Show_preview(Ui& ui, int row) {
 }
 
 void Move_to(Ui& ui, int row, int column) {
-    Leave_field(ui);
-    Dialog_fields& d = Dialog(ui);
-    d.cursor_row = Wrap_row(row);
-    d.cursor_column = column;
-    Enter_field(ui);
+    Move_owner_cursor(ui, row, column, First_row, Last_row);
 }
 
 }  // namespace

@@ -212,6 +212,14 @@ void Leave_field(Ui& ui) {
     if (Field_routine f = Top_dialog(ui).Leave_field_routine) f(ui);
 }
 
+void Move_owner_cursor(Ui& ui, int row, int column, int first_row, int last_row) {
+    Leave_field(ui);
+    Dialog_fields& d = Top_dialog(ui);
+    d.cursor_row = row > last_row ? first_row : row < first_row ? last_row : row;
+    d.cursor_column = column;
+    Enter_field(ui);
+}
+
 void Set_cell_cursor(Ui& ui, Cell_position cell) {
     Dialog_fields& d = Top_dialog(ui);
     Paint(ui, d.cursor_row, d.cursor_column, d.Field_attribute);

@@ -93,6 +93,9 @@ void Move_cell_cursor(Ui& ui, int key);
 void Set_cell_cursor(Ui& ui, Cell_position cell);
 // Style 2: key is one of Left, Right, Up, Down, Home, End.
 void Move_field_cursor(Ui& ui, int key);
+// Style 1: the owner's cursor to (row, column); a row past first_row or
+// last_row wraps round to the other end.
+void Move_owner_cursor(Ui& ui, int row, int column, int first_row, int last_row);
 
 // Calls the Top_window dialog's routines (owners do so after drawing).
 void Enter_field(Ui& ui);
