@@ -204,6 +204,14 @@ void Standard_leave_field(Ui& ui) {
     }
 }
 
+void Open_dialog_at(Ui& ui, Window_id id, int row, int column) {
+    Dialog_fields& d = ui.windows.Description(id).dialog;
+    d.cursor_row = row;
+    d.cursor_column = column;
+    ui.Message_text.clear();
+    Open_window(ui, id);
+}
+
 void Enter_field(Ui& ui) {
     if (Field_routine f = Top_dialog(ui).Enter_field_routine) f(ui);
 }

@@ -10,6 +10,7 @@
 namespace tavro {
 
 struct Ui;
+enum class Window_id : int;
 
 // Owners plug their own routines into a description; they work on the
 // Top_window's working copy (its cursor row and column).
@@ -96,6 +97,9 @@ void Move_field_cursor(Ui& ui, int key);
 // Style 1: the owner's cursor to (row, column); a row past first_row or
 // last_row wraps round to the other end.
 void Move_owner_cursor(Ui& ui, int row, int column, int first_row, int last_row);
+
+// Opens a dialog with an empty Message_text and its cursor first on (row, column).
+void Open_dialog_at(Ui& ui, Window_id id, int row, int column);
 
 // Calls the Top_window dialog's routines (owners do so after drawing).
 void Enter_field(Ui& ui);

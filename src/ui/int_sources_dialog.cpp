@@ -178,15 +178,10 @@ void Save(Ui& ui) {
 
 bool Int_sources_action(Ui& ui, int code) {
     switch (code) {
-    case 74: {
-        Dialog_fields& d = ui.windows.Description(Window_id::Interrupt_sources).dialog;
-        d.cursor_row = Ex0_row;
-        d.cursor_column = On_column;
-        ui.Message_text.clear();
-        Open_window(ui, Window_id::Interrupt_sources);
+    case 74:
+        Open_dialog_at(ui, Window_id::Interrupt_sources, Ex0_row, On_column);
         Draw(ui);
         return true;
-    }
     case 84:  // moves: the dialog moved the cursor
     case 87:  // F10
         return true;

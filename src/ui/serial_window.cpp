@@ -471,15 +471,10 @@ void Save(Ui& ui) {
 
 bool Serial_window_action(Ui& ui, int code) {
     switch (code) {
-    case 82: {
-        Dialog_fields& d = ui.windows.Description(Window_id::Serial_line_dialog).dialog;
-        d.cursor_row = Time_row;
-        d.cursor_column = On_column;
-        ui.Message_text.clear();
-        Open_window(ui, Window_id::Serial_line_dialog);
+    case 82:
+        Open_dialog_at(ui, Window_id::Serial_line_dialog, Time_row, On_column);
         Draw_window(ui);
         return true;
-    }
     case 128:
     case 131:
     case 91: return true;
