@@ -94,6 +94,11 @@ struct Machine_state {
     std::array<Nesting_entry, Max_nesting + 1> Nesting_table{};  // index 1..127
     bool Nesting_valid = true;
 
+    // Set by whatever may end a quiet stretch of the fast loop (see
+    // Quiet_stretch): a write of a control register, a report. Only the fast
+    // loop reads and clears it.
+    std::uint8_t Attention = 0;
+
     // Access marks and read mode
     std::array<Access_mark_entry, 6> Access_mark{};
     bool Read_latch = false;

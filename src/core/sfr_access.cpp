@@ -8,6 +8,7 @@
 namespace tavro {
 
 void Report_stop_or_continue(Simulator& sim, const Report& report) {
+    sim.m.Attention = 1;
     if (sim.host->Stop_or_continue(report)) sim.run.Stop_request = 1;
 }
 
@@ -91,9 +92,11 @@ void Port_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
     switch (sim.s.Port_map[N]) {
     case Map_pc:
         sim.m.Port_latch[N] = v;
+        if constexpr (N == 3) sim.m.Attention = 1;  // the timer gates
         break;
     case Map_board:
         sim.m.Port_latch[N] = v;
+        if constexpr (N == 3) sim.m.Attention = 1;
         Board_write_port(*sim.link, N, v);
         break;
     default:
@@ -128,6 +131,7 @@ void Sbuf_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
     Set_mark(sim.m, Mark_direct_write, a);
     sim.m.Sbuf_out = v;
     sim.m.Tx_busy = true;  // a transmission in progress starts again
+    sim.m.Attention = 1;
     sim.m.Tx_remaining = Serial_frame_length(sim.m);
 }
 
@@ -246,6 +250,7 @@ void Set_psw(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_ie(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.EA = Bit(v, 7);
     m.ES = Bit(v, 4);
     m.ET1 = Bit(v, 3);
@@ -256,6 +261,7 @@ void Set_ie(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_ip(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.PS = Bit(v, 4);
     m.PT1 = Bit(v, 3);
     m.PX1 = Bit(v, 2);
@@ -265,6 +271,7 @@ void Set_ip(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_tcon(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.TF1 = Bit(v, 7);
     m.TR1 = Bit(v, 6);
     m.TF0 = Bit(v, 5);
@@ -276,6 +283,7 @@ void Set_tcon(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_tmod(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.GATE1 = Bit(v, 7);
     m.CT1 = Bit(v, 6);
     m.T1_mode = (v >> 4) & 3;
@@ -285,6 +293,7 @@ void Set_tmod(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_scon(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.Serial_mode = v >> 6;
     m.SM2 = Bit(v, 5);
     m.REN = Bit(v, 4);
@@ -295,6 +304,7 @@ void Set_scon(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_pcon(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.SMOD = Bit(v, 7);
     m.GF1 = Bit(v, 3);
     m.GF0 = Bit(v, 2);
