@@ -98,6 +98,11 @@ std::uint16_t Evaluate_side(const Machine_state& m, const Compiled_condition& c,
 std::uint16_t Evaluate_side(const Simulator& sim, int k, Side side);
 bool Condition_holds(const Machine_state& m, const Compiled_condition& c);
 
+// The evaluation form of a postfix side (Store_condition keeps both).
+Condition_program Program_of(const Postfix_side& side);
+// Value of a side through its evaluation form; equal to Evaluate_side.
+std::uint16_t Program_value(const Machine_state& m, const Condition_program& p, std::uint16_t mask);
+
 // Compiles text for register k (1..5); on success stores text and compiled
 // form and returns 0, else returns the error and changes nothing.
 Compiled_text Set_condition(Simulator& sim, int k, std::string_view text);

@@ -351,6 +351,8 @@ Compiled_condition Store_condition(const Compiled_text& text) {
                                          : static_cast<std::uint16_t>((1u << text.Cond_width) - 1);
     Postfix_writer(Wrap(text.left), c.left).Convert();
     Postfix_writer(Wrap(text.right), c.right).Convert();
+    c.left_program = Program_of(c.left);
+    c.right_program = Program_of(c.right);
     return c;
 }
 
