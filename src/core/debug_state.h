@@ -50,11 +50,29 @@ struct Condition_operand {
 };
 
 // One side in evaluation form: its postfix items with every symbol already
-// resolved to where it is read. A side of one operand is read directly.
+// resolved to where it is read. A side of one number, byte, 16-bit field or
+// timer pair has a formula without branches, from two bytes of
+// Machine_state: low * low_factor + high * high_factor + constant; only the
+// other sides walk the items.
 struct Condition_program {
+    bool formula = true;
+    std::uint32_t low_offset = 0;
+    std::uint32_t high_offset = 0;
+    std::uint16_t low_factor = 0;
+    std::uint16_t high_factor = 0;
+    std::uint16_t constant = 0;
     std::uint8_t count = 0;
     std::array<std::uint8_t, Max_postfix> op{};  // 0: push the operand, else Token_* operator
     std::array<Condition_operand, Max_postfix> operand{};
+};
+
+// The common shape "operand relation number" (either way round) as the
+// interval of operand values for which it holds: the trace loop's test is
+// the operand's read, the mask and one unsigned compare.
+enum Quick_kind : std::uint8_t {
+    Quick_general = 0,  // any other shape: both programs
+    Quick_never = 1,    // the interval is empty
+    Quick_operand = 2,  // operand & mask in [low, low + span]
 };
 
 struct Compiled_condition {
@@ -64,6 +82,10 @@ struct Compiled_condition {
     Postfix_side right;
     Condition_program left_program;   // built from left and right by Store_condition
     Condition_program right_program;
+    std::uint8_t quick = Quick_general;
+    Condition_operand quick_operand;
+    std::uint32_t quick_low = 0;
+    std::uint32_t quick_span = 0;
 };
 
 struct Cond_reg {

@@ -353,6 +353,7 @@ Compiled_condition Store_condition(const Compiled_text& text) {
     Postfix_writer(Wrap(text.right), c.right).Convert();
     c.left_program = Program_of(c.left);
     c.right_program = Program_of(c.right);
+    Make_quick(c);
     return c;
 }
 

@@ -1,5 +1,6 @@
 // Evaluation of compiled conditions on the machine state.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -127,6 +128,54 @@ Condition_operand Operand_of_symbol(std::uint8_t code) {
 
 }  // namespace
 
+std::uint32_t Operand_read(const Machine_state& m, const Condition_operand& o) {
+    return Operand_value(m, o);
+}
+
+void Make_quick(Compiled_condition& c) {
+    c.quick = Quick_general;
+    const auto single = [](const Condition_program& p) { return p.count == 1 && p.op[0] == 0; };
+    if (!single(c.left_program) || !single(c.right_program)) return;
+    const Condition_operand& l = c.left_program.operand[0];
+    const Condition_operand& r = c.right_program.operand[0];
+    std::uint8_t relation = c.relation;
+    const Condition_operand* operand = &l;
+    std::uint32_t number = 0;
+    if (r.kind == Operand_number && l.kind != Operand_number) {
+        number = r.value;
+    } else if (l.kind == Operand_number && r.kind != Operand_number) {
+        // number REL operand: the same as operand REL' number
+        operand = &r;
+        number = l.value;
+        static constexpr std::uint8_t reversed[5] = {0, 3, 4, 1, 2};
+        if (relation > 4) return;
+        relation = reversed[relation];
+    } else {
+        return;
+    }
+    const std::uint32_t mask = c.Cond_mask;
+    number &= mask;
+    std::uint32_t low = 0, high = mask;  // the interval of operand values
+    switch (relation) {
+    case 0: low = high = number; break;
+    case 1: if (number == 0) { c.quick = Quick_never; return; } high = number - 1; break;
+    case 2: high = number; break;
+    case 3: if (number == mask) { c.quick = Quick_never; return; } low = number + 1; break;
+    case 4: low = number; break;
+    default: c.quick = Quick_never; return;  // Condition_holds never holds
+    }
+    c.quick = Quick_operand;
+    c.quick_operand = *operand;
+    if (operand->kind == Operand_word) {
+        constexpr bool little = std::endian::native == std::endian::little;
+        c.quick_operand.kind = Operand_pair;
+        c.quick_operand.offset = operand->offset + (little ? 1 : 0);
+        c.quick_operand.low_offset = operand->offset + (little ? 0 : 1);
+    }
+    c.quick_low = low;
+    c.quick_span = high - low;
+}
+
 Condition_program Program_of(const Postfix_side& side) {
     Condition_program p;
     p.count = side.count;
@@ -141,13 +190,37 @@ Condition_program Program_of(const Postfix_side& side) {
             p.operand[k].value = item.value;
         }
     }
+    const Condition_operand& o = p.operand[0];
+    p.formula = p.count == 0 || (p.count == 1 && p.op[0] == 0 && o.kind <= Operand_pair);
+    if (p.count == 1 && p.formula) {
+        constexpr bool little = std::endian::native == std::endian::little;
+        switch (o.kind) {
+        case Operand_number:
+            p.constant = o.value;
+            break;
+        case Operand_byte:
+            p.low_offset = o.offset;
+            p.low_factor = 1;
+            break;
+        case Operand_word:
+            p.low_offset = little ? o.offset : o.offset + 1;
+            p.high_offset = little ? o.offset + 1 : o.offset;
+            p.low_factor = 1;
+            p.high_factor = 256;
+            break;
+        default:  // the pair
+            p.low_offset = o.low_offset;
+            p.high_offset = o.offset;
+            p.low_factor = 1;
+            p.high_factor = 256;
+            break;
+        }
+    }
     return p;
 }
 
-std::uint16_t Program_value(const Machine_state& m, const Condition_program& p,
-                            std::uint16_t mask) {
-    if (p.count == 1 && p.op[0] == 0) [[likely]]
-        return static_cast<std::uint16_t>(Operand_value(m, p.operand[0]) & mask);
+std::uint16_t Program_value_walk(const Machine_state& m, const Condition_program& p,
+                                 std::uint16_t mask) {
     // No clearing: only what was pushed is read.
     std::uint32_t stack[Max_postfix];
     int top = 0;
@@ -191,16 +264,7 @@ std::uint16_t Evaluate_side(const Simulator& sim, int k, Side which) {
 }
 
 bool Condition_holds(const Machine_state& m, const Compiled_condition& c) {
-    const std::uint16_t l = Program_value(m, c.left_program, c.Cond_mask);
-    const std::uint16_t r = Program_value(m, c.right_program, c.Cond_mask);
-    switch (c.relation) {
-    case 0: return l == r;
-    case 1: return l < r;
-    case 2: return l <= r;
-    case 3: return l > r;
-    case 4: return l >= r;
-    default: return false;
-    }
+    return Condition_holds_fast(m, c);
 }
 
 }  // namespace tavro

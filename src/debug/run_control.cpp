@@ -52,10 +52,56 @@ void Trace_listing_step(Simulator& sim, std::uint16_t address) {
     }
 }
 
-void Check_conditions(Simulator& sim) {
-    for (Cond_reg& c : sim.dbg.Cond_regs) {
-        if (c.Cond_ON && Condition_holds(sim.m, c.compiled)) {
-            c.Cond_hit = true;
+// The registers switched on, gathered once per run: no dialog can change
+// them while it runs. None while Any_cond_on is off, whatever the registers
+// say (a settings file holds both). A byte or 16-bit operand against a
+// number is tested through pointers to its bytes (a byte's high one is a
+// zero).
+struct Active_conditions {
+    struct Check {
+        const unsigned char* high = nullptr;
+        const unsigned char* low_byte = nullptr;
+        std::uint32_t mask = 0, low = 0, span = 0;
+        Cond_reg* reg = nullptr;
+    };
+    static constexpr unsigned char zero = 0;
+    std::array<Check, 5> check{};
+    int count = 0;
+    explicit Active_conditions(Simulator& sim) {
+        if (!sim.dbg.Any_cond_on) return;
+        for (Cond_reg& c : sim.dbg.Cond_regs) {
+            if (!c.Cond_ON) continue;
+            Check& k = check[static_cast<std::size_t>(count++)];
+            k.reg = &c;
+            const Compiled_condition& cc = c.compiled;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&sim.m);
+            const Condition_operand& o = cc.quick_operand;
+            if (cc.quick == Quick_operand &&
+                (o.kind == Operand_byte || o.kind == Operand_pair)) {
+                k.high = o.kind == Operand_byte ? &zero : bytes + o.offset;
+                k.low_byte = bytes + (o.kind == Operand_byte ? o.offset : o.low_offset);
+                k.mask = cc.Cond_mask;
+                k.low = cc.quick_low;
+                k.span = cc.quick_span;
+            }
+        }
+    }
+    bool Holds(const Machine_state& m, const Check& k) const {
+        if (k.low_byte != nullptr) [[likely]]
+            return (((unsigned{*k.high} << 8 | *k.low_byte) & k.mask) - k.low) <= k.span;
+        return Condition_holds_quick(m, k.reg->compiled);
+    }
+};
+
+void Check_conditions(Simulator& sim, const Active_conditions& active) {
+    bool any = false;
+    for (int i = 0; i < active.count; ++i)
+        any |= active.Holds(sim.m, active.check[static_cast<std::size_t>(i)]);
+    if (!any) [[likely]] return;
+    for (int i = 0; i < active.count; ++i) {
+        const Active_conditions::Check& k = active.check[static_cast<std::size_t>(i)];
+        if (active.Holds(sim.m, k)) {
+            k.reg->Cond_hit = true;
             sim.run.Stop_request = 1;
         }
     }
@@ -67,6 +113,7 @@ bool Trace_loop(Simulator& sim) {
     Run_state& run = sim.run;
     Host& host = *sim.host;
     run.Last_key = '.';
+    const Active_conditions active(sim);
     for (;;) {
         bool refreshed = false;
         m.Reti_guard = false;
@@ -88,7 +135,7 @@ bool Trace_loop(Simulator& sim) {
             host.Code_line_back();
         }
         After_instruction(sim);
-        if (sim.dbg.Any_cond_on) Check_conditions(sim);
+        if (active.count != 0) Check_conditions(sim, active);
         if (Shows_code(sim)) {
             host.Refresh_state(false);
             refreshed = true;
