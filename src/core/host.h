@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace tavro {
@@ -16,6 +17,29 @@ constexpr int Key_alt_h = 163;
 enum class Report_kind : std::uint8_t {
     Plain,      // direct address, port, stack, nesting, illegal opcode ...
     Queued,     // CODE and XDATA reports: a queued key answers, the cursor is kept
+};
+
+// Why a run ended, as the run control found it.
+enum class Stop_kind : std::uint8_t {
+    None,         // a Step ended, or a report was answered with ESC
+    Condition,    // "Condition k"
+    Break_point,  // "Break Point k"
+    User,         // "Stopped by user"
+};
+
+struct Stop_reason {
+    Stop_kind kind = Stop_kind::None;
+    int number = 0;  // register 1..5 for Condition and Break_point
+    std::string Text() const {  // the status text, empty for None
+        switch (kind) {
+        case Stop_kind::Condition: return "Condition " + std::to_string(number);
+        case Stop_kind::Break_point: return "Break Point " + std::to_string(number);
+        case Stop_kind::User: return "Stopped by user";
+        case Stop_kind::None: break;
+        }
+        return {};
+    }
+    friend bool operator==(const Stop_reason&, const Stop_reason&) = default;
 };
 
 struct Report {
@@ -54,6 +78,8 @@ public:
     virtual void Clear_state_display(bool /*keep_code_list*/) {}
     virtual void Prepare_run_screen(bool /*watch*/) {}
     virtual void Show_break_cond() {}
+    // A run ended by a break point, a condition or the user (never None).
+    virtual void Show_stop_reason(const Stop_reason& /*reason*/) {}
     virtual void Redraw_after_reset() {}  // the redraws that follow Hardware_reset
     virtual void Trace_listing_line(std::uint16_t /*address*/) {}
 

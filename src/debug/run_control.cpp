@@ -13,7 +13,6 @@ namespace tavro {
 
 namespace {
 
-constexpr int Stop_row = 20;
 constexpr int Status_column = 3;
 constexpr std::uint8_t Status_attribute = 0x0F;
 constexpr std::uint8_t Executed_attribute = 0x0F;
@@ -122,16 +121,6 @@ double Steady_wall_clock::Seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string Stop_reason::Text() const {
-    switch (kind) {
-    case Stop_kind::Condition: return "Condition " + std::to_string(number);
-    case Stop_kind::Break_point: return "Break Point " + std::to_string(number);
-    case Stop_kind::User: return "Stopped by user";
-    case Stop_kind::None: break;
-    }
-    return {};
-}
-
 Run_result Run(Simulator& sim, Wall_clock& clock) {
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
@@ -171,15 +160,15 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
         if (c.Cond_hit) {
             c.Cond_hit = false;
             result.reason = {Stop_kind::Condition, k};
-            host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+            host.Show_stop_reason(result.reason);
         }
     }
     if (const int k = First_break_hit(sim); k != 0) {
         result.reason = {Stop_kind::Break_point, k};
-        host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+        host.Show_stop_reason(result.reason);
     } else if (run.Last_key == ' ') {
         result.reason = {Stop_kind::User, 0};
-        host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+        host.Show_stop_reason(result.reason);
     }
 
     if (!refreshed) host.Refresh_state(true);

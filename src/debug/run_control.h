@@ -24,20 +24,6 @@ public:
     double Seconds() override;
 };
 
-enum class Stop_kind : std::uint8_t {
-    None,         // a Step ended, or a report was answered with ESC
-    Condition,    // "Condition k"
-    Break_point,  // "Break Point k"
-    User,         // "Stopped by user"
-};
-
-struct Stop_reason {
-    Stop_kind kind = Stop_kind::None;
-    int number = 0;  // register 1..5 for Condition and Break_point
-    std::string Text() const;  // the status row text, empty for None
-    friend bool operator==(const Stop_reason&, const Stop_reason&) = default;
-};
-
 struct Run_result {
     Stop_reason reason;
     std::optional<double> speed_factor;  // set when the factor was shown

@@ -98,6 +98,11 @@ void Ui_host::Clear_state_display(bool keep_code_list) {
 
 void Ui_host::Prepare_run_screen(bool watch) { tavro::Prepare_run_screen(ui_, watch); }
 void Ui_host::Show_break_cond() { tavro::Show_break_cond(ui_); }
+
+// The reason takes the break row until the next redraw of that row.
+void Ui_host::Show_stop_reason(const Stop_reason& reason) {
+    tavro::Status_row(ui_, L::Break_row, reason.Text(), Attr_value);
+}
 void Ui_host::Redraw_after_reset() { tavro::Redraw_after_reset(ui_); }
 
 void Ui_host::Trace_listing_line(std::uint16_t address) {

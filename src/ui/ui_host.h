@@ -33,6 +33,7 @@ public:
     void Clear_state_display(bool keep_code_list) override;
     void Prepare_run_screen(bool watch) override;
     void Show_break_cond() override;
+    void Show_stop_reason(const Stop_reason& reason) override;
     void Redraw_after_reset() override;
     void Trace_listing_line(std::uint16_t address) override;
     bool Printer_ready() override;

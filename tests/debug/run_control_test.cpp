@@ -36,6 +36,7 @@ public:
     void Status_row(int row, int, std::string_view text, std::uint8_t) override {
         rows.push_back(std::to_string(row) + ":" + std::string(text));
     }
+    void Show_stop_reason(const Stop_reason& reason) override { stops.push_back(reason); }
     void Add_code_line(std::uint16_t address, std::uint8_t attribute) override {
         code_lines.push_back({address, attribute});
     }
@@ -60,6 +61,7 @@ public:
     int speed_resets = 0, speed_tail_clears = 0;
     long shown_factor = -1;
     std::vector<std::string> reports, prompts, messages, rows;
+    std::vector<Stop_reason> stops;
     std::vector<Code_line> code_lines;
     std::vector<std::uint16_t> listed;
 };
@@ -142,7 +144,7 @@ TEST_F(Run_control_test, BreakInsideTracedOverCallStopsThereAndLeavesNothingPend
     const Run_result r = Step(sim, clock);
     EXPECT_EQ(sim.m.PC, 0x0011);
     EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Break_point, 2}));
-    EXPECT_EQ(host.rows.back(), "20:Break Point 2");
+    EXPECT_EQ(host.stops.back(), (Stop_reason{Stop_kind::Break_point, 2}));
     sim.dbg.Break_regs[1].ON = false;
     Step(sim, clock);
     // One instruction only: the earlier call's trace over is gone.
@@ -197,21 +199,20 @@ TEST_F(Run_control_test, ConditionAlreadyTrueStopsAfterTheFirstInstruction) {
     const Run_result r = Go(sim, clock);
     EXPECT_EQ(sim.m.PC, 0x0001);
     EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Condition, 1}));
-    EXPECT_EQ(host.rows.back(), "20:Condition 1");
+    EXPECT_EQ(host.stops.back(), (Stop_reason{Stop_kind::Condition, 1}));
 }
 
 TEST_F(Run_control_test, LowestConditionStaysVisibleAndBreakReplacesIt) {
     Condition(2, "A = 0");
     Condition(4, "PC = 1");
     Run_result r = Go(sim, clock);
-    ASSERT_GE(host.rows.size(), 2u);
-    EXPECT_EQ(host.rows[host.rows.size() - 2], "20:Condition 4");
-    EXPECT_EQ(host.rows.back(), "20:Condition 2");
+    EXPECT_EQ(host.stops, (std::vector<Stop_reason>{{Stop_kind::Condition, 4},
+                                                     {Stop_kind::Condition, 2}}));
     EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Condition, 2}));
-    host.rows.clear();
+    host.stops.clear();
     Set_break_register(sim, 5, true, Mark_pc, 0x0002);
     r = Go(sim, clock);
-    EXPECT_EQ(host.rows.back(), "20:Break Point 5");
+    EXPECT_EQ(host.stops.back(), (Stop_reason{Stop_kind::Break_point, 5}));
     EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Break_point, 5}));
 }
 
@@ -226,7 +227,7 @@ TEST_F(Run_control_test, FastModeIgnoresBreaksAndConditions) {
     EXPECT_EQ(sim.m.PC, 0x0100);
     EXPECT_EQ(host.polls, 1);
     EXPECT_EQ(r.reason.kind, Stop_kind::User);
-    EXPECT_EQ(host.rows.back(), "20:Stopped by user");
+    EXPECT_EQ(host.stops, (std::vector<Stop_reason>{{Stop_kind::User, 0}}));
     EXPECT_EQ(host.full_refreshes, 1);
     EXPECT_TRUE(host.code_lines.empty());
 }
