@@ -78,6 +78,9 @@ public:
     virtual void Clear_state_display(bool /*keep_code_list*/) {}
     virtual void Prepare_run_screen(bool /*watch*/) {}
     virtual void Show_break_cond() {}
+    // The GO mode (0 fast, 1 trace, 2 watch) or the trace-over setting changed.
+    virtual void Show_go_mode(std::uint8_t /*run_mode*/) {}
+    virtual void Show_trace_mode(std::uint8_t /*trace_over*/) {}
     // A run ended by a break point, a condition or the user (never None).
     virtual void Show_stop_reason(const Stop_reason& /*reason*/) {}
     virtual void Redraw_after_reset() {}  // the redraws that follow Hardware_reset

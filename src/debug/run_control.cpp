@@ -13,8 +13,6 @@ namespace tavro {
 
 namespace {
 
-constexpr int Status_column = 3;
-constexpr std::uint8_t Status_attribute = 0x0F;
 constexpr std::uint8_t Executed_attribute = 0x0F;
 constexpr std::uint8_t Preview_attribute = 0x07;
 
@@ -186,24 +184,12 @@ Run_result Step(Simulator& sim, Wall_clock& clock) {
     return Run(sim, clock);
 }
 
-const char* Go_mode_text(std::uint8_t run_mode) {
-    switch (run_mode) {
-    case 0: return "Mode GO:  fast   ";
-    case 2: return "Mode GO:  watch  ";
-    default: return "Mode GO:  trace  ";
-    }
-}
-
-const char* Trace_mode_text(std::uint8_t trace_over) {
-    return trace_over == 1 ? "Trace over procedure" : "Trace in procedure  ";
-}
-
 void Next_run_mode(Simulator& sim) {
     Sim_settings& s = sim.s;
     s.Run_mode = s.Run_mode == 1 ? 2 : s.Run_mode == 2 ? 0 : 1;
     s.Fast_flag = s.Run_mode == 0 ? 1 : 0;
     s.Watch_flag = s.Run_mode == 2 ? 1 : 0;
-    sim.host->Status_row(18, Status_column, Go_mode_text(s.Run_mode), Status_attribute);
+    sim.host->Show_go_mode(s.Run_mode);
     sim.host->Show_break_cond();
 }
 
@@ -214,7 +200,7 @@ void Toggle_trace_over(Simulator& sim) {
     } else {
         sim.s.Trace_over = 1;
     }
-    sim.host->Status_row(19, Status_column, Trace_mode_text(sim.s.Trace_over), Status_attribute);
+    sim.host->Show_trace_mode(sim.s.Trace_over);
 }
 
 Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) {

@@ -37,10 +37,6 @@ Run_result Step(Simulator& sim, Wall_clock& clock);
 void Next_run_mode(Simulator& sim);
 void Toggle_trace_over(Simulator& sim);
 
-// The GO-mode and trace rows as Status_row shows them.
-const char* Go_mode_text(std::uint8_t run_mode);
-const char* Trace_mode_text(std::uint8_t trace_over);
-
 // A set of PC addresses checked after each instruction of a limited run.
 class Stop_addresses {
 public:

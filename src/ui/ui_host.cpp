@@ -99,6 +99,10 @@ void Ui_host::Clear_state_display(bool keep_code_list) {
 void Ui_host::Prepare_run_screen(bool watch) { tavro::Prepare_run_screen(ui_, watch); }
 void Ui_host::Show_break_cond() { tavro::Show_break_cond(ui_); }
 
+// Both rows show the settings, which the calls have just changed.
+void Ui_host::Show_go_mode(std::uint8_t) { tavro::Show_go_mode(ui_); }
+void Ui_host::Show_trace_mode(std::uint8_t) { tavro::Show_trace_mode(ui_); }
+
 // The reason takes the break row until the next redraw of that row.
 void Ui_host::Show_stop_reason(const Stop_reason& reason) {
     tavro::Status_row(ui_, L::Break_row, reason.Text(), Attr_value);

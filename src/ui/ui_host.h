@@ -34,6 +34,8 @@ public:
     void Prepare_run_screen(bool watch) override;
     void Show_break_cond() override;
     void Show_stop_reason(const Stop_reason& reason) override;
+    void Show_go_mode(std::uint8_t run_mode) override;
+    void Show_trace_mode(std::uint8_t trace_over) override;
     void Redraw_after_reset() override;
     void Trace_listing_line(std::uint16_t address) override;
     bool Printer_ready() override;

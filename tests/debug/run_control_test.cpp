@@ -37,6 +37,8 @@ public:
         rows.push_back(std::to_string(row) + ":" + std::string(text));
     }
     void Show_stop_reason(const Stop_reason& reason) override { stops.push_back(reason); }
+    void Show_go_mode(std::uint8_t mode) override { go_modes.push_back(mode); }
+    void Show_trace_mode(std::uint8_t over) override { trace_modes.push_back(over); }
     void Add_code_line(std::uint16_t address, std::uint8_t attribute) override {
         code_lines.push_back({address, attribute});
     }
@@ -62,6 +64,7 @@ public:
     long shown_factor = -1;
     std::vector<std::string> reports, prompts, messages, rows;
     std::vector<Stop_reason> stops;
+    std::vector<int> go_modes, trace_modes;
     std::vector<Code_line> code_lines;
     std::vector<std::uint16_t> listed;
 };
@@ -322,26 +325,26 @@ TEST_F(Run_control_test, AnsweredReportHidesTheSpeedFactor) {
 }
 
 TEST_F(Run_control_test, NextRunModeCycles) {
-    const char* expected[] = {"18:Mode GO:  watch  ", "18:Mode GO:  fast   ", "18:Mode GO:  trace  "};
     const int modes[][3] = {{2, 0, 1}, {0, 1, 0}, {1, 0, 0}};
     for (int i = 0; i < 3; ++i) {
         Next_run_mode(sim);
         EXPECT_EQ(sim.s.Run_mode, modes[i][0]);
         EXPECT_EQ(sim.s.Fast_flag, modes[i][1]);
         EXPECT_EQ(sim.s.Watch_flag, modes[i][2]);
-        EXPECT_EQ(host.rows.back(), expected[i]);
+        EXPECT_EQ(host.go_modes.back(), modes[i][0]);
     }
+    EXPECT_EQ(host.go_modes.size(), 3u);
 }
 
 TEST_F(Run_control_test, ToggleTraceOverClearsAPendingOne) {
     Toggle_trace_over(sim);
     EXPECT_EQ(sim.s.Trace_over, 1);
-    EXPECT_EQ(host.rows.back(), "19:Trace over procedure");
+    EXPECT_EQ(host.trace_modes, (std::vector<int>{1}));
     sim.run.Trace_over_active = 1;
     Toggle_trace_over(sim);
     EXPECT_EQ(sim.s.Trace_over, 0);
     EXPECT_EQ(sim.run.Trace_over_active, 0);
-    EXPECT_EQ(host.rows.back(), "19:Trace in procedure  ");
+    EXPECT_EQ(host.trace_modes, (std::vector<int>{1, 0}));
 }
 
 TEST_F(Run_control_test, LimitedFastRunStopsAtAddressesAndLimits) {
