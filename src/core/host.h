@@ -71,6 +71,8 @@ public:
     virtual void Status_row(int /*row*/, int /*column*/, std::string_view /*text*/,
                             std::uint8_t /*attribute*/) {}
     virtual void Show_nesting() {}
+    // A call or entry found the nesting table full (Max_nesting entries).
+    virtual void Show_nesting_full() {}
     virtual void Show_interrupt_level(int /*source*/, int /*level*/) {}
     virtual void Clear_interrupt_level(int /*level*/) {}
     virtual void Add_code_line(std::uint16_t /*address*/, std::uint8_t /*attribute*/) {}

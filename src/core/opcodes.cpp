@@ -39,9 +39,7 @@ void Record_nesting(Simulator& sim, std::uint16_t return_address, std::uint8_t k
     if (!sim.s.Nesting_on) return;
     Machine_state& m = sim.m;
     if (m.last_nesting >= Max_nesting) {
-        char text[32];
-        std::snprintf(text, sizeof text, "More then %4d Nestings", Max_nesting);
-        sim.host->Status_row(22, 3, text, 0x0C);
+        sim.host->Show_nesting_full();
         m.Nesting_valid = false;
         sim.run.Show_speed = 0;
         return;

@@ -80,6 +80,12 @@ void Ui_host::Status_row(int row, int column, std::string_view text, std::uint8_
 
 void Ui_host::Show_nesting() { tavro::Show_nesting(ui_); }
 
+void Ui_host::Show_nesting_full() {
+    char text[32];
+    std::snprintf(text, sizeof text, "More then %4d Nestings", Max_nesting);
+    Report_field(ui_, 0, text);
+}
+
 void Ui_host::Show_interrupt_level(int source, int level) {
     tavro::Show_interrupt_level(ui_, source, level);
 }

@@ -26,6 +26,7 @@ public:
     void Restore_message() override;
     void Status_row(int row, int column, std::string_view text, std::uint8_t attribute) override;
     void Show_nesting() override;
+    void Show_nesting_full() override;
     void Show_interrupt_level(int source, int level) override;
     void Clear_interrupt_level(int level) override;
     void Add_code_line(std::uint16_t address, std::uint8_t attribute) override;

@@ -34,6 +34,7 @@ public:
     int break_cond_shown = 0;
     int reset_redraws = 0;
     int nesting_shown = 0;
+    int nesting_full_shown = 0;
     std::vector<std::pair<int, int>> levels_shown;
     std::vector<std::pair<std::uint16_t, std::uint8_t>> code_lines;
     int code_line_backs = 0;
@@ -72,6 +73,7 @@ public:
                               std::to_string(attr) + ":" + std::string(text));
     }
     void Show_nesting() override { ++nesting_shown; }
+    void Show_nesting_full() override { ++nesting_full_shown; }
     void Show_interrupt_level(int source, int level) override {
         levels_shown.emplace_back(source, level);
     }

@@ -384,7 +384,7 @@ TEST_F(Instruction_cycle, NestingOverflowIsShownAndNotRecorded) {
     EXPECT_EQ(m.last_nesting, Max_nesting);
     EXPECT_FALSE(m.Nesting_valid);
     EXPECT_EQ(run.Show_speed, 0);
-    EXPECT_EQ(host.status_rows, (std::vector<std::string>{"22,3,12:More then  127 Nestings"}));
+    EXPECT_EQ(host.nesting_full_shown, 1);
     EXPECT_TRUE(host.reports.empty()) << "no prompt";
 }
 

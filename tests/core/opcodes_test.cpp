@@ -209,7 +209,7 @@ const Instruction_case Instruction_cases[] = {
     {"lcall_pushes_into_overflow_twice", "12 12 34", "SP=7F", "SP=81 PC=1234", 2,
      "R!:SP overflow 7F;R!:SP overflow 7F"},
     {"lcall_with_127_nestings", "12 12 34", "LN=7F SPEED=1 NES=1", "LN=7F NV=0 SPEED=0 PC=1234", 2,
-     "S22:More then  127 Nestings"},
+     "NF"},
     {"lcall_nesting_off_records_nothing", "12 12 34", "NES=0", "LN=0 PC=1234", 2},
     {"lcall_trace_over_from_step", "12 12 34", "TRACEOVER=1 STOP=1",
      "TOA=1 TOR=0103 SAVED=1 STOP=0 PC=1234", 2, "CLR;M:  Trace over, press space to stop ..."},
@@ -386,7 +386,7 @@ TEST_F(Cpu, NestingTableHoldsOneHundredTwentySevenCalls) {
     Execute_one(*sim);
     EXPECT_EQ(sim->m.last_nesting, 127);
     EXPECT_FALSE(sim->m.Nesting_valid);
-    EXPECT_EQ(host.Joined(), "S22:More then  127 Nestings");
+    EXPECT_EQ(host.Joined(), "NF");
 }
 
 }  // namespace
