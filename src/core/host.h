@@ -42,6 +42,12 @@ struct Stop_reason {
     friend bool operator==(const Stop_reason&, const Stop_reason&) = default;
 };
 
+// Long file operations that count the address they are at.
+enum class Progress_kind : std::uint8_t {
+    Disassembly,  // the disassembly listing
+    Hex_save,     // SAVE of a HEX file
+};
+
 struct Report {
     std::string_view line1;
     std::string_view line2;       // empty when there is no second line
@@ -87,6 +93,9 @@ public:
     virtual void Show_stop_reason(const Stop_reason& /*reason*/) {}
     virtual void Redraw_after_reset() {}  // the redraws that follow Hardware_reset
     virtual void Trace_listing_line(std::uint16_t /*address*/) {}
+
+    // The address a long file operation has reached.
+    virtual void Show_progress(Progress_kind /*kind*/, std::uint16_t /*address*/) {}
 
     // A character the serial port finished sending (batch --serial-out).
     virtual void Serial_sent(std::uint8_t /*ch*/, std::uint8_t /*ninth*/) {}

@@ -115,6 +115,16 @@ void Ui_host::Show_stop_reason(const Stop_reason& reason) {
 }
 void Ui_host::Redraw_after_reset() { tavro::Redraw_after_reset(ui_); }
 
+// The address stands on the message line behind the operation's text.
+void Ui_host::Show_progress(Progress_kind kind, std::uint16_t address) {
+    constexpr int Disassembly_column = 40, Hex_save_column = 44;
+    constexpr std::uint8_t Progress_attribute = 0x7F;
+    const int column = kind == Progress_kind::Disassembly ? Disassembly_column : Hex_save_column;
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(address));
+    ui_.screen.Put_text(L::Message_row, column, text, Progress_attribute);
+}
+
 void Ui_host::Trace_listing_line(std::uint16_t address) {
     Write_trace_listing_line(ui_, address);
 }

@@ -38,6 +38,7 @@ public:
     void Show_go_mode(std::uint8_t run_mode) override;
     void Show_trace_mode(std::uint8_t trace_over) override;
     void Redraw_after_reset() override;
+    void Show_progress(Progress_kind kind, std::uint16_t address) override;
     void Trace_listing_line(std::uint16_t address) override;
     bool Printer_ready() override;
     void Speed_field_reset() override;

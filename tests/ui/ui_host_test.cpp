@@ -74,8 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    19, 3, "Trace in procedure         ", 0x0F},
         Notice_row{"nesting_full", [](Simulator& s) { s.host->Show_nesting_full(); }, 22, 3,
-                   "More then  127 Nestings    ", 0x0C}),
+                   "More then  127 Nestings    ", 0x0C},
+        Notice_row{"disassembly_at",
+                   [](Simulator& s) { s.host->Show_progress(Progress_kind::Disassembly, 0x12AF); },
+                   25, 40, "12AF", 0x7F},
+        Notice_row{"hex_save_at",
+                   [](Simulator& s) { s.host->Show_progress(Progress_kind::Hex_save, 0xFFF0); }, 25,
+                   44, "FFF0", 0x7F}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class Ui_host_progress : public ::testing::Test, public test::Ui_fixture {};
+
+TEST_F(Ui_host_progress, CountRunsBehindTheMessageAndLeavesIt) {
+    Ui_host host(*ui);
+    sim->host = &host;
+    Draw_main_screen(*ui);
+    const std::string message = "  Disassembling from  0000 to 0100  ...";
+    host.Show_message(message);
+    for (unsigned a = 0; a <= 0x100; a += 0x80) {
+        host.Show_progress(Progress_kind::Disassembly, static_cast<std::uint16_t>(a));
+    }
+    EXPECT_EQ(Text_at(ui->screen, 25, 1, 43), message + "0100");
+}
 
 }  // namespace
 }  // namespace tavro
