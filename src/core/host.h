@@ -74,8 +74,6 @@ public:
     virtual void Refresh_state(bool /*full*/) {}
     virtual void Show_message(std::string_view /*text*/) {}
     virtual void Restore_message() {}
-    virtual void Status_row(int /*row*/, int /*column*/, std::string_view /*text*/,
-                            std::uint8_t /*attribute*/) {}
     virtual void Show_nesting() {}
     // A call or entry found the nesting table full (Max_nesting entries).
     virtual void Show_nesting_full() {}
@@ -103,10 +101,9 @@ public:
     // Printer status for the trace listing to the printer (ready = 90 hex).
     virtual bool Printer_ready() { return false; }
 
-    // Row 24 speed field of a run: Speed_field_reset draws columns 3..15 as
-    // frame and puts the cursor at column 3; Speed_field_show draws columns
-    // 5..15 as frame and the factor right-aligned in 2 columns from column 3;
-    // Speed_field_clear_tail draws columns 5..15 as frame only.
+    // The speed factor of a run: cleared as the run starts, then either
+    // shown (real time over simulated time, rounded) or left out when the
+    // run was too short or a report came.
     virtual void Speed_field_reset() {}
     virtual void Speed_field_show(long /*factor*/) {}
     virtual void Speed_field_clear_tail() {}

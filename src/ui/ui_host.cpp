@@ -74,10 +74,6 @@ void Ui_host::Refresh_state(bool full) { tavro::Refresh_state(ui_, full); }
 void Ui_host::Show_message(std::string_view text) { tavro::Show_message(ui_, text); }
 void Ui_host::Restore_message() { tavro::Restore_message(ui_); }
 
-void Ui_host::Status_row(int row, int column, std::string_view text, std::uint8_t attribute) {
-    tavro::Status_row(ui_, row, column, text, attribute);
-}
-
 void Ui_host::Show_nesting() { tavro::Show_nesting(ui_); }
 
 void Ui_host::Show_nesting_full() {

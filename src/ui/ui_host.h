@@ -24,7 +24,6 @@ public:
     void Refresh_state(bool full) override;
     void Show_message(std::string_view text) override;
     void Restore_message() override;
-    void Status_row(int row, int column, std::string_view text, std::uint8_t attribute) override;
     void Show_nesting() override;
     void Show_nesting_full() override;
     void Show_interrupt_level(int source, int level) override;

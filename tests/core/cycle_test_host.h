@@ -38,7 +38,6 @@ public:
     std::vector<std::pair<int, int>> levels_shown;
     std::vector<std::pair<std::uint16_t, std::uint8_t>> code_lines;
     int code_line_backs = 0;
-    std::vector<std::string> status_rows;  // "row,col,attr:text"
     std::vector<std::pair<std::uint8_t, std::uint8_t>> sent;
     // When set, the cycle count at each character sent is kept too.
     const std::int32_t* clock = nullptr;
@@ -68,10 +67,6 @@ public:
     void Refresh_state(bool full) override { refreshes.push_back(full); }
     void Show_message(std::string_view text) override { messages.emplace_back(text); }
     void Restore_message() override { ++restores; }
-    void Status_row(int row, int column, std::string_view text, std::uint8_t attr) override {
-        status_rows.push_back(std::to_string(row) + "," + std::to_string(column) + "," +
-                              std::to_string(attr) + ":" + std::string(text));
-    }
     void Show_nesting() override { ++nesting_shown; }
     void Show_nesting_full() override { ++nesting_full_shown; }
     void Show_interrupt_level(int source, int level) override {

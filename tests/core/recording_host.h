@@ -10,7 +10,7 @@
 namespace tavro::testing {
 
 // Events: "R:line1|line2" a report ("R!:" refreshed first, "Q:" queued),
-// "S22:text" a status row, "NF" the nesting table full, "M:text" a message, "CLR" the state display
+// "NF" the nesting table full, "M:text" a message, "CLR" the state display
 // cleared keeping the code list, "LVL:n" an interrupt level cleared.
 class Recording_host : public Host {
 public:
@@ -30,9 +30,6 @@ public:
     }
     int Prompt(std::string_view, std::initializer_list<int> keys) override {
         return keys.size() ? *keys.begin() : 0;
-    }
-    void Status_row(int row, int, std::string_view text, std::uint8_t) override {
-        events.push_back("S" + std::to_string(row) + ":" + std::string(text));
     }
     void Show_nesting_full() override { events.push_back("NF"); }
     void Show_message(std::string_view text) override { events.push_back("M:" + std::string(text)); }

@@ -33,9 +33,6 @@ public:
     void Refresh_state(bool full) override { (full ? full_refreshes : refreshes)++; }
     void Show_message(std::string_view text) override { messages.emplace_back(text); }
     void Restore_message() override { ++restores; }
-    void Status_row(int row, int, std::string_view text, std::uint8_t) override {
-        rows.push_back(std::to_string(row) + ":" + std::string(text));
-    }
     void Show_stop_reason(const Stop_reason& reason) override { stops.push_back(reason); }
     void Show_go_mode(std::uint8_t mode) override { go_modes.push_back(mode); }
     void Show_trace_mode(std::uint8_t over) override { trace_modes.push_back(over); }
@@ -62,7 +59,7 @@ public:
     int polls = 0, refreshes = 0, full_refreshes = 0, restores = 0, code_backs = 0;
     int speed_resets = 0, speed_tail_clears = 0;
     long shown_factor = -1;
-    std::vector<std::string> reports, prompts, messages, rows;
+    std::vector<std::string> reports, prompts, messages;
     std::vector<Stop_reason> stops;
     std::vector<int> go_modes, trace_modes;
     std::vector<Code_line> code_lines;
