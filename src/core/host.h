@@ -53,6 +53,8 @@ struct Report {
     std::string_view line2;       // empty when there is no second line
     Report_kind kind = Report_kind::Plain;
     bool refresh_first = false;   // panels refreshed before the report
+    bool with_pc = false;         // the screen names pc as the second line
+    std::uint16_t pc = 0;         // the instruction that met it (Report_stop_or_continue)
 };
 
 class Host {

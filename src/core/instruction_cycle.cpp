@@ -85,7 +85,7 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
     if (current == level) return;  // same level: refused silently
     if (current > level || m.Level_top >= Highest_level_top) {
         Report_stop_or_continue(
-            sim, Report{"High Level Interrupt", "is being executed   ", Report_kind::Plain, true});
+            sim, Report{"High Level Interrupt", "is being executed", Report_kind::Plain, true});
         sim.run.Show_speed = 0;
         return;
     }

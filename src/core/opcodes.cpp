@@ -436,7 +436,7 @@ void Orl_C_not_bit(Simulator& sim) {
 
 void Illegal(Simulator& sim) {
     sim.run.Show_speed = 0;
-    Report_stop_or_continue(sim, Report{"Illegal Instruction. ", {}, Report_kind::Plain, true});
+    Report_stop_or_continue(sim, Report{"Illegal Instruction.", {}, Report_kind::Plain, true});
     Add_cycles(sim.m, 1);
 }
 

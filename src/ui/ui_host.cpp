@@ -31,8 +31,11 @@ bool Ui_host::Stop_or_continue(const Report& report) {
 
     if (report.refresh_first) tavro::Refresh_state(ui_, true);
     Report_field(ui_, 0, report.line1);
-    const bool two_lines = !report.line2.empty();
-    if (two_lines) Report_field(ui_, 1, report.line2);
+    char pc_line[16] = "";
+    if (report.with_pc) std::snprintf(pc_line, sizeof pc_line, "PC = %04X", report.pc);
+    const std::string_view line2 = report.with_pc ? std::string_view(pc_line) : report.line2;
+    const bool two_lines = !line2.empty();
+    if (two_lines) Report_field(ui_, 1, line2);
 
     int answer;
     if (queued && !Key_queue_empty(ui_)) {

@@ -340,7 +340,7 @@ TEST_P(Low_in_high, TimerRequestIsReportedAndLost) {
     EXPECT_EQ(m.TF1, 0);
     EXPECT_EQ(m.ntp, 1);
     ASSERT_EQ(host.reports.size(), 1u);
-    EXPECT_EQ(host.reports[0], "High Level Interrupt|is being executed   ");
+    EXPECT_EQ(host.reports[0], "High Level Interrupt|is being executed");
     EXPECT_TRUE(host.report_refresh_first[0]);
     EXPECT_EQ(run.Show_speed, 0);
     EXPECT_EQ(run.Stop_request, GetParam().esc ? 1 : 0);

@@ -2,6 +2,7 @@
 // core showed, one short string per event.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,8 @@
 
 namespace tavro::testing {
 
-// Events: "R:line1|line2" a report ("R!:" refreshed first, "Q:" queued),
+// Events: "R:line1|line2" a report ("R!:" refreshed first, "Q:" queued,
+// "|pc=0100" its PC when the screen names it),
 // "NF" the nesting table full, "M:text" a message, "CLR" the state display
 // cleared keeping the code list, "LVL:n" an interrupt level cleared.
 class Recording_host : public Host {
@@ -24,6 +26,11 @@ public:
         if (!r.line2.empty()) {
             e += '|';
             e += r.line2;
+        }
+        if (r.with_pc) {
+            char pc[16];
+            std::snprintf(pc, sizeof pc, "|pc=%04X", r.pc);
+            e += pc;
         }
         events.push_back(e);
         return answer_stop;

@@ -398,6 +398,16 @@ TEST_F(Host_report, ReportRowsAreInLightRed) {
     EXPECT_EQ(Text(23, 3, 27), std::string(27, ' '));
 }
 
+TEST_F(Host_report, SecondLineNamesTheReportsPcWhenAsked) {
+    term.Add_key(Key_return);
+    Report r{"Addr. IDATA Out of Range", {}, Report_kind::Plain, false, true};
+    r.pc = 0x0ABC;
+    EXPECT_FALSE(host.Stop_or_continue(r));
+    EXPECT_EQ(Shown(22, 3, 24), "Addr. IDATA Out of Range");
+    EXPECT_EQ(Shown(23, 3, 27), "PC = 0ABC                  ");
+    EXPECT_EQ(term.Last_presented().At(23, 3).attr, 0x0C);
+}
+
 TEST_F(Host_report, ReturnDuringAGoPreparesTheWatchLayout) {
     sim->run.Stop_request = 0;
     term.Add_key(Key_return);
