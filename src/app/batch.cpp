@@ -76,14 +76,11 @@ public:
         return true;
     }
 
-    // The power-down prompt is the only one a fast run can meet: it is
-    // answered with ESC and reported like the others.
-    int Prompt(std::string_view text, std::initializer_list<int> keys) override {
-        const bool has_esc = std::find(keys.begin(), keys.end(), Key_esc) != keys.end();
-        if (!has_esc) return keys.size() ? *keys.begin() : 0;
-        const std::size_t dot = text.find('.');
-        const std::size_t first = text.find_first_not_of(' ');
-        Print_report(std::string(text.substr(first, dot - first)), sim_.m.Instruction_address);
+    // A power down is the only question a fast run can meet: it is
+    // answered with ESC and reported like the reports.
+    int Prompt(Prompt_kind kind) override {
+        if (kind != Prompt_kind::Power_down) return 0;
+        Print_report("Power Down mode has been set", sim_.m.Instruction_address);
         return Key_esc;
     }
 

@@ -19,6 +19,12 @@ enum class Report_kind : std::uint8_t {
     Queued,     // CODE and XDATA reports: a queued key answers, the cursor is kept
 };
 
+// Questions the core and the run control ask; the host words them.
+enum class Prompt_kind : std::uint8_t {
+    Power_down,         // Key_alt_h: reset and run on from 0000; Key_esc: stop
+    Printer_not_ready,  // any key: the listing tries the printer once more
+};
+
 // Why a run ended, as the run control found it.
 enum class Stop_kind : std::uint8_t {
     None,         // a Step ended, or a report was answered with ESC
@@ -65,8 +71,8 @@ public:
     // Returns true when the run is to stop; the core sets Stop_request.
     virtual bool Stop_or_continue(const Report& report) = 0;
 
-    // A prompt with a fixed set of accepted keys; returns the key taken.
-    virtual int Prompt(std::string_view text, std::initializer_list<int> keys) = 0;
+    // Asks and waits for an answer; returns the key taken.
+    virtual int Prompt(Prompt_kind kind) = 0;
 
     // Keyboard poll during a run: the character of a waiting key, or 0.
     // Must be cheap when no key is waiting.
@@ -111,13 +117,11 @@ public:
     virtual void Speed_field_clear_tail() {}
 };
 
-// Answers every report with Enter and every prompt with its first key.
+// Answers every report with Enter and a power down with a reset.
 class Null_host : public Host {
 public:
     bool Stop_or_continue(const Report&) override { return false; }
-    int Prompt(std::string_view, std::initializer_list<int> keys) override {
-        return keys.size() ? *keys.begin() : 0;
-    }
+    int Prompt(Prompt_kind kind) override { return kind == Prompt_kind::Power_down ? Key_alt_h : 0; }
 };
 
 }  // namespace tavro

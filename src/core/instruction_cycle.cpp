@@ -156,9 +156,7 @@ void Idle_wait(Simulator& sim) {
 void Power_down_wait(Simulator& sim) {
     Machine_state& m = sim.m;
     sim.host->Refresh_state(Wait_full_refresh(sim));
-    const int key = sim.host->Prompt(
-        " Power Down mode has been set. Do Reset Hardware $163AltH$ or press $ 27ESC$ ...",
-        {Key_alt_h, Key_esc});
+    const int key = sim.host->Prompt(Prompt_kind::Power_down);
     if (key == Key_alt_h) {
         // The run goes on from 0000; a Step stays a Step.
         Hardware_reset(sim);

@@ -35,7 +35,7 @@ void Trace_listing_step(Simulator& sim, std::uint16_t address) {
         break;
     case 2:
         if (!sim.host->Printer_ready()) {
-            sim.host->Prompt(" Printer not ready. Press any key ...", {});
+            sim.host->Prompt(Prompt_kind::Printer_not_ready);
             if (!sim.host->Printer_ready()) break;
         }
         sim.host->Trace_listing_line(address);

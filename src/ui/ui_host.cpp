@@ -67,8 +67,16 @@ void Ui_host::Drop_report_escape() {
     escape_depth_ = 0;
 }
 
-int Ui_host::Prompt(std::string_view text, std::initializer_list<int> keys) {
-    return tavro::Prompt(ui_, text, keys);
+int Ui_host::Prompt(Prompt_kind kind) {
+    switch (kind) {
+    case Prompt_kind::Power_down:
+        return tavro::Prompt(
+            ui_, " Power Down mode has been set. Do Reset Hardware $163AltH$ or press $ 27ESC$ ...",
+            {Key_alt_h, Key_esc});
+    case Prompt_kind::Printer_not_ready:
+        break;
+    }
+    return tavro::Prompt(ui_, " Printer not ready. Press any key ...", {});
 }
 
 int Ui_host::Poll_key() { return Poll_run_key(ui_); }

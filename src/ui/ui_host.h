@@ -18,7 +18,7 @@ public:
     explicit Ui_host(Ui& ui) : ui_(ui) {}
 
     bool Stop_or_continue(const Report& report) override;
-    int Prompt(std::string_view text, std::initializer_list<int> keys) override;
+    int Prompt(Prompt_kind kind) override;
     int Poll_key() override;
 
     void Refresh_state(bool full) override;

@@ -24,9 +24,9 @@ public:
     std::deque<bool> stop_answers;
     std::vector<std::string> reports;  // line1 + "|" + line2
     std::vector<bool> report_refresh_first;
-    // Key taken by Prompt; 0 = its first key.
-    int prompt_answer = 0;
-    std::vector<std::string> prompts;
+    // Key taken by Prompt.
+    int prompt_answer = Key_alt_h;
+    std::vector<Prompt_kind> prompts;
     std::vector<std::string> messages;
     int restores = 0;
     std::vector<bool> refreshes;
@@ -51,10 +51,9 @@ public:
         stop_answers.pop_front();
         return stop;
     }
-    int Prompt(std::string_view text, std::initializer_list<int> keys) override {
-        prompts.emplace_back(text);
-        if (prompt_answer) return prompt_answer;
-        return keys.size() ? *keys.begin() : 0;
+    int Prompt(Prompt_kind kind) override {
+        prompts.push_back(kind);
+        return prompt_answer;
     }
     int Poll_key() override {
         ++polls;

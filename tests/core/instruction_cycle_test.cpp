@@ -563,9 +563,7 @@ TEST_F(Instruction_cycle, PowerDownAltHResetsAndRunsOnFrom0000) {
     m.Iram[0x40] = 0x77;
     host.prompt_answer = Key_alt_h;
     Exec();
-    ASSERT_EQ(host.prompts.size(), 1u);
-    EXPECT_EQ(host.prompts[0],
-              " Power Down mode has been set. Do Reset Hardware $163AltH$ or press $ 27ESC$ ...");
+    EXPECT_EQ(host.prompts, (std::vector<Prompt_kind>{Prompt_kind::Power_down}));
     EXPECT_EQ(m.PC, 0x0000);
     EXPECT_EQ(m.SP, 0x07);
     EXPECT_EQ(m.PD, 0);

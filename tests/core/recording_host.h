@@ -35,8 +35,8 @@ public:
         events.push_back(e);
         return answer_stop;
     }
-    int Prompt(std::string_view, std::initializer_list<int> keys) override {
-        return keys.size() ? *keys.begin() : 0;
+    int Prompt(Prompt_kind kind) override {
+        return kind == Prompt_kind::Power_down ? Key_alt_h : 0;
     }
     void Show_nesting_full() override { events.push_back("NF"); }
     void Show_message(std::string_view text) override { events.push_back("M:" + std::string(text)); }

@@ -21,9 +21,9 @@ public:
         reports.emplace_back(r.line1);
         return answer_esc;
     }
-    int Prompt(std::string_view text, std::initializer_list<int> keys) override {
-        prompts.emplace_back(text);
-        return keys.size() ? *keys.begin() : 0;
+    int Prompt(Prompt_kind kind) override {
+        prompts.push_back(kind);
+        return 0;
     }
     int Poll_key() override {
         ++polls;
@@ -59,7 +59,8 @@ public:
     int polls = 0, refreshes = 0, full_refreshes = 0, restores = 0, code_backs = 0;
     int speed_resets = 0, speed_tail_clears = 0;
     long shown_factor = -1;
-    std::vector<std::string> reports, prompts, messages;
+    std::vector<std::string> reports, messages;
+    std::vector<Prompt_kind> prompts;
     std::vector<Stop_reason> stops;
     std::vector<int> go_modes, trace_modes;
     std::vector<Code_line> code_lines;
@@ -250,8 +251,7 @@ TEST_F(Run_control_test, PrinterNotReadyPromptsAndDropsTheLine) {
     sim.run.Trace_listing = 2;
     host.printer_ready = false;
     Step(sim, clock);
-    EXPECT_EQ(host.prompts.size(), 1u);
-    EXPECT_EQ(host.prompts[0], " Printer not ready. Press any key ...");
+    EXPECT_EQ(host.prompts, (std::vector<Prompt_kind>{Prompt_kind::Printer_not_ready}));
     EXPECT_TRUE(host.listed.empty());
     host.printer_ready = true;
     Step(sim, clock);
