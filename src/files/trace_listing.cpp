@@ -82,6 +82,8 @@ File_result Listing_output::Open(std::string_view path, bool append) {
         if (fd < 0) {
             const int error_number = errno;
             temp_.clear();
+            if (fd == Read_only_target)
+                return {false, "  Listing not opened: " + std::string(Read_only_text) + " ", true};
             return {false, "  Listing not opened: " + Error_text(error_number) + " "};
         }
         file_ = fdopen(fd, "wb");

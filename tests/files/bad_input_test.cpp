@@ -237,6 +237,7 @@ class Hex_save_refused : public testing::Temp_dir_test,
 TEST_P(Hex_save_refused, ReadOnlyDirectoryKeepsTheOldFile) {
     const std::string old = ":0100000055AA\r\n:00000001FF\r\n";
     Write("OLD.HEX", old);
+    testing::Writable_by_everyone(Path("OLD.HEX"));
     testing::Open_for_everyone(dir_);
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
@@ -468,6 +469,7 @@ TEST_F(State_file_system, NamesWithBlanksAndNonAsciiBytesStoreAndRestore) {
 
 TEST_F(State_file_system, StoreIntoAReadOnlyDirectoryChangesNoFile) {
     Write("OLD.I51", "old state");
+    testing::Writable_by_everyone(Path("OLD.I51"));
     testing::Open_for_everyone(dir_);
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
@@ -639,6 +641,7 @@ TEST_F(Pick_file_system, UnreadableFileIsReported) {
 
 TEST_F(Pick_file_system, WriteIntoAReadOnlyDirectoryChangesNoFile) {
     Write("TAVRO.PCK", "old settings");
+    testing::Writable_by_everyone(Path("TAVRO.PCK"));
     testing::Open_for_everyone(dir_);
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
