@@ -1,5 +1,6 @@
 // A signal that ends a script-mode run while a trace listing is open: the
-// listing's temporary file goes with the program and the old listing stays.
+// listing is closed as quitting closes it, with every line traced so far,
+// and no temporary file stays.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/disk_files.h"
 #include "e2e/process.h"
@@ -30,7 +32,7 @@ bool Has_temporary_listing(const fs::path& dir) {
     return false;
 }
 
-TEST(Listing_signal, SignalWithAListingOpenLeavesOnlyTheOldListing) {
+TEST(Listing_signal, SignalWithAListingOpenClosesItWithItsLinesSoFar) {
     const fs::path dir =
         fs::temp_directory_path() / ("tavro_listing_signal_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -60,7 +62,16 @@ TEST(Listing_signal, SignalWithAListingOpenLeavesOnlyTheOldListing) {
         ASSERT_TRUE(open) << "the listing was not opened";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         EXPECT_EQ(e2e::Names_in(dir), names);
-        EXPECT_EQ(e2e::Read_file(dir / "KLEM51.LST"), old);
+        const std::string listing = e2e::Read_file(dir / "KLEM51.LST");
+        std::vector<std::string> starts;
+        for (std::size_t at = 0; at < listing.size();) {
+            const std::size_t end = listing.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos) << "a line cut: " << listing.substr(at);
+            starts.push_back(listing.substr(at, 15));
+            at = end + 2;
+        }
+        EXPECT_EQ(starts, (std::vector<std::string>{" TAVRO  TRACE: ", "PC=0000 020030 ",
+                                                    "PC=0030 75815F ", "PC=0033 758922 "}));
     }
     if (!HasFailure()) fs::remove_all(dir);
 }
