@@ -26,6 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// True while pid waits in open() for a reader of a FIFO: it has reached the
+// screen dump into "hold".
+bool Waits_for_a_reader(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    if (e2e::Read_file(proc + "/wchan") == "wait_for_partner") return true;
+    return e2e::Read_file(proc + "/syscall").starts_with("257 ");  // openat
+}
+
 bool Has_temporary_listing(const fs::path& dir) {
     for (const std::string& name : e2e::Names_in(dir))
         if (name.starts_with(".KLEM51.LST.")) return true;
@@ -54,7 +62,8 @@ TEST(Listing_signal, SignalWithAListingOpenClosesItWithItsLinesSoFar) {
         const pid_t pid = testing::Start_script_in(dir.string());
         ASSERT_GE(pid, 0);
         bool open = false;
-        for (int i = 0; i < 5000 && !(open = Has_temporary_listing(dir)); ++i)
+        for (int i = 0; i < 5000 && !(open = Has_temporary_listing(dir) && Waits_for_a_reader(pid));
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(pid, sig);
         int status = 0;

@@ -323,6 +323,30 @@ TEST_F(File_ui_test, NewFileNameIsCompletedAndCutInTheFieldOnly) {
     EXPECT_EQ(ui.sim.run.Trace_listing, 0);
 }
 
+TEST_F(File_ui_test, ALongListingNameIsOfferedWholeAndStaysWholeUnchanged) {
+    const std::string deep = dir + "/" + std::string(40, 'D') + "/TRACE.LST";
+    ui.Listing_file = deep;
+    Open_trace_listing(ui);
+    Top_window(ui).record.dialog.cursor_column = 39;  // on the name field
+    Trace_listing_change(ui);
+    ASSERT_EQ(Top_window(ui).source, Window_id::Listing_file_name);
+    EXPECT_EQ(Text(8, 38, 76), deep.substr(0, 39));
+    for (const std::vector<int>& keys : {std::vector<int>{Key_return},
+                                         std::vector<int>{Key_end, Key_home, Key_return}}) {
+        for (int k : keys) Keys({k});
+        ASSERT_EQ(Select_action(ui), 160);
+        New_listing_file_name(ui);
+        EXPECT_EQ(ui.files.Listing_name, deep);
+        EXPECT_EQ(Text(5, 39, 77), deep.substr(0, 39));
+        Trace_listing_change(ui);
+    }
+    // An edit takes what the field holds.
+    Keys({Key_end, Key_backspace, Key_return});
+    ASSERT_EQ(Select_action(ui), 160);
+    New_listing_file_name(ui);
+    EXPECT_EQ(ui.files.Listing_name, deep.substr(0, 38));
+}
+
 TEST_F(File_ui_test, ListingIntoAnUnknownDirectoryStaysOff) {
     ui.Listing_file = dir + "/KLEM51.LST";
     Open_trace_listing(ui);

@@ -217,6 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, Line_editor,
     ::testing::Values(
         Line_case{"TypingReplacesTheOffer", "DATA.HEX", {'T'}, "T", 0},
+        Line_case{"TypingReplacesAnOfferThatFillsTheLine", std::string(40, 'N'), {'T', 'U'},
+                  "TU", 0},
+        Line_case{"AFullLineTakesNoSecondKey", std::string(40, 'N'), {Key_end, 'T'},
+                  std::string(30, 'N'), 1},
         Line_case{"EndFirstAppends", "DATA.HEX", {Key_end, 'T'}, "DATA.HEXT", 0},
         Line_case{"AcceptUnchanged", "DATA.HEX", {}, "DATA.HEX", 0},
         Line_case{"HomeThenInsert", "DATA.HEX", {Key_home, 'X'}, "XDATA.HEX", 0},
