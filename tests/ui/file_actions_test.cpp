@@ -13,6 +13,7 @@
 #include "files/pick_list.h"
 #include "ui/keyboard.h"
 #include "ui/window_test_support.h"
+#include "ui/state_display.h"
 #include "ui/windows.h"
 
 namespace tavro {
@@ -228,6 +229,45 @@ TEST_F(Page_count_test, RunsBehindTheMessageAndLeavesTheLineAsItWas) {
     // no number is left.
     EXPECT_EQ(ui.messages.Depth, 0);
     EXPECT_EQ(Row25(), under_menu);
+}
+
+TEST_F(File_ui_test, RestoreInAFreshStartRedrawsEveryRowTheFileSets) {
+    Draw_first_screen(ui);
+    sim->s.Run_mode = 2;
+    sim->s.Trace_over = 1;
+    sim->dbg.Break_regs[1].ON = 1;
+    sim->dbg.Cond_regs[3].Cond_ON = 1;
+    // A call, then timer 0's interrupt at the low level.
+    sim->m.last_nesting = 2;
+    sim->m.Nesting_table[1] = Nesting_entry{0x0040, Nesting_call, 0};
+    sim->m.Nesting_table[2] = Nesting_entry{0x0123, 1, 1};
+    sim->m.Level_top = 1;
+    sim->m.Level_stack[1] = 1;
+    ui.Message_text = "ROWS.I51";
+    Store_handler(ui);
+    ASSERT_TRUE(fs::exists(dir + "/ROWS.I51"));
+
+    auto fresh_sim = Make_simulator();
+    Headless_terminal fresh_terminal;
+    Ui fresh{*fresh_sim, fresh_terminal};
+    Set_default_paths(fresh.names, dir);
+    Reset_window_stack(fresh);
+    Draw_first_screen(fresh);
+    Show_interrupt_level(fresh, 2, 2);  // what a run left there
+    Open_window(fresh, Window_id::File_menu);
+    fresh_terminal.Add_key(Key_escape);  // leaves the listing
+    fresh.Message_text = "ROWS.I51";
+    Restore_handler(fresh);
+
+    const auto row = [&](int r, int first, int last) {
+        std::string text;
+        for (int c = first; c <= last; ++c) text.push_back(static_cast<char>(fresh.screen.At(r, c).ch));
+        return text;
+    };
+    EXPECT_EQ(row(18, 3, 19), "Mode GO:  watch  ");
+    EXPECT_EQ(row(19, 3, 22), "Trace over procedure");
+    EXPECT_EQ(row(20, 3, 21), "Break: 2    Cond: 4");
+    EXPECT_EQ(row(3, 19, 26), "CT0  ...");
 }
 
 // ---- Pick window
