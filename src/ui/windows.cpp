@@ -234,7 +234,9 @@ void Rebuild_key_hints(Ui& ui) {
         if (m.select_key != 0) pairs.push_back({m.select_key, "-Go to topic  "});
         if (m.exit_key != 0) pairs.push_back({m.exit_key, "-Exit menu  "});
         if (m.main_key != 0) pairs.push_back({m.main_key, "-Main menu  "});
-        Build_key_hints(ui, m.normal_attribute, m.selected_attribute, pairs);
+        // The labels are hot like the menu's letters; $-marked message text
+        // keeps the selected attribute.
+        Build_key_hints(ui, m.normal_attribute, m.hot_attribute, pairs);
         break;
     }
     case Kind_text_window: {
