@@ -109,7 +109,7 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
     Read_ascii_rsf_lines(r, st.ui);
 
     r.Next_line();
-    for (std::uint8_t& b : m.Iram) b = Byte(r);
+    for (std::size_t i = 0; i < 0x80; ++i) m.Iram[i] = Byte(r);
 
     r.Next_line();
     m.PC = Word(r);
@@ -310,7 +310,7 @@ std::string State_file_content(const Settings_refs& refs, const Code_list_snapsh
     }
     Write_ascii_rsf_lines(w, refs.ui);
 
-    for (std::uint8_t b : m.Iram) w.Int(b);
+    for (std::size_t i = 0; i < 0x80; ++i) w.Int(m.Iram[i]);
     w.End_line();
 
     w.Int(m.PC).Int(Psw_value(m)).Int(m.B).Int(m.ACC);
