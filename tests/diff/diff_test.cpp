@@ -57,6 +57,9 @@ const char* const Program_names[] = {
     "edges",
     "wrap",
     "logic",
+    "t2_modes",
+    "t2_irq",
+    "iram_8052",
 };
 
 using e2e::Read_file;
@@ -367,7 +370,7 @@ Walk Walk_code(const Code_image& image) {
     go(0x0000);
     // A vector is walked when code was put there, not when it lies inside an
     // instruction of the main program.
-    for (std::uint16_t v : {0x03, 0x0B, 0x13, 0x1B, 0x23}) {
+    for (std::uint16_t v : {0x03, 0x0B, 0x13, 0x1B, 0x23, 0x2B}) {
         if (image.count(v) && !covered.count(v) && w.error.empty()) go(v);
     }
     return w;
