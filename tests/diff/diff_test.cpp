@@ -60,6 +60,7 @@ const char* const Program_names[] = {
     "t2_modes",
     "t2_irq",
     "iram_8052",
+    "t2_serial",
 };
 
 using e2e::Read_file;
