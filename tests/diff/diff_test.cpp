@@ -61,6 +61,7 @@ const char* const Program_names[] = {
     "t2_irq",
     "iram_8052",
     "t2_serial",
+    "report_stack_8052",
 };
 
 using e2e::Read_file;

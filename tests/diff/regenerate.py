@@ -136,7 +136,8 @@ def run_s51(hex_path, stop, xdata_ranges, work, i8052=False):
         commands.append("dx 0x%04x 0x%04x" % (a, b))
     commands.append("quit")
     out = run(S51_8052 if i8052 else S51, work, stdin="\n".join(commands) + "\n", timeout=S51_TIMEOUT)
-    if not re.search(r"Stop at 0x%06x: \(\d+\) Breakpoint" % stop, out):
+    # s51 stops on its own at a stack overflow, after the instruction, as at a break.
+    if not re.search(r"Stop at 0x%06x: \(\d+\) (Breakpoint|F 0x%06x)" % (stop, stop), out):
         raise Failure("s51 did not stop at the breakpoint %04X:\n%s" % (stop, out))
     m = re.search(r"CPU state= OK PC= 0x([0-9a-f]+)", out)
     if not m:
