@@ -25,7 +25,7 @@ constexpr int Exit_report = 3;
 
 constexpr const char* Usage =
     "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
-    "       [--stop-at ADDR]..."
+    "       [--stop-at ADDR]...\n"
     "       [--max-instructions N] [--max-cycles N] [--serial-out FILE] [--dump]\n"
     "       [--dump-xdata A:B] [--dump-code A:B]\n";
 

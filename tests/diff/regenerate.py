@@ -17,6 +17,8 @@ Directives in the program's comments (";" in assembler, "//" in C), one per line
                             a C program is built with --iram-size 256, and the dump has
                             the timer 2 line and IRAM 00..FF
   diff: xdata A:B           also compare XDATA A..B (hex)
+  diff: serial              also compare the bytes the serial port sent: s51's are kept
+                            as expected/NAME.serial, tavro's come from --serial-out
   diff: tavro F=V [F=V...]  TAVRO's own expected value of field F (PC, A, ..., CYCLES,
                             IRAM3A, XDATA0100); V = -- leaves F uncompared;
                             CYCLES=+N adds N to the count s51 reported
@@ -120,7 +122,7 @@ def build_c(name, work, i8052=False):
     return path, labels
 
 
-def run_s51(hex_path, stop, xdata_ranges, work, i8052=False):
+def run_s51(hex_path, stop, xdata_ranges, work, i8052=False, serial_path=None):
     iram_last = 0xFF if i8052 else 0x7F
     commands = [
         "fill iram 0 0x%x 0" % iram_last,
@@ -135,7 +137,8 @@ def run_s51(hex_path, stop, xdata_ranges, work, i8052=False):
     for a, b in xdata_ranges:
         commands.append("dx 0x%04x 0x%04x" % (a, b))
     commands.append("quit")
-    out = run(S51_8052 if i8052 else S51, work, stdin="\n".join(commands) + "\n", timeout=S51_TIMEOUT)
+    s51 = (S51_8052 if i8052 else S51) + (["-S", "out=" + serial_path] if serial_path else [])
+    out = run(s51, work, stdin="\n".join(commands) + "\n", timeout=S51_TIMEOUT)
     # s51 stops on its own at a stack overflow, after the instruction, as at a break.
     if not re.search(r"Stop at 0x%06x: \(\d+\) (Breakpoint|F 0x%06x)" % (stop, stop), out):
         raise Failure("s51 did not stop at the breakpoint %04X:\n%s" % (stop, out))
@@ -255,6 +258,7 @@ def regenerate(name, out_programs, out_expected):
 
         stop_label, s51_label = "done", None
         args, xdata, overrides, exit_status, stderr_line = [], [], [], 0, ""
+        serial = False
         notes, pending, needs_why = [], [], False
         for word, rest, why in dirs:
             if word == "stop":
@@ -263,6 +267,8 @@ def regenerate(name, out_programs, out_expected):
                 s51_label = rest[0]
             elif word == "args":
                 args += rest
+            elif word == "serial":
+                serial = True
             elif word == "xdata":
                 xdata.append(parse_range(rest[0]))
             elif word == "tavro":
@@ -290,7 +296,8 @@ def regenerate(name, out_programs, out_expected):
 
         stop = address(stop_label)
         s51_stop = address(s51_label) if s51_label else stop
-        pc, cycles, mem = run_s51(hex_path, s51_stop, xdata, work, i8052)
+        serial_path = os.path.join(work, name + ".serial") if serial else None
+        pc, cycles, mem = run_s51(hex_path, s51_stop, xdata, work, i8052, serial_path)
         lines = dump_fields(pc, cycles, mem, xdata, i8052)
         for field in DEFAULT_IGNORED:
             set_field(lines, field, "--", cycles)
@@ -317,6 +324,10 @@ def regenerate(name, out_programs, out_expected):
             "stderr: " + stderr_line,
         ]
         shutil.copy(hex_path, os.path.join(out_programs, name + ".hex"))
+        if serial:
+            if not os.path.exists(serial_path):
+                raise Failure("%s: s51 sent nothing" % name)
+            shutil.copy(serial_path, os.path.join(out_expected, name + ".serial"))
         with open(os.path.join(out_expected, name + ".dump"), "w") as f:
             f.write("\n".join(header) + "\n" + render(lines))
 
@@ -346,8 +357,12 @@ def main(argv):
                     print("%s: %s" % (n, e))
                     failed = True
                     continue
-                for new, old in ((os.path.join(progs, n + ".hex"), os.path.join(PROGRAMS, n + ".hex")),
-                                 (os.path.join(exps, n + ".dump"), os.path.join(EXPECTED, n + ".dump"))):
+                pairs = [(os.path.join(progs, n + ".hex"), os.path.join(PROGRAMS, n + ".hex")),
+                         (os.path.join(exps, n + ".dump"), os.path.join(EXPECTED, n + ".dump"))]
+                if os.path.exists(os.path.join(exps, n + ".serial")):
+                    pairs.append((os.path.join(exps, n + ".serial"),
+                                  os.path.join(EXPECTED, n + ".serial")))
+                for new, old in pairs:
                     with open(new) as a:
                         fresh = a.read()
                     committed = open(old).read() if os.path.exists(old) else None
