@@ -166,6 +166,22 @@ constexpr int Internal_code_pages(Processor_kind k) {
 constexpr bool Has_internal_code(Processor_kind k) { return Internal_code_pages(k) != 0; }
 // The last address of internal RAM that @Ri and the stack reach.
 constexpr std::uint8_t Iram_last(Processor_kind k) { return Has_timer2(k) ? 0xFF : 0x7F; }
+// The mode as the settings files keep it: 0 8031 and 1 8051 as always, 2 8052,
+// 3 8032; other values read as 8051, as any non-zero did.
+constexpr int Processor_number(Processor_kind k) {
+    switch (k) {
+    case Processor_kind::I8051: return 1;
+    case Processor_kind::I8052: return 2;
+    case Processor_kind::I8032: return 3;
+    default: return 0;
+    }
+}
+constexpr Processor_kind Processor_from_number(long long n) {
+    return n == 0   ? Processor_kind::I8031
+           : n == 2 ? Processor_kind::I8052
+           : n == 3 ? Processor_kind::I8032
+                    : Processor_kind::I8051;
+}
 constexpr const char* Processor_name(Processor_kind k) {
     switch (k) {
     case Processor_kind::I8051: return "8051";

@@ -676,10 +676,7 @@ void Show_progress_tag(Ui& ui, std::string_view text, bool with_line) {
 }
 
 void Show_title(Ui& ui) {
-    Show_progress_tag(ui,
-                      ui.sim.s.Processor_mode == Processor_kind::I8051
-                          ? "T A V R O in mode 8051"
-                          : "T A V R O in mode 8031",
+    Show_progress_tag(ui, std::string("T A V R O in mode ") + Processor_name(ui.sim.s.Processor_mode),
                       true);
 }
 
