@@ -200,7 +200,7 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
         if (i > Max_nesting) continue;
         Nesting_entry& e = m.Nesting_table[static_cast<std::size_t>(i)];
         e.return_address = address;
-        if (kind >= 0 && kind <= 5) e.kind = static_cast<std::uint8_t>(kind);
+        if (kind >= 0 && kind <= Source_timer2) e.kind = static_cast<std::uint8_t>(kind);
     }
     m.last_nesting = static_cast<std::uint16_t>(depth < Max_nesting ? depth : Max_nesting);
 

@@ -392,6 +392,29 @@ TEST_F(Fill_memory_test, XdataByItsMap) {
     EXPECT_EQ(sim->m.Code_memory[0], 0);  // CODE untouched
 }
 
+// With 256 bytes of IRAM the IDATA range is 0..FF, and 80..FF is RAM, not the SFRs.
+TEST_F(Fill_memory_test, UpperIdataWithTimer2) {
+    EXPECT_FALSE(Parse_fill("70 FF 1 I", texts, 0x7F).ok);
+    EXPECT_FALSE(Parse_fill("70 100 1 I", texts, 0xFF).ok);
+    EXPECT_EQ(Fill_error_text(texts, 0xFF),
+              " Syntax error, only HEX \"adr1 adr2 val\", adr1<=adr2, range 0..FF");
+    sim->s.Processor_mode = Processor_kind::I8052;
+    Hardware_reset(*sim);
+    const Fill_request r = Parse_fill("70 FF 5A I", texts, 0xFF);
+    ASSERT_TRUE(r.ok);
+    Fill_memory(*sim, r);
+    for (int a = 0x70; a <= 0xFF; ++a) ASSERT_EQ(sim->m.Iram[a], 0x5A) << a;
+    EXPECT_EQ(sim->m.Iram[0x6F], 0);
+    EXPECT_EQ(sim->m.Port_latch[1], 0xFF) << "P1 (90) untouched";
+    EXPECT_EQ(sim->m.SP, 0x07) << "SP (81) untouched";
+    // The windows' writes wrap at FF.
+    const std::uint8_t bytes[] = {1, 2, 3};
+    Write_memory_bytes(*sim, 0, 0xFE, bytes);
+    EXPECT_EQ(sim->m.Iram[0xFE], 1);
+    EXPECT_EQ(sim->m.Iram[0xFF], 2);
+    EXPECT_EQ(sim->m.Iram[0x00], 3);
+}
+
 TEST_F(Fill_memory_test, IdataThroughTheDirectWrites) {
     Fill("10 20 55 I");
     for (int a = 0x10; a <= 0x20; ++a) EXPECT_EQ(sim->m.Iram[a], 0x55) << a;
