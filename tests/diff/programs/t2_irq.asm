@@ -6,13 +6,14 @@
 ; routine notes an entry in IRAM 50.. (R0 walks on): the T2CON it met, or 53
 ; for the serial port.
 ; diff: args --8052
-; diff: tavro TL2=0A IRAM30=0A CYCLES=+5
+; diff: tavro TL2=0C IRAM30=0C CYCLES=+5
 ; why: TAVRO advances timer 2 after an instruction by all of its cycles, so
 ; why: the MOV T2CON that sets TR2 counts 2 (s51: 1) and the overflow ends the
 ; why: 7th CJNE pass (s51: inside the 8th), 2 cycles sooner. Each of the seven
 ; why: interrupt entries takes 2 cycles in TAVRO, 1 in s51 (+7). From the
-; why: reload (FF00) TAVRO counts the routine's 8 cycles and the last CJNE's 2
-; why: (0A); s51 has 1 count of its 8th pass, its entry and its CLR TR2 more (0D).
+; why: reload (FF00) TAVRO counts the entry's 2 cycles, the routine's 8 and the
+; why: last CJNE's 2 (0C); s51 counts 1 of its 8th pass, its 1-cycle entry, the
+; why: routine, the CJNE and its CLR TR2 (0D).
 ; diff: tavro IRAM08=80
 ; why: A write to IE (SETB ES) holds an interrupt back for one more
 ; why: instruction, as on the chip: TAVRO takes the serial interrupt after the
