@@ -87,9 +87,9 @@ public:
         ++reports;
         return true;
     }
-    int Prompt(std::string_view, std::initializer_list<int> keys) override {
+    int Prompt(Prompt_kind) override {
         ++reports;
-        return keys.size() ? *(keys.end() - 1) : 0;
+        return Key_esc;
     }
     int Poll_key() override { return sim_.m.PC == target_ ? ' ' : 0; }
 
@@ -106,9 +106,7 @@ class Budget_host final : public Host {
 public:
     Budget_host(Simulator& sim, std::uint32_t budget) : sim_(sim), budget_(budget) {}
     bool Stop_or_continue(const Report&) override { return true; }
-    int Prompt(std::string_view, std::initializer_list<int> keys) override {
-        return keys.size() ? *(keys.end() - 1) : 0;
-    }
+    int Prompt(Prompt_kind) override { return Key_esc; }
     int Poll_key() override { return static_cast<std::uint32_t>(sim_.m.ntp) >= budget_ ? ' ' : 0; }
 
 private:

@@ -24,13 +24,14 @@ constexpr int Exit_usage = 2;
 constexpr int Exit_report = 3;
 
 constexpr const char* Usage =
-    "usage: tavro --batch FILE.HEX [--8051] [--xdata-256] [--freq MHZ] [--stop-at ADDR]...\n"
+    "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
+    "       [--stop-at ADDR]...\n"
     "       [--max-instructions N] [--max-cycles N] [--serial-out FILE] [--dump]\n"
     "       [--dump-xdata A:B] [--dump-code A:B]\n";
 
 struct Batch_options {
     std::string hex_path;
-    bool i8051 = false;
+    Processor_kind processor = Processor_kind::I8031;
     bool xdata_256 = false;
     long double freq = 12.0L;
     Stop_addresses stop_at;
@@ -43,12 +44,6 @@ struct Batch_options {
     std::vector<Address_range> dump_code;
 };
 
-std::string Trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
 // Whether some enabled interrupt can still become pending while the chip
 // waits in IDLE. Nothing but the timers and a transmission in progress can
 // raise a request here: the input generators are off and no key comes, so
@@ -60,9 +55,13 @@ bool Idle_can_end(const Machine_state& m) {
     const bool t1_overflows = m.T1_mode != 3 && m.TR1 && !m.CT1 &&
                               (!m.GATE1 || (m.Port_latch[3] & 0x08));
     const bool t1_raises_tf1 = th0_counts || (m.T0_mode != 3 && t1_overflows);
+    const bool t2_baud = m.RCLK | m.TCLK;
+    const bool t2_counts = m.Timer2 && m.TR2 && !m.CT2;
+    const bool tx_clock = m.TCLK ? t2_counts : t1_overflows;
     const bool tx_ends =
-        m.Tx_busy && (m.Serial_mode == 0 || m.Serial_mode == 2 || t1_overflows);
-    return (m.ET0 && t0_counts) || (m.ET1 && t1_raises_tf1) || (m.ES && tx_ends);
+        m.Tx_busy && (m.Serial_mode == 0 || m.Serial_mode == 2 || tx_clock);
+    return (m.ET0 && t0_counts) || (m.ET1 && t1_raises_tf1) || (m.ES && tx_ends) ||
+           (m.ET2 && t2_counts && !t2_baud);
 }
 
 // Reports end the run as an ESC answer would; only the first one of a run is
@@ -74,31 +73,28 @@ public:
     void Set_serial_out(std::FILE* f) { serial_out_ = f; }
     bool Reported() const { return reported_; }
 
+    // The report's PC is printed at the end of its line in any case.
     bool Stop_or_continue(const Report& report) override {
-        std::string text = Trim_blanks(report.line1);
-        const std::string line2 = Trim_blanks(report.line2);
-        // "PC = ..." is already the address printed at the end.
-        if (!line2.empty() && line2.rfind("PC = ", 0) != 0) text += " " + line2;
-        Print_report(text);
+        std::string text(report.line1);
+        if (!report.line2.empty()) text.append(" ").append(report.line2);
+        Print_report(text, report.pc);
         return true;
     }
 
-    // The power-down prompt is the only one a fast run can meet: it is
-    // answered with ESC and reported like the others.
-    int Prompt(std::string_view text, std::initializer_list<int> keys) override {
-        const bool has_esc = std::find(keys.begin(), keys.end(), Key_esc) != keys.end();
-        if (!has_esc) return keys.size() ? *keys.begin() : 0;
-        const std::size_t dot = text.find('.');
-        Print_report(Trim_blanks(text.substr(0, dot)));
+    // A power down is the only question a fast run can meet: it is
+    // answered with ESC and reported like the reports.
+    int Prompt(Prompt_kind kind) override {
+        if (kind != Prompt_kind::Power_down) return 0;
+        Print_report("Power Down mode has been set", sim_.m.Instruction_address);
         return Key_esc;
     }
 
     // No key ever comes. An IDLE wait that no interrupt can end would wait
-    // for ESC forever, and since the cycle count stands still in it, no
-    // limit would end it either: it is reported and ended as ESC would.
+    // for ESC forever, or up to a cycle limit: it is reported at its first
+    // poll and ended as ESC would.
     int Poll_key() override {
         if (sim_.m.IDL && !Idle_can_end(sim_.m)) [[unlikely]] {
-            Print_report("IDLE mode has been set, no interrupt can end it");
+            Print_report("IDLE mode has been set, no interrupt can end it", sim_.m.Instruction_address);
             return Key_esc;
         }
         return 0;
@@ -109,10 +105,10 @@ public:
     }
 
 private:
-    void Print_report(const std::string& text) {
+    void Print_report(const std::string& text, std::uint16_t pc) {
         if (reported_) return;
         reported_ = true;
-        std::fprintf(stderr, "%s PC=%04X\n", text.c_str(), sim_.m.Instruction_address);
+        std::fprintf(stderr, "%s PC=%04X\n", text.c_str(), static_cast<unsigned>(pc));
         std::fflush(stderr);
     }
 
@@ -184,7 +180,11 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         };
         const char* v = nullptr;
         if (arg == "--8051") {
-            o.i8051 = true;
+            o.processor = Processor_kind::I8051;
+        } else if (arg == "--8052") {
+            o.processor = Processor_kind::I8052;
+        } else if (arg == "--8032") {
+            o.processor = Processor_kind::I8032;
         } else if (arg == "--xdata-256") {
             o.xdata_256 = true;
         } else if (arg == "--dump") {
@@ -229,10 +229,12 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
 
 void Apply_settings(Simulator& sim, const Batch_options& o) {
     Sim_settings& s = sim.s;
-    if (o.i8051) {
-        // As the processor-mode switch does: CODE above 4 kB hidden, P0 a port.
-        s.Processor_mode = Processor_kind::I8051;
-        for (std::size_t page = 4; page < s.Code_map.size(); ++page) {
+    s.Processor_mode = o.processor;
+    if (Has_internal_code(o.processor)) {
+        // As the processor-mode switch does: CODE above the internal 4 or 8 kB
+        // hidden, P0 a port.
+        for (std::size_t page = std::size_t(Internal_code_pages(o.processor));
+             page < s.Code_map.size(); ++page) {
             s.Saved_code_map[page] = s.Code_map[page];
             s.Code_map[page] = Map_absent;
         }
@@ -277,8 +279,13 @@ void Write_batch_dump(std::FILE* out, Simulator& sim, std::uint64_t cycles,
                  "SBUF_IN=%02X SBUF_OUT=%02X\n",
                  Tcon_value(m), Tmod_value(m), m.TL0, m.TH0, m.TL1, m.TH1, Scon_value(m), m.Sbuf_in,
                  m.Sbuf_out);
+    if (m.Timer2) {
+        std::fprintf(out, "T2CON=%02X RCAP2L=%02X RCAP2H=%02X TL2=%02X TH2=%02X\n",
+                     T2con_value(m), m.RCAP2L, m.RCAP2H, m.TL2, m.TH2);
+    }
     std::fprintf(out, "CYCLES=%llu\n", static_cast<unsigned long long>(cycles));
-    for (unsigned row = 0; row < 0x80; row += 16) {
+    const unsigned iram_end = m.Timer2 ? 0x100 : 0x80;
+    for (unsigned row = 0; row < iram_end; row += 16) {
         std::fprintf(out, "IRAM %02X:", row);
         for (unsigned i = 0; i < 16; ++i) std::fprintf(out, " %02X", m.Iram[row + i]);
         std::fputc('\n', out);

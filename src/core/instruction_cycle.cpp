@@ -6,8 +6,15 @@ namespace tavro {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 5> Vector = {0x0003, 0x000B, 0x0013, 0x001B, 0x0023};
+// By source number; 5 is a call, no vector.
+constexpr std::array<std::uint16_t, 7> Vector = {0x0003, 0x000B, 0x0013, 0x001B,
+                                                 0x0023, 0x0000, 0x002B};
 
+// The sources in priority order within a level.
+constexpr std::array<int, 6> Priority_order = {Source_int0,  Source_timer0, Source_int1,
+                                               Source_timer1, Source_serial, Source_timer2};
+
+constexpr std::int32_t Entry_cycles = 2;  // the hardware LCALL
 constexpr std::uint8_t Highest_level_top = 2;  // main program, low, high
 constexpr std::uint8_t Next_line_attribute = 0x07;
 
@@ -17,6 +24,7 @@ std::uint8_t Request_flag(const Machine_state& m, int source) {
     case Source_timer0: return m.TF0 & m.ET0;
     case Source_int1: return m.IE1 & m.EX1;
     case Source_timer1: return m.TF1 & m.ET1;
+    case Source_timer2: return (m.TF2 | m.EXF2) & m.ET2;
     default: return (m.RI | m.TI) & m.ES;
     }
 }
@@ -27,6 +35,7 @@ std::uint8_t Priority_bit(const Machine_state& m, int source) {
     case Source_timer0: return m.PT0;
     case Source_int1: return m.PX1;
     case Source_timer1: return m.PT1;
+    case Source_timer2: return m.PT2;
     default: return m.PS;
     }
 }
@@ -51,7 +60,7 @@ void Take_interrupt(Simulator& sim) {
     Machine_state& m = sim.m;
     int source = -1;
     int level = 2;
-    for (int k = Source_int0; k <= Source_serial; ++k) {
+    for (const int k : Priority_order) {
         if (Request_flag(m, k) && Priority_bit(m, k)) {
             source = k;
             break;
@@ -59,7 +68,7 @@ void Take_interrupt(Simulator& sim) {
     }
     if (source < 0) {
         level = 1;
-        for (int k = Source_int0; k <= Source_serial; ++k) {
+        for (const int k : Priority_order) {
             if (Request_flag(m, k)) {
                 source = k;
                 break;
@@ -73,7 +82,7 @@ void Take_interrupt(Simulator& sim) {
     case Source_timer0: m.TF0 = 0; break;
     case Source_int1: m.IE1 = 0; break;
     case Source_timer1: m.TF1 = 0; break;
-    default: break;  // RI and TI stay for the program to clear
+    default: break;  // RI, TI, TF2 and EXF2 stay for the program to clear
     }
     Enter_interrupt(sim, source, level);
 }
@@ -84,19 +93,30 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
     if (current == level) return;  // same level: refused silently
     if (current > level || m.Level_top >= Highest_level_top) {
         Report_stop_or_continue(
-            sim, Report{"High Level Interrupt", "is being executed   ", Report_kind::Plain, true});
+            sim, Report{"High Level Interrupt", "is being executed", Report_kind::Plain, true});
         sim.run.Show_speed = 0;
         return;
     }
 
     ++m.Level_top;
     m.Level_stack[m.Level_top] = static_cast<std::uint8_t>(level);
-    Add_cycles(m, 2);
+    const std::int32_t instruction_start = m.Cycle_start;
+    m.Cycle_start = m.ntp;
+    Add_cycles(m, Entry_cycles);
     Stack_push(sim, static_cast<std::uint8_t>(m.PC & 0xFF));
     Stack_push(sim, static_cast<std::uint8_t>(m.PC >> 8));
     Record_nesting(sim, m.PC, static_cast<std::uint8_t>(source), static_cast<std::uint8_t>(level));
 
     m.PC = Vector[static_cast<std::size_t>(source)];
+
+    // The entry's cycles reach the timers and the serial port as an
+    // instruction's do (the keyboard pacing counts instructions only).
+    if (Generators_armed(sim)) {
+        Peripheral_step_full(sim);
+    } else {
+        Peripheral_step_unarmed(sim);
+    }
+    m.Cycle_start = instruction_start;
 
     if (!sim.s.Fast_flag) {
         sim.host->Show_nesting();
@@ -118,9 +138,17 @@ void Idle_wait(Simulator& sim) {
     sim.host->Refresh_state(Wait_full_refresh(sim));
     sim.host->Show_message("  IDLE mode has been set, Interrupt expected or press ESC ...");
 
-    // ntp stands still: every pass advances the peripherals by the cycles
-    // of the instruction that set IDL.
-    while (m.IDL) {
+    // The first pass is the peripheral step of the instruction that set
+    // IDL; every further pass repeats its cycles, for the peripherals and the
+    // cycle count alike. A limited run's cycle limit ends the wait with IDL
+    // still set.
+    const std::int32_t pass = Cycles_since_start(m);
+    for (bool first = true; m.IDL; first = false) {
+        if (!first) {
+            if (Total_cycles(m) >= run.Idle_cycle_limit) break;
+            m.Cycle_start = m.ntp;
+            Add_cycles(m, pass);
+        }
         Peripheral_step(sim);
         if (m.EA && Interrupt_pending(m)) m.IDL = 0;
         if (run.Last_key == static_cast<char>(Key_esc)) {
@@ -136,9 +164,7 @@ void Idle_wait(Simulator& sim) {
 void Power_down_wait(Simulator& sim) {
     Machine_state& m = sim.m;
     sim.host->Refresh_state(Wait_full_refresh(sim));
-    const int key = sim.host->Prompt(
-        " Power Down mode has been set. Do Reset Hardware $163AltH$ or press $ 27ESC$ ...",
-        {Key_alt_h, Key_esc});
+    const int key = sim.host->Prompt(Prompt_kind::Power_down);
     if (key == Key_alt_h) {
         // The run goes on from 0000; a Step stays a Step.
         Hardware_reset(sim);

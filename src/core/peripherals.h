@@ -15,9 +15,18 @@
 
 namespace tavro {
 
+enum class Serial_direction : std::uint8_t { Transmit, Receive };
+
 // Frame length of one character: machine cycles in serial modes 0 and 2,
-// timer-1 overflows in modes 1 and 3.
-int Serial_frame_length(const Machine_state& m);
+// baud-clock overflows in modes 1 and 3 (timer 1, or timer 2 when TCLK for
+// sending or RCLK for receiving selects it).
+int Serial_frame_length(const Machine_state& m,
+                        Serial_direction direction = Serial_direction::Transmit);
+
+// Modes 1 and 3 take their bit clock from timer 2 in this direction.
+constexpr bool Serial_clock_timer2(const Machine_state& m, Serial_direction direction) {
+    return direction == Serial_direction::Transmit ? m.TCLK != 0 : m.RCLK != 0;
+}
 
 // The keyboard poll of the run pacing: a waiting key becomes Last_key.
 void Poll_keyboard(Simulator& sim);
@@ -82,11 +91,12 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
 
 // Everything of the peripheral update that the quick path below does not
 // do: a serial transfer, a counter input, timer 0 in mode 3 and the step
-// after a timer-1 overflow (the serial clock). Bitwise ORs on purpose: one
+// after a timer-1 overflow (the serial clock), timer 2. Bitwise ORs on purpose: one
 // branch for all the rare activities. A new peripheral adds its own here.
 [[gnu::always_inline]] inline bool Peripherals_busy(const Machine_state& m) {
     return (unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) | unsigned(m.CT1) |
-            unsigned(m.T0_mode3) | unsigned(m.T1_overflow) | unsigned(m.T0_mode == 3)) != 0;
+            unsigned(m.T0_mode3) | unsigned(m.T1_overflow) | unsigned(m.T0_mode == 3) |
+            unsigned(m.TR2) | unsigned(m.EXEN2)) != 0;
 }
 
 // The quick path: timers 0 and 1 counting machine cycles (or stopped),

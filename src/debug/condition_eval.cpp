@@ -40,6 +40,14 @@ std::uint32_t Symbol_value(const Machine_state& m, std::uint8_t code) {
     case 34: return m.IT0;
     case 35: return static_cast<std::uint32_t>(m.TH0) * 256 + m.TL0;
     case 36: return static_cast<std::uint32_t>(m.TH1) * 256 + m.TL1;
+    case 51: return T2con_value(m);
+    case 52: return m.RCAP2L;
+    case 53: return m.RCAP2H;
+    case 54: return m.TL2;
+    case 55: return m.TH2;
+    case 56: return static_cast<std::uint32_t>(m.TH2) * 256 + m.TL2;
+    case 57: return m.TF2;
+    case 58: return m.EXF2;
     default: return 0;  // cannot come out of Store_condition
     }
 }
@@ -104,6 +112,14 @@ Condition_operand Operand_of_symbol(std::uint8_t code) {
     case 34: byte(offsetof(Machine_state, IT0)); break;
     case 35: pair(offsetof(Machine_state, TH0), offsetof(Machine_state, TL0)); break;
     case 36: pair(offsetof(Machine_state, TH1), offsetof(Machine_state, TL1)); break;
+    case 51: assembled(&T2con_value); break;
+    case 52: byte(offsetof(Machine_state, RCAP2L)); break;
+    case 53: byte(offsetof(Machine_state, RCAP2H)); break;
+    case 54: byte(offsetof(Machine_state, TL2)); break;
+    case 55: byte(offsetof(Machine_state, TH2)); break;
+    case 56: pair(offsetof(Machine_state, TH2), offsetof(Machine_state, TL2)); break;
+    case 57: byte(offsetof(Machine_state, TF2)); break;
+    case 58: byte(offsetof(Machine_state, EXF2)); break;
     default: break;  // a number 0, as Symbol_value gives
     }
     return o;

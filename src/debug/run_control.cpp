@@ -14,9 +14,6 @@ namespace tavro {
 
 namespace {
 
-constexpr int Stop_row = 20;
-constexpr int Status_column = 3;
-constexpr std::uint8_t Status_attribute = 0x0F;
 constexpr std::uint8_t Executed_attribute = 0x0F;
 constexpr std::uint8_t Preview_attribute = 0x07;
 
@@ -42,7 +39,7 @@ void Trace_listing_step(Simulator& sim, std::uint16_t address) {
         break;
     case 2:
         if (!sim.host->Printer_ready()) {
-            sim.host->Prompt(" Printer not ready. Press any key ...", {});
+            sim.host->Prompt(Prompt_kind::Printer_not_ready);
             if (!sim.host->Printer_ready()) break;
         }
         sim.host->Trace_listing_line(address);
@@ -156,8 +153,7 @@ void Show_speed_factor(Simulator& sim, double start_seconds, double end_seconds,
     }
     // The clock counts in hundredths: a shorter run shows no factor.
     const double elapsed = std::floor((end_seconds - start_seconds) * 100.0) / 100.0;
-    const auto cycles = static_cast<std::uint32_t>(sim.m.ntp) -
-                        static_cast<std::uint32_t>(sim.run.Run_start_cycles);
+    const std::uint64_t cycles = Total_cycles(sim.m) - sim.run.Run_start_cycles;
     const double simulated = static_cast<double>(cycles) * static_cast<double>(sim.m.Tcy);
     if (elapsed <= 0.0 || simulated <= 0.0) return;
     const double factor = elapsed / simulated;
@@ -172,16 +168,6 @@ void Show_speed_factor(Simulator& sim, double start_seconds, double end_seconds,
 double Steady_wall_clock::Seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string Stop_reason::Text() const {
-    switch (kind) {
-    case Stop_kind::Condition: return "Condition " + std::to_string(number);
-    case Stop_kind::Break_point: return "Break Point " + std::to_string(number);
-    case Stop_kind::User: return "Stopped by user";
-    case Stop_kind::None: break;
-    }
-    return {};
 }
 
 Run_result Run(Simulator& sim, Wall_clock& clock) {
@@ -203,7 +189,7 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
     for (std::size_t i = 1; i < m.Access_mark.size(); ++i) m.Access_mark[i].valid = false;
     host.Speed_field_reset();
     run.Show_speed = go ? 1 : 0;
-    run.Run_start_cycles = m.ntp;
+    run.Run_start_cycles = Total_cycles(m);
     run.Trace_over_active = 0;
     run.Trace_over_return = 0;
     const double start_seconds = clock.Seconds();
@@ -223,15 +209,15 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
         if (c.Cond_hit) {
             c.Cond_hit = false;
             result.reason = {Stop_kind::Condition, k};
-            host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+            host.Show_stop_reason(result.reason);
         }
     }
     if (const int k = First_break_hit(sim); k != 0) {
         result.reason = {Stop_kind::Break_point, k};
-        host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+        host.Show_stop_reason(result.reason);
     } else if (run.Last_key == ' ') {
         result.reason = {Stop_kind::User, 0};
-        host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+        host.Show_stop_reason(result.reason);
     }
 
     if (!refreshed) host.Refresh_state(true);
@@ -249,24 +235,12 @@ Run_result Step(Simulator& sim, Wall_clock& clock) {
     return Run(sim, clock);
 }
 
-const char* Go_mode_text(std::uint8_t run_mode) {
-    switch (run_mode) {
-    case 0: return "Mode GO:  fast   ";
-    case 2: return "Mode GO:  watch  ";
-    default: return "Mode GO:  trace  ";
-    }
-}
-
-const char* Trace_mode_text(std::uint8_t trace_over) {
-    return trace_over == 1 ? "Trace over procedure" : "Trace in procedure  ";
-}
-
 void Next_run_mode(Simulator& sim) {
     Sim_settings& s = sim.s;
     s.Run_mode = s.Run_mode == 1 ? 2 : s.Run_mode == 2 ? 0 : 1;
     s.Fast_flag = s.Run_mode == 0 ? 1 : 0;
     s.Watch_flag = s.Run_mode == 2 ? 1 : 0;
-    sim.host->Status_row(18, Status_column, Go_mode_text(s.Run_mode), Status_attribute);
+    sim.host->Show_go_mode(s.Run_mode);
     sim.host->Show_break_cond();
 }
 
@@ -277,7 +251,7 @@ void Toggle_trace_over(Simulator& sim) {
     } else {
         sim.s.Trace_over = 1;
     }
-    sim.host->Status_row(19, Status_column, Trace_mode_text(sim.s.Trace_over), Status_attribute);
+    sim.host->Show_trace_mode(sim.s.Trace_over);
 }
 
 namespace {
@@ -310,12 +284,13 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
     const bool code_in_pc = All_code_in_pc(sim);
     std::uint64_t instructions = 0;
     std::uint64_t cycles = 0;
-    std::uint32_t last_ntp = static_cast<std::uint32_t>(m.ntp);
+    const std::uint64_t start_cycles = Total_cycles(m);
+    // An IDLE wait that lasts past the limit ends there too.
+    run.Idle_cycle_limit = max_cycles > std::numeric_limits<std::uint64_t>::max() - start_cycles
+                               ? std::numeric_limits<std::uint64_t>::max()
+                               : start_cycles + max_cycles;
     Fast_stop stop = Fast_stop::Stop_request;
-    const auto count_cycles = [&](std::uint32_t now) {
-        cycles += now - last_ntp;  // in pieces, so the count is not cut to 32 bits
-        last_ntp = now;
-    };
+    const auto count_cycles = [&] { cycles = Total_cycles(m) - start_cycles; };
     const auto stopped = [&] {
         const bool flagged = (run.Stop_request == 1) | (run.Last_key == ' ');
         const bool limit = (instructions >= max_instructions) | (cycles >= max_cycles);
@@ -335,7 +310,7 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
     };
     const auto stop_after = [&] {
         ++instructions;
-        count_cycles(static_cast<std::uint32_t>(m.ntp));
+        count_cycles();
         return stopped();
     };
     for (;;) {
@@ -348,11 +323,10 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
                                   Set_instruction_address);
                 instructions += q.done;
                 if (q.wait) {
-                    count_cycles(static_cast<std::uint32_t>(m.Cycle_start));
                     Finish_wait(sim);
                     if (stop_after()) break;
                 } else {
-                    count_cycles(static_cast<std::uint32_t>(m.ntp));
+                    count_cycles();
                     if (stopped()) break;
                 }
                 continue;
@@ -369,6 +343,7 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         });
         if (!again) break;
     }
+    run.Idle_cycle_limit = std::numeric_limits<std::uint64_t>::max();
     r.stop = stop;
     r.instructions = instructions;
     r.cycles = cycles;

@@ -301,15 +301,18 @@ namespace {
 // random: every symbol alone, and sides of several terms.
 std::vector<std::string> Program_texts() {
     std::vector<std::string> texts;
-    for (const Condition_symbol& s : Condition_symbols) {
+    const auto add = [&texts](const Condition_symbol& s) {
         const char* number = s.width == 1 ? "1" : s.width == 8 ? "5A" : "1234";
         texts.push_back(std::string(s.name) + " = " + number);
         texts.push_back(std::string(number) + " < " + std::string(s.name));
-    }
+    };
+    for (const Condition_symbol& s : Condition_symbols) add(s);
+    for (const Condition_symbol& s : Timer2_condition_symbols) add(s);
     for (const char* t : {"A + B = 0", "SP & 07 = 0", "PC = SP", "R0 > 5", "RS = 18",
                           "(PC - DPTR) / 3 >= T0 # 1", "A * B + R7 <= PSW & 0F",
                           "T1 - T0 > (DPTR / 7) * 2", "CY + OV = AC", "IE # IP & TCON < TMOD - SCON",
-                          "(R1 + R2) * (R3 - R4) = SBUF", "P0 + P1 + P2 + P3 >= 10"}) {
+                          "(R1 + R2) * (R3 - R4) = SBUF", "P0 + P1 + P2 + P3 >= 10",
+                          "T2 - RCAP2L > TL2 * 3"}) {
         texts.emplace_back(t);
     }
     return texts;
@@ -338,12 +341,18 @@ void Fill_at_random(Machine_state& m, std::uint32_t& seed) {
     Set_tcon(m, next());
     Set_tmod(m, next());
     Set_scon(m, next());
+    m.Timer2 = true;
+    Set_t2con(m, next());
+    m.RCAP2L = next();
+    m.RCAP2H = next();
+    m.TL2 = next();
+    m.TH2 = next();
 }
 
 class Program_value_test : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Program_value_test, SameAsThePostfixWalk) {
-    const Compiled_text r = Compile_condition(GetParam());
+    const Compiled_text r = Compile_condition(GetParam(), true);
     ASSERT_EQ(r.error, 0) << Condition_error_text(r.error);
     const Compiled_condition c = Store_condition(r);
     auto sim = Make_simulator();
@@ -370,6 +379,45 @@ INSTANTIATE_TEST_SUITE_P(Texts, Program_value_test, ::testing::ValuesIn(Program_
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name + "_" + std::to_string(info.index);
                          });
+
+// Timer 2's names exist only with timer 2; there they read its registers.
+struct Timer2_name_row {
+    const char* name;
+    const char* text;
+    int width;
+    bool holds;  // on the machine below
+};
+
+class Timer2_condition_names : public ::testing::TestWithParam<Timer2_name_row> {};
+
+TEST_P(Timer2_condition_names, KnownOnlyWithTimer2) {
+    const Timer2_name_row& r = GetParam();
+    EXPECT_EQ(Compile_condition(r.text).error, Cond_invalid_left) << "unknown without timer 2";
+    const Compiled_text c = Compile_condition(r.text, true);
+    ASSERT_EQ(c.error, 0);
+    EXPECT_EQ(c.Cond_width, r.width);
+    Machine_state m;
+    m.TF2 = 1;
+    m.TR2 = 1;  // T2CON 84
+    m.RCAP2L = 0xD9;
+    m.RCAP2H = 0xFF;
+    m.TL2 = 0x34;
+    m.TH2 = 0x12;
+    EXPECT_EQ(Condition_holds(m, Store_condition(c)), r.holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Timer2_condition_names,
+    ::testing::Values(Timer2_name_row{"T2con", "T2CON = 84", 8, true},
+                      Timer2_name_row{"Rcap2l", "RCAP2L = 0D9", 8, true},
+                      Timer2_name_row{"Rcap2h", "RCAP2H < 0FF", 8, false},
+                      Timer2_name_row{"Tl2", "TL2 = 34", 8, true},
+                      Timer2_name_row{"Th2", "TH2 > 12", 8, false},
+                      Timer2_name_row{"T2", "T2 = 1234", 16, true},
+                      Timer2_name_row{"Tf2", "TF2 = 1", 1, true},
+                      Timer2_name_row{"Exf2", "EXF2 = 1", 1, false},
+                      Timer2_name_row{"Mixed", "T2 - RCAP2L = 115B", 16, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavro

@@ -87,14 +87,13 @@ Fast_run_result Reference_run(Simulator& sim, const Case& c) {
     run.Last_key = '.';
     run.Poll_limit = 255;
     run.Poll_counter = 0;
-    std::uint32_t last = static_cast<std::uint32_t>(sim.m.ntp);
+    const std::uint64_t start = Total_cycles(sim.m);
+    run.Idle_cycle_limit = c.max_cycles == No_limit ? No_limit : start + c.max_cycles;
     for (;;) {
         Instruction_step(sim, c.set_instruction_address);
         After_instruction(sim);
         ++r.instructions;
-        const auto now = static_cast<std::uint32_t>(sim.m.ntp);
-        r.cycles += now - last;
-        last = now;
+        r.cycles = Total_cycles(sim.m) - start;
         if (run.Stop_request == 1) {
             r.stop = Fast_stop::Stop_request;
         } else if (run.Last_key == ' ') {
@@ -108,6 +107,7 @@ Fast_run_result Reference_run(Simulator& sim, const Case& c) {
         } else {
             continue;
         }
+        run.Idle_cycle_limit = No_limit;
         return r;
     }
 }
@@ -142,6 +142,7 @@ TEST_P(Fast_run_equivalence, SameAsOneByOne) {
     EXPECT_EQ(b.PC, a.PC);
     EXPECT_EQ(b.Instruction_address, a.Instruction_address);
     EXPECT_EQ(b.ntp, a.ntp);
+    EXPECT_EQ(b.Ntp_wraps, a.Ntp_wraps);
     EXPECT_EQ(b.Cycle_start, a.Cycle_start);
     EXPECT_EQ(Psw_value(b), Psw_value(a));
     EXPECT_EQ(b.ACC, a.ACC);
@@ -161,6 +162,12 @@ TEST_P(Fast_run_equivalence, SameAsOneByOne) {
     EXPECT_EQ(b.TH0, a.TH0);
     EXPECT_EQ(b.TL1, a.TL1);
     EXPECT_EQ(b.TH1, a.TH1);
+    EXPECT_EQ(T2con_value(b), T2con_value(a));
+    EXPECT_EQ(b.TL2, a.TL2);
+    EXPECT_EQ(b.TH2, a.TH2);
+    EXPECT_EQ(b.RCAP2L, a.RCAP2L);
+    EXPECT_EQ(b.RCAP2H, a.RCAP2H);
+    EXPECT_EQ(b.T2_overflows, a.T2_overflows);
     EXPECT_EQ(b.T0_mode3, a.T0_mode3);
     EXPECT_EQ(b.T1_overflow, a.T1_overflow);
     EXPECT_EQ(b.Tx_busy, a.Tx_busy);
@@ -194,6 +201,11 @@ void Time_trigger_int1(Simulator& sim) {
 void Counter_pulses(Simulator& sim) {
     sim.s.T0_generator.On = true;
     sim.s.T1_generator.On = true;
+}
+
+void Mode_8052(Simulator& sim) {
+    sim.s.Processor_mode = Processor_kind::I8052;
+    Hardware_reset(sim);  // timer 2 and the upper IRAM follow the mode at a reset
 }
 
 void Code_block_absent(Simulator& sim) { sim.s.Code_map[63] = Map_absent; }
@@ -250,6 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
              {}, nullptr},
         Case{"Counters", "tests/programs/counters.hex", 100000, No_limit, 0x002D, true,
              {0, '0', 'A', '4', 0, '1'}, {}, Counter_pulses},
+        Case{"IrqRate", "tests/diff/programs/irq_rate.hex", 100000, No_limit, -1, true, {}, {},
+             nullptr},
+        Case{"Timer2Modes", "tests/diff/programs/t2_modes.hex", 100000, No_limit, -1, true, {},
+             {}, Mode_8052},
+        Case{"Timer2Interrupts", "tests/diff/programs/t2_irq.hex", 100000, No_limit, -1, true,
+             {}, {}, Mode_8052},
+        Case{"Timer2Serial", "tests/diff/programs/t2_serial.hex", 100000, No_limit, -1, true, {},
+             {}, Mode_8052},
+        Case{"Iram8052", "tests/diff/programs/iram_8052.hex", 100000, No_limit, -1, true, {}, {},
+             Mode_8052},
         Case{"PowerDownResets", "bench/programs/empty.hex", 100000, No_limit, 0x0007, true, {},
              {}, Power_down_thrice},
         Case{"ReportsAnsweredEnter", "tests/diff/programs/report_sfr.hex", 20000, No_limit, -1,
