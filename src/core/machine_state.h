@@ -246,7 +246,8 @@ inline void Add_cycles(Machine_state& m, std::int32_t n) {
     const auto before = static_cast<std::uint32_t>(m.ntp);
     const auto after = before + static_cast<std::uint32_t>(n);
     m.ntp = static_cast<std::int32_t>(after);
-    m.Ntp_wraps += after < before ? 1u : 0u;
+    // A branch, not an add: every instruction passes here and almost never wraps.
+    if (after < before) [[unlikely]] ++m.Ntp_wraps;
 }
 
 // Machine cycles since reset, not cut to 32 bits: what is shown and counted.

@@ -58,6 +58,7 @@ struct Active_conditions {
     struct Check {
         const unsigned char* high = nullptr;
         const unsigned char* low_byte = nullptr;
+        std::uint8_t (*assemble)(const Machine_state&) = nullptr;  // PSW, IE, TMOD ...
         std::uint32_t mask = 0, low = 0, span = 0;
         Cond_reg* reg = nullptr;
     };
@@ -73,19 +74,22 @@ struct Active_conditions {
             const Compiled_condition& cc = c.compiled;
             const auto* bytes = reinterpret_cast<const unsigned char*>(&sim.m);
             const Condition_operand& o = cc.quick_operand;
-            if (cc.quick == Quick_operand &&
-                (o.kind == Operand_byte || o.kind == Operand_pair)) {
+            if (cc.quick != Quick_operand) continue;
+            k.mask = cc.Cond_mask;
+            k.low = cc.quick_low;
+            k.span = cc.quick_span;
+            if (o.kind == Operand_assembled) {
+                k.assemble = o.assemble;
+            } else if (o.kind == Operand_byte || o.kind == Operand_pair) {
                 k.high = o.kind == Operand_byte ? &zero : bytes + o.offset;
                 k.low_byte = bytes + (o.kind == Operand_byte ? o.offset : o.low_offset);
-                k.mask = cc.Cond_mask;
-                k.low = cc.quick_low;
-                k.span = cc.quick_span;
             }
         }
     }
     bool Holds(const Machine_state& m, const Check& k) const {
         if (k.low_byte != nullptr) [[likely]]
             return (((unsigned{*k.high} << 8 | *k.low_byte) & k.mask) - k.low) <= k.span;
+        if (k.assemble != nullptr) return ((k.assemble(m) & k.mask) - k.low) <= k.span;
         return Condition_holds_quick(m, k.reg->compiled);
     }
 };
