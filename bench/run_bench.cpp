@@ -254,35 +254,29 @@ constexpr const char* Go_conditions[5] = {"SP = 0", "PC = 0FFF0", "SP >= 7F", "T
                                          "TMOD = 0FF"};
 
 // A Go run in one of the three modes stopped by the first poll at or past
-// the cycle budget; machine cycles per second of the best repetition, or a
-// negative value when a condition stopped it.
+// the cycle budget: machine cycles per second, or a negative value when a
+// condition stopped it.
 double Go_rate(const std::string& path, std::uint8_t run_mode, int conditions,
-               std::uint32_t budget, int repeat) {
-    double best = 1e30;
-    std::uint32_t cycles = 0;
-    for (int rep = 0; rep < repeat; ++rep) {
-        bool ok = false;
-        auto sim = Prepare(path, ok);
-        if (!ok) return -1;
-        Budget_host host(*sim, budget);
-        sim->host = &host;
-        sim->s.Run_mode = run_mode;
-        sim->s.Fast_flag = run_mode == 0 ? 1 : 0;
-        sim->s.Watch_flag = run_mode == 2 ? 1 : 0;
-        for (int k = 1; k <= conditions; ++k) {
-            if (Set_condition(*sim, k, Go_conditions[k - 1]).error != 0) return -1;
-            sim->dbg.Cond_regs[static_cast<std::size_t>(k - 1)].Cond_ON = true;
-        }
-        Update_any_cond_on(*sim);
-        Zero_clock clock;
-        const double t0 = Now();
-        const Run_result r = Go(*sim, clock);
-        const double t1 = Now();
-        if (r.reason.kind != Stop_kind::User) return -1;
-        best = std::min(best, t1 - t0);
-        cycles = static_cast<std::uint32_t>(sim->m.ntp);
+               std::uint32_t budget) {
+    bool ok = false;
+    auto sim = Prepare(path, ok);
+    if (!ok) return -1;
+    Budget_host host(*sim, budget);
+    sim->host = &host;
+    sim->s.Run_mode = run_mode;
+    sim->s.Fast_flag = run_mode == 0 ? 1 : 0;
+    sim->s.Watch_flag = run_mode == 2 ? 1 : 0;
+    for (int k = 1; k <= conditions; ++k) {
+        if (Set_condition(*sim, k, Go_conditions[k - 1]).error != 0) return -1;
+        sim->dbg.Cond_regs[static_cast<std::size_t>(k - 1)].Cond_ON = true;
     }
-    return best > 0 ? cycles / best / 1e6 : 0.0;
+    Update_any_cond_on(*sim);
+    Zero_clock clock;
+    const double t0 = Now();
+    const Run_result r = Go(*sim, clock);
+    const double t1 = Now();
+    if (r.reason.kind != Stop_kind::User) return -1;
+    return t1 > t0 ? static_cast<std::uint32_t>(sim->m.ntp) / (t1 - t0) / 1e6 : 0.0;
 }
 
 }  // namespace
@@ -405,23 +399,25 @@ int main(int argc, char** argv) {
             const std::string path = dir + "/" + p.name + ".hex";
             for (std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
                 const std::uint32_t mode_budget = mode == 0 ? budget * 4 : budget;
-                std::printf("%-7s | %-7s", p.name, mode_names[mode]);
-                double none = 0;
-                for (int conditions : {0, 1, 5}) {
-                    const double r = Go_rate(path, mode, conditions, mode_budget, repeat);
-                    if (r < 0) {
-                        std::printf(" %18s", "STOPPED");
-                        ++failures;
-                        continue;
-                    }
-                    if (conditions == 0) {
-                        none = r;
-                        std::printf(" %11.1f       ", r);
-                    } else {
-                        std::printf(" %11.1f (%3.0f%%)", r, none > 0 ? 100.0 * r / none : 0.0);
+                // The three variants take turns, so that they share the load.
+                double best[3] = {0, 0, 0};
+                bool stopped = false;
+                for (int rep = 0; rep < repeat; ++rep) {
+                    for (int v = 0; v < 3; ++v) {
+                        const double r = Go_rate(path, mode, v == 0 ? 0 : v == 1 ? 1 : 5,
+                                                 mode_budget);
+                        if (r < 0) stopped = true;
+                        best[v] = std::max(best[v], r);
                     }
                 }
-                std::printf("\n");
+                std::printf("%-7s | %-7s", p.name, mode_names[mode]);
+                if (stopped) {
+                    std::printf(" a condition stopped the run\n");
+                    ++failures;
+                    continue;
+                }
+                std::printf(" %11.1f        %11.1f (%3.0f%%) %11.1f (%3.0f%%)\n", best[0], best[1],
+                            100.0 * best[1] / best[0], best[2], 100.0 * best[2] / best[0]);
                 std::fflush(stdout);
             }
         }

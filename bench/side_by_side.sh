@@ -16,7 +16,7 @@ pin="taskset -c $core"
 
 echo "start: $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)," \
      "core $core, $(nproc) cores"
-$pin "$build/bench/run_bench" --repeat 3 --s51 --go-modes
+$pin "$build/bench/run_bench" --repeat 5 --s51 --go-modes
 
 # Batch mode end to end (load, run, dump) with each recording option on:
 # the best of three, user plus system CPU time.
