@@ -16,8 +16,12 @@
 namespace tavro {
 
 // Frame length of one character: machine cycles in serial modes 0 and 2,
-// timer-1 overflows in modes 1 and 3.
+// timer-1 overflows in modes 1 and 3. Every frame, sent or received, asks
+// here, so another baud source needs only this and the clock of the count.
 int Serial_frame_length(const Machine_state& m);
+
+// The firmware only waits for a received byte: IDLE, or JNB RI,$ at PC.
+bool Waits_for_serial_input(const Machine_state& m);
 
 // The keyboard poll of the run pacing: a waiting key becomes Last_key.
 void Poll_keyboard(Simulator& sim);
@@ -88,9 +92,12 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
     // Bitwise ORs on purpose: one branch for all the rare activities. With
     // T1_overflow among them, the quick path finds it off and leaves it so
     // unless timer 1 overflows now.
+    // The last term: a serial peer may start a frame (its next event is the
+    // moment REN is set and RI clear with a byte waiting).
     const unsigned active = unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) |
                             unsigned(m.CT1) | unsigned(m.T0_mode3) | unsigned(m.T1_overflow) |
-                            unsigned(m.T0_mode == 3);
+                            unsigned(m.T0_mode == 3) |
+                            (unsigned(m.REN) & (unsigned(m.RI) ^ 1u) & unsigned(sim.Rx_armed));
     if (active) [[unlikely]] {
         Peripheral_step_full(sim);
         return;
