@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/defaults.h"
@@ -416,9 +417,13 @@ int Batch_main(int argc, char** argv) {
     if (o.serial_in) {
         const bool from_stdin = *o.serial_in == "-";
         const int fd = from_stdin ? 0 : ::open(o.serial_in->c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        int open_errno = fd < 0 ? errno : 0;
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) open_errno = EISDIR;
+        if (open_errno != 0) {
+            if (fd > 0) ::close(fd);
             std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_in->c_str(),
-                         std::strerror(errno));
+                         std::strerror(open_errno));
             return Exit_usage;
         }
         line.Set_input(fd, from_stdin ? "standard input" : *o.serial_in);

@@ -1,9 +1,10 @@
 ; Serial echo: every byte received in mode 1 is sent back unchanged.
-; Timer 1 in mode 2 with TH1 = FF and SMOD = 1: one frame is 160 cycles.
+; Timer 1 in mode 2 with TH1 = FE and SMOD = 1: a frame is 160 overflows,
+; one every 2 machine cycles, so 320 cycles.
         .org 0
         mov tmod, #20h
-        mov th1, #0ffh
-        mov tl1, #0ffh
+        mov th1, #0feh
+        mov tl1, #0feh
         orl pcon, #80h
         setb tr1
         mov scon, #50h
