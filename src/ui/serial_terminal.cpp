@@ -1,5 +1,7 @@
 #include "ui/serial_terminal.h"
 
+#include <algorithm>
+
 namespace tavro {
 
 namespace {
@@ -50,11 +52,33 @@ void Serial_terminal::Take() {
     if (!input_.empty()) input_.pop_front();
 }
 
+void Serial_terminal::Clear_output() {
+    lines_.assign(1, std::string());
+    column_ = 0;
+    sent_count_ = 0;
+}
+
 void Serial_terminal::Sent(std::uint8_t ch) {
     ++sent_count_;
-    if (output_.size() >= Output_limit) output_.erase(0, Output_limit / 16);
-    output_.push_back(static_cast<char>(ch));
     if (pty_) pty_->Write(&ch, 1);
+    const auto new_line = [&] {
+        lines_.emplace_back();
+        if (lines_.size() > Line_limit) lines_.pop_front();
+        column_ = 0;
+    };
+    switch (ch) {
+    case '\r': column_ = 0; return;
+    case '\n': new_line(); return;
+    case '\b': if (column_ > 0) --column_; return;
+    case '\a': return;
+    case '\t': column_ = std::min(Width - 1, (column_ / 8 + 1) * 8); return;
+    default: break;
+    }
+    if (column_ >= Width) new_line();
+    std::string& line = lines_.back();
+    if (static_cast<int>(line.size()) <= column_) line.resize(static_cast<std::size_t>(column_) + 1, ' ');
+    line[static_cast<std::size_t>(column_)] = static_cast<char>(ch);
+    ++column_;
 }
 
 }  // namespace tavro

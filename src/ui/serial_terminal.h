@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/serial_line.h"
 #include "platform/serial_pty.h"
@@ -16,13 +17,18 @@ namespace tavro {
 
 class Serial_terminal final : public Serial_line {
 public:
-    // The output kept for the window; beyond it the oldest part goes.
-    static constexpr std::size_t Output_limit = std::size_t{1} << 20;
+    // Output as a terminal shows it: lines of up to Width characters, CR
+    // back to the start of the line, LF a new line, BS one back, TAB to the
+    // next multiple of 8, BEL nothing, any other byte its glyph. Beyond
+    // Line_limit lines the oldest go.
+    static constexpr int Width = 80;
+    static constexpr std::size_t Line_limit = 20000;
 
     Serial_terminal();
     ~Serial_terminal() override;
 
     bool Open_pty(std::string& error);
+    void Adopt_pty(std::unique_ptr<Serial_pty> pty) { pty_ = std::move(pty); }
     bool Has_pty() const { return pty_ != nullptr; }
     const std::string& Pty_name() const;
 
@@ -34,18 +40,23 @@ public:
     void Type(std::uint8_t ch) { input_.push_back(ch); }
     std::size_t Pending_input() const { return input_.size(); }
 
-    const std::string& Output() const { return output_; }
-    // Characters sent since the start, the ones dropped by the limit too.
+    const std::deque<std::string>& Lines() const { return lines_; }
+    int Column() const { return column_; }  // where the next character goes
+    // Characters sent since the output was cleared; changes with every one.
     std::uint64_t Sent_count() const { return sent_count_; }
-    void Clear_output() { output_.clear(); }
+    void Clear_output();
 
     bool Peek(std::uint8_t& ch, bool waiting) override;
     void Take() override;
+    // Without a pseudo terminal nothing comes but typed keys: the host arms
+    // the receiver again when it types one.
+    bool Ended() override { return input_.empty() && pty_ == nullptr; }
     void Sent(std::uint8_t ch) override;
 
 private:
     std::deque<std::uint8_t> input_;
-    std::string output_;
+    std::deque<std::string> lines_{std::string()};
+    int column_ = 0;
     std::uint64_t sent_count_ = 0;
     std::unique_ptr<Serial_pty> pty_;
     int idle_wait_ms_ = 0;
