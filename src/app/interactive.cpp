@@ -38,7 +38,7 @@ int Interactive_main(int argc, char** argv) {
     }
     std::unique_ptr<Serial_pty> pty;
     if (!Open_serial_pty_option(argc, argv, pty)) return 2;
-    Set_termination_cleanup(Remove_held_temp_files);
+    Set_termination_cleanup(Finish_held_files);
     try {
         Curses_terminal terminal;
         try {

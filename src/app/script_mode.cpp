@@ -63,7 +63,7 @@ int Script_main(int argc, char** argv) {
 
     std::unique_ptr<Serial_pty> pty;
     if (!Open_serial_pty_option(argc, argv, pty)) return 2;
-    Set_termination_cleanup(Remove_held_temp_files);
+    Set_termination_cleanup(Finish_held_files);
     Install_termination_handlers();
     Headless_terminal terminal(std::move(parsed.items));
     terminal.End_runs_when_input_ends(true);
