@@ -15,10 +15,19 @@
 
 namespace tavro {
 
+enum class Serial_direction : std::uint8_t { Transmit, Receive };
+
 // Frame length of one character: machine cycles in serial modes 0 and 2,
-// timer-1 overflows in modes 1 and 3. Every frame, sent or received, asks
-// here, so another baud source needs only this and the clock of the count.
-int Serial_frame_length(const Machine_state& m);
+// baud-clock overflows in modes 1 and 3 (timer 1, or timer 2 when TCLK for
+// sending or RCLK for receiving selects it). Every frame, sent or received,
+// asks here.
+int Serial_frame_length(const Machine_state& m,
+                        Serial_direction direction = Serial_direction::Transmit);
+
+// Modes 1 and 3 take their bit clock from timer 2 in this direction.
+constexpr bool Serial_clock_timer2(const Machine_state& m, Serial_direction direction) {
+    return direction == Serial_direction::Transmit ? m.TCLK != 0 : m.RCLK != 0;
+}
 
 // The firmware only waits for a received byte: IDLE, or JNB RI,$ at PC.
 bool Waits_for_serial_input(const Machine_state& m);
@@ -96,7 +105,7 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
     // moment REN is set and RI clear with a byte waiting).
     const unsigned active = unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) |
                             unsigned(m.CT1) | unsigned(m.T0_mode3) | unsigned(m.T1_overflow) |
-                            unsigned(m.T0_mode == 3) |
+                            unsigned(m.T0_mode == 3) | unsigned(m.TR2) | unsigned(m.EXEN2) |
                             (unsigned(m.REN) & (unsigned(m.RI) ^ 1u) & unsigned(sim.Rx_armed));
     if (active) [[unlikely]] {
         Peripheral_step_full(sim);

@@ -22,7 +22,8 @@ extern const std::array<Mnemonic_record, 256> Mnemonic_table;
 // Reads three bytes through Code_peek; changes nothing else.
 std::string Disassemble(Simulator& sim, std::uint16_t address);
 int Instruction_length(std::uint8_t opcode);
-std::string Sfr_name(std::uint8_t address);
-std::string Bit_name(std::uint8_t bit_address);
+// With timer2 (8052/8032 mode) C8..CD and their bits, IE.5 and IP.5 have names too.
+std::string Sfr_name(std::uint8_t address, bool timer2 = false);
+std::string Bit_name(std::uint8_t bit_address, bool timer2 = false);
 
 }  // namespace tavro

@@ -73,6 +73,7 @@ struct Timing_row {
     const char* name;
     std::uint8_t mode, smod, th1;
     long ri_cycle;  // ntp at the end of the step that raises RI
+    bool timer2 = false;  // RCLK: timer 2 reloading FFDC is the receive clock
 };
 
 class Serial_line_timing : public Serial_line_fixture,
@@ -81,11 +82,18 @@ class Serial_line_timing : public Serial_line_fixture,
 // The frame starts after the first JNB (ntp 2). In modes 1 and 3 timer 1
 // overflows every 256 - TH1 cycles from cycle 0 and a frame is 10 or 11 bits
 // of 32 (SMOD 0) or 16 overflows; RI rises at the end of the 2-cycle step
-// holding the last of them. Modes 0 and 2 count 9 and 54 or 27 cycles from
-// the start, in whole steps.
+// holding the last of them (timer 2 in baud mode: 16 overflows a bit). Modes
+// 0 and 2 count 9 and 54 or 27 cycles from the start, in whole steps.
 TEST_P(Serial_line_timing, RiRisesOneFrameAfterTheStart) {
     const Timing_row& r = GetParam();
     Baud(r.mode, r.smod, r.th1);
+    if (r.timer2) {
+        m.Timer2 = true;
+        m.RCLK = 1;
+        m.RCAP2H = m.TH2 = 0xFF;
+        m.RCAP2L = m.TL2 = 0xDC;
+        m.TR2 = 1;
+    }
     line.bytes = {0x5A};
     EXPECT_EQ(Cycle_of_ri(100000), r.ri_cycle);
     EXPECT_EQ(m.Sbuf_in, 0x5A);
@@ -100,6 +108,9 @@ const Timing_row timing_rows[] = {
     {"Mode2", 2, 0, 0xFD, 2 + 54},
     {"Mode2WithSmod", 2, 1, 0xFD, 2 + 28},
     {"Mode0ShiftRegister", 0, 0, 0xFD, 2 + 10},
+    // 9600 baud at 11.0592 MHz from timer 2: an overflow every 6 cycles, a
+    // frame of 10 bits of 16 overflows; timer 1 does not count here.
+    {"Mode1FromTimer2", 1, 0, 0x00, 160 * 6, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, Serial_line_timing, ::testing::ValuesIn(timing_rows),
