@@ -1,6 +1,8 @@
 // The serial line of batch mode: --serial-in from a file or a pipe, the
 // firmware's answers on --serial-out, through the real executable.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +49,8 @@ Process_result Run_piped(const std::vector<std::string>& args, const std::string
         _exit(123);
     }
     close(in[0]);
+    // A run may end before it took all of its input: that is no failure of the test.
+    ::signal(SIGPIPE, SIG_IGN);
     std::thread writer([&] {
         std::size_t done = 0;
         while (done < input.size()) {
