@@ -67,7 +67,7 @@ void Take_interrupt(Simulator& sim);
 // itself changes only through a write that raises Attention.
 [[gnu::always_inline]] inline bool Quiet_possible(const Simulator& sim) {
     const Machine_state& m = sim.m;
-    return !(Peripherals_busy(m) | m.PD | m.IDL) && sim.run.Stop_request != 1 &&
+    return !(Peripherals_busy(sim) | m.PD | m.IDL) && sim.run.Stop_request != 1 &&
            sim.run.Poll_counter < sim.run.Poll_limit && !(m.EA && Interrupt_pending(m));
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/cycle_test_host.h"
 #include "core/instruction_cycle.h"
+#include "core/serial_line.h"
 #include "core/sfr_access.h"
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
@@ -35,6 +36,21 @@ public:
     }
 };
 
+// An outside serial peer with bytes to send; what the chip sends is kept.
+class Queue_line final : public Serial_line {
+public:
+    std::string bytes;
+    std::string sent;
+    bool Peek(std::uint8_t& ch, bool) override {
+        if (bytes.empty()) return false;
+        ch = static_cast<std::uint8_t>(bytes.front());
+        return true;
+    }
+    void Take() override { bytes.erase(0, 1); }
+    bool Ended() override { return bytes.empty(); }
+    void Sent(std::uint8_t ch) override { sent += static_cast<char>(ch); }
+};
+
 struct Case {
     const char* name;
     const char* hex;         // below the source directory
@@ -45,6 +61,7 @@ struct Case {
     std::vector<int> keys;   // answers of successive polls
     std::vector<bool> stop_answers;
     std::function<void(Simulator&)> setup;
+    const char* peer = nullptr;  // bytes of an outside serial peer
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -54,6 +71,7 @@ constexpr std::uint64_t No_limit = ~std::uint64_t{0};
 struct Side {
     std::unique_ptr<Simulator> sim = Make_simulator();
     Poll_recording_host host;
+    Queue_line line;
     Fast_run_result result;
 };
 
@@ -70,6 +88,10 @@ void Prepare(const Case& c, Side& side) {
     ASSERT_TRUE(r.ok()) << r.error;
     sim.m.PC = r.has_end_record ? r.end_address : 0;
     if (c.setup) c.setup(sim);
+    if (c.peer != nullptr) {
+        side.line.bytes = c.peer;
+        sim.Attach_serial_line(&side.line);
+    }
 }
 
 // The loop as it was: every check after every instruction.
@@ -190,6 +212,11 @@ TEST_P(Fast_run_equivalence, SameAsOneByOne) {
     EXPECT_EQ(fast.host.prompts, one.host.prompts);
     EXPECT_EQ(fast.host.messages, one.host.messages);
     EXPECT_EQ(fast.host.sent, one.host.sent);
+    EXPECT_EQ(fast.line.sent, one.line.sent);
+    if (c.peer != nullptr) {
+        EXPECT_FALSE(one.line.sent.empty()) << "the program answered nothing";
+    }
+    EXPECT_EQ(fast.line.bytes, one.line.bytes);
 }
 
 void Time_trigger_int1(Simulator& sim) {
@@ -272,6 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
              {}, Mode_8052},
         Case{"Iram8052", "tests/diff/programs/iram_8052.hex", 100000, No_limit, -1, true, {}, {},
              Mode_8052},
+        Case{"SerialPeerEcho", "tests/e2e/programs/serial_echo.hex", 200000, No_limit, -1, true,
+             {}, {}, nullptr, "hello, echo\r"},
+        Case{"SerialPeerLineEditing", "tests/e2e/programs/serial_line_edit.hex", 300000,
+             No_limit, -1, true, {}, {}, nullptr, "abc\bd\r"},
         Case{"PowerDownResets", "bench/programs/empty.hex", 100000, No_limit, 0x0007, true, {},
              {}, Power_down_thrice},
         Case{"ReportsAnsweredEnter", "tests/diff/programs/report_sfr.hex", 20000, No_limit, -1,
