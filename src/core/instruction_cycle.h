@@ -64,7 +64,10 @@ void Take_interrupt(Simulator& sim);
 
 // A quiet stretch may start: the caller has checked that no generator is
 // armed and every CODE block is in the PC; here the rest, which the program
-// itself changes only through a write that raises Attention.
+// itself changes only through a write that raises Attention. Whatever must
+// see every instruction's steps one by one (a recording, a new peripheral
+// through Peripherals_busy) keeps the loop on the general path by adding
+// its own test here.
 [[gnu::always_inline]] inline bool Quiet_possible(const Simulator& sim) {
     const Machine_state& m = sim.m;
     return !(Peripherals_busy(sim) | m.PD | m.IDL) && sim.run.Stop_request != 1 &&
