@@ -180,7 +180,7 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
 
     tmux.Keys("C-z");
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0")) << tmux.Screen();
-    EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
+    EXPECT_TRUE(tmux.Wait_flag("mouse_any_flag", "0"));
     ::kill(pid, SIGCONT);
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "1"));
     EXPECT_TRUE(tmux.Wait_for("TAVRO smoke")) << tmux.Screen();
@@ -191,8 +191,8 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     ASSERT_TRUE(Wait_for_file_text(dir / "done2", "\n"));
     EXPECT_EQ(Read_file(dir / "done2"), "143\n");
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0"));
-    EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
-    EXPECT_EQ(tmux.Flag("cursor_flag"), "1");
+    EXPECT_TRUE(tmux.Wait_flag("mouse_any_flag", "0"));
+    EXPECT_TRUE(tmux.Wait_flag("cursor_flag", "1"));
 
     // Third run: a crash (SIGSEGV) also gives the terminal back first.
     ASSERT_TRUE(Wait_for_file_text(dir / "log3", "PID "));
@@ -204,8 +204,8 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     ASSERT_TRUE(Wait_for_file_text(dir / "done3", "\n"));
     EXPECT_NE(Read_file(dir / "done3"), "0\n");
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0"));
-    EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
-    EXPECT_EQ(tmux.Flag("cursor_flag"), "1");
+    EXPECT_TRUE(tmux.Wait_flag("mouse_any_flag", "0"));
+    EXPECT_TRUE(tmux.Wait_flag("cursor_flag", "1"));
 
     tmux.Run("kill-server");
     fs::remove_all(dir);
