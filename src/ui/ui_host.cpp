@@ -85,6 +85,18 @@ void Ui_host::Refresh_state(bool full) { tavro::Refresh_state(ui_, full); }
 void Ui_host::Show_message(std::string_view text) { tavro::Show_message(ui_, text); }
 void Ui_host::Restore_message() { tavro::Restore_message(ui_); }
 
+void Ui_host::Show_run_message(Run_message message) {
+    switch (message) {
+    case Run_message::Go: tavro::Show_message(ui_, "  GO, press space to stop ..."); return;
+    case Run_message::Trace_over:
+        tavro::Show_message(ui_, "  Trace over, press space to stop ...");
+        return;
+    case Run_message::Idle:
+        tavro::Show_message(ui_, "  IDLE mode has been set, Interrupt expected or press ESC ...");
+        return;
+    }
+}
+
 void Ui_host::Show_nesting() { tavro::Show_nesting(ui_); }
 
 void Ui_host::Show_nesting_full() {
