@@ -247,7 +247,7 @@ void Commit(Staged_state& st, Settings_refs& refs) {
     }
     // What the file gives after the SFR line wins over any side effect of
     // the write routines.
-    sim.m.ntp = st.m.ntp;
+    Set_cycles(sim.m, st.m.ntp);
     sim.m.Fre = st.m.Fre;
     sim.m.Tcy = st.m.Tcy;
     sim.m.Rx_busy = st.m.Rx_busy;

@@ -135,6 +135,21 @@ TEST_F(State_file, StoreThenRestoreGivesBackEveryValue) {
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "line " << i + 2;
 }
 
+TEST_F(State_file, CountPast32BitsStoresItsLowWordAsBefore) {
+    Settings_bundle a;
+    testing::Fill_settings(a);
+    testing::Fill_machine(a);
+    const std::string before = State_file_content(a.Refs(), Sample_code_list(), Stored_at);
+    a.sim->m.Ntp_wraps = 3;
+    EXPECT_EQ(State_file_content(a.Refs(), Sample_code_list(), Stored_at), before);
+
+    ASSERT_TRUE(Store_state(Path("LONG.I51"), a.Refs(), Sample_code_list(), Stored_at).ok);
+    Settings_bundle b;
+    b.sim->m.Ntp_wraps = 7;
+    ASSERT_EQ(Restore_state(Path("LONG.I51"), b.Refs()).status, Restore_status::Restored);
+    EXPECT_EQ(Total_cycles(b.sim->m), 123456789u) << "the file's count, no carries left over";
+}
+
 TEST_F(State_file, LinesFollowTheFixedLayout) {
     Settings_bundle a;
     const std::string content = State_file_content(a.Refs(), Code_list_snapshot{}, Stored_at);
