@@ -13,6 +13,7 @@
 #include "debug/condition.h"
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
+#include "files/symbols.h"
 
 namespace tavro {
 
@@ -24,9 +25,10 @@ constexpr int Exit_usage = 2;
 constexpr int Exit_report = 3;
 
 constexpr const char* Usage =
-    "usage: tavro --batch FILE.HEX [--8051] [--xdata-256] [--freq MHZ] [--stop-at ADDR]...\n"
-    "       [--max-instructions N] [--max-cycles N] [--serial-out FILE] [--dump]\n"
-    "       [--dump-xdata A:B] [--dump-code A:B]\n";
+    "usage: tavro --batch FILE.HEX [--8051] [--xdata-256] [--freq MHZ]\n"
+    "       [--stop-at ADDR|NAME]... [--max-instructions N] [--max-cycles N]\n"
+    "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
+    "       [--symbols FILE | --no-symbols] [--no-nesting] [--reports continue|stop]\n";
 
 struct Batch_options {
     std::string hex_path;
@@ -35,6 +37,11 @@ struct Batch_options {
     long double freq = 12.0L;
     Stop_addresses stop_at;
     bool any_stop_at = false;
+    std::vector<std::string> stop_at_names;  // looked up once the symbols are read
+    std::optional<std::string> symbols_path;
+    bool no_symbols = false;
+    bool no_nesting = false;
+    bool reports_continue = false;
     std::optional<std::uint64_t> max_instructions;
     std::optional<std::uint64_t> max_cycles;
     std::optional<std::string> serial_out;
@@ -72,6 +79,8 @@ public:
     explicit Batch_host(Simulator& sim) : sim_(sim) {}
 
     void Set_serial_out(std::FILE* f) { serial_out_ = f; }
+    // Every report is printed and the run goes on, as the Enter answer would.
+    void Set_reports_continue(bool on) { continue_ = on; }
     bool Reported() const { return reported_; }
 
     bool Stop_or_continue(const Report& report) override {
@@ -79,8 +88,9 @@ public:
         const std::string line2 = Trim_blanks(report.line2);
         // "PC = ..." is already the address printed at the end.
         if (!line2.empty() && line2.rfind("PC = ", 0) != 0) text += " " + line2;
+        if (continue_) reported_ = false;
         Print_report(text);
-        return true;
+        return !continue_;
     }
 
     // The power-down prompt is the only one a fast run can meet: it is
@@ -119,6 +129,7 @@ private:
     Simulator& sim_;
     std::FILE* serial_out_ = nullptr;
     bool reported_ = false;
+    bool continue_ = false;
 };
 
 bool Parse_hex16(std::string_view s, std::uint16_t& out) {
@@ -195,11 +206,29 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             }
         } else if (arg == "--stop-at") {
             std::uint16_t a = 0;
-            if (!value(v) || !Parse_hex16(v, a)) {
-                return Usage_error("--stop-at needs a hexadecimal address 0..FFFF");
+            if (!value(v) || *v == '\0') {
+                return Usage_error("--stop-at needs a hexadecimal address 0..FFFF or a symbol");
             }
-            o.stop_at.Add(a);
+            // An address is what it looks like; anything else names a symbol.
+            if (Parse_hex16(v, a)) {
+                o.stop_at.Add(a);
+            } else {
+                o.stop_at_names.emplace_back(v);
+            }
             o.any_stop_at = true;
+        } else if (arg == "--symbols") {
+            if (!value(v) || *v == '\0') return Usage_error("--symbols needs a file name");
+            o.symbols_path = v;
+        } else if (arg == "--no-symbols") {
+            o.no_symbols = true;
+        } else if (arg == "--no-nesting") {
+            o.no_nesting = true;
+        } else if (arg == "--reports") {
+            const std::string_view answer = value(v) ? v : "";
+            if (answer != "continue" && answer != "stop") {
+                return Usage_error("--reports needs continue or stop");
+            }
+            o.reports_continue = answer == "continue";
         } else if (arg == "--max-instructions" || arg == "--max-cycles") {
             std::uint64_t n = 0;
             if (!value(v) || !Parse_decimal(v, n)) {
@@ -224,7 +253,33 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         }
     }
     if (o.hex_path.empty()) return Usage_error("no HEX file named");
+    if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
+    if (!o.stop_at_names.empty() && o.no_symbols) {
+        return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
+    }
     return 0;
+}
+
+// A symbol file that cannot be read is reported and the run goes on
+// without it; only a name asked for and not found is an error.
+Symbol_table Read_batch_symbols(const Batch_options& o) {
+    Symbol_table table;
+    if (o.no_symbols) return table;
+    std::string warnings;
+    if (o.symbols_path) {
+        std::string error;
+        if (!Read_symbol_file(*o.symbols_path, table, &error)) warnings = *o.symbols_path + ": " + error + "\n";
+    } else {
+        table = Load_symbols_beside(o.hex_path, &warnings);
+    }
+    std::string_view rest = warnings;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::fprintf(stderr, "tavro: %.*s, symbols ignored\n", static_cast<int>(rest.substr(0, end).size()),
+                     rest.data());
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return table;
 }
 
 void Apply_settings(Simulator& sim, const Batch_options& o) {
@@ -245,6 +300,7 @@ void Apply_settings(Simulator& sim, const Batch_options& o) {
     }
     sim.m.Fre = o.freq;
     sim.m.Tcy = 12.0L / (o.freq * 1e6L);
+    if (o.no_nesting) s.Nesting_on = false;
     s.Run_mode = 0;
     s.Fast_flag = 1;
     s.Watch_flag = 0;
@@ -305,6 +361,17 @@ int Batch_main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", loaded.error.c_str());
         return Exit_usage;
     }
+
+    const Symbol_table symbols = Read_batch_symbols(o);
+    for (const std::string& name : o.stop_at_names) {
+        const std::optional<std::uint16_t> address = symbols.Find(name);
+        if (!address) {
+            return Usage_error("--stop-at " + name + ": no such symbol" +
+                               (symbols.Empty() ? " (no symbols were read)" : ""));
+        }
+        o.stop_at.Add(*address);
+    }
+    host.Set_reports_continue(o.reports_continue);
 
     std::FILE* serial = nullptr;
     bool close_serial = false;
