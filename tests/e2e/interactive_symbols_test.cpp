@@ -1,0 +1,55 @@
+// An SDCC program in the interactive program: its symbols are read beside
+// the HEX, the code list shows its labels, and calls through pointers run to
+// the end without a report.
+#include "e2e/interactive_support.h"
+#include "files/symbols.h"
+
+namespace tavro::e2e {
+namespace {
+
+class Symbols_screen : public Interactive_test {
+protected:
+    void Copy_program(const std::string& name) {
+        for (const char* ext : {".ihx", ".map", ".rst"}) {
+            const std::string file = name + ext;
+            fs::copy_file(fs::path(TAVRO_SOURCE_DIR) / "tests/cprog" / file, dir / file);
+        }
+    }
+    // An address as the linker's map gives it.
+    std::uint16_t Address_of(const std::string& program, const std::string& name) {
+        Symbol_table table;
+        std::string error;
+        EXPECT_TRUE(Read_sdcc_map((dir / (program + ".map")).string(), table, &error)) << error;
+        const auto address = table.Find(name);
+        EXPECT_TRUE(address.has_value()) << name;
+        return address.value_or(0);
+    }
+};
+
+TEST_F(Symbols_screen, CodeListShowsLabelLinesAndNamedTargets) {
+    Copy_program("funcptr");
+    ASSERT_EQ(Run("SPACE \"R\" \"S\" \"S\" \"S\" DUMP s.txt", "funcptr.ihx"), 0) << Read("err.txt");
+    char startup[8];
+    std::snprintf(startup, sizeof startup, "%04X", Address_of("funcptr", "__sdcc_external_startup"));
+    EXPECT_EQ(At("s.txt", 7, 2, 28), "__interrupt_vect:           ") << Read("s.txt");
+    EXPECT_EQ(At("s.txt", 8, 2, 16), "0000 020006 LJMP");
+    EXPECT_EQ(At("s.txt", 9, 2, 28), "__sdcc_gsinit_startup:      ");
+    // Too long a name for the line: the target stays an address.
+    EXPECT_EQ(At("s.txt", 11, 2, 28), "0009 12" + std::string(startup) + " LCALL " + startup + "      ");
+    EXPECT_EQ(At("s.txt", 12, 2, 28), "__sdcc_external_startup:    ");
+}
+
+TEST_F(Symbols_screen, CallsThroughPointersRunToTheEndWithoutAReport) {
+    Copy_program("funcptr");
+    const std::uint16_t finished = Address_of("funcptr", "_finished");
+    Write_pick_list(dir, [finished](Simulator& sim) { sim.dbg.Break_regs[0] = {true, Mark_pc, finished}; });
+    ASSERT_EQ(Run("SPACE \"R\" \"G\" DUMP g.txt", "funcptr.ihx"), 0) << Read("err.txt");
+    EXPECT_EQ(At("g.txt", 20, 3, 13), "Break Point 1") << Read("g.txt");
+    EXPECT_EQ(At("g.txt", 22, 3, 27), std::string(27, ' '));
+    char pc[8];
+    std::snprintf(pc, sizeof pc, "%04X", finished);
+    EXPECT_EQ(At("g.txt", 6, 31, 4), pc);
+}
+
+}  // namespace
+}  // namespace tavro::e2e
