@@ -147,6 +147,17 @@ bool Parse_hex16(std::string_view s, std::uint16_t& out) {
     return true;
 }
 
+// As assemblers and linkers spell labels: a letter, '_', '.' or '$' first.
+bool Is_symbol_name(std::string_view s) {
+    const auto name_char = [](char c, bool first) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+                            c == '.' || c == '$';
+        return letter || (!first && c >= '0' && c <= '9');
+    };
+    if (s.empty() || s.size() > 255 || !name_char(s.front(), true)) return false;
+    return std::all_of(s.begin() + 1, s.end(), [&](char c) { return name_char(c, false); });
+}
+
 bool Parse_range(std::string_view s, Address_range& out) {
     const std::size_t colon = s.find(':');
     if (colon == std::string_view::npos) return false;
@@ -206,14 +217,13 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             }
         } else if (arg == "--stop-at") {
             std::uint16_t a = 0;
-            if (!value(v) || *v == '\0') {
-                return Usage_error("--stop-at needs a hexadecimal address 0..FFFF or a symbol");
-            }
-            // An address is what it looks like; anything else names a symbol.
-            if (Parse_hex16(v, a)) {
+            // An address is what it looks like; an identifier names a symbol.
+            if (value(v) && Parse_hex16(v, a)) {
                 o.stop_at.Add(a);
-            } else {
+            } else if (v != nullptr && Is_symbol_name(v)) {
                 o.stop_at_names.emplace_back(v);
+            } else {
+                return Usage_error("--stop-at needs a hexadecimal address 0..FFFF");
             }
             o.any_stop_at = true;
         } else if (arg == "--symbols") {
