@@ -44,7 +44,7 @@ TEST_F(Symbols_screen, CallsThroughPointersRunToTheEndWithoutAReport) {
     const std::uint16_t finished = Address_of("funcptr", "_finished");
     Write_pick_list(dir, [finished](Simulator& sim) { sim.dbg.Break_regs[0] = {true, Mark_pc, finished}; });
     ASSERT_EQ(Run("SPACE \"R\" \"G\" DUMP g.txt", "funcptr.ihx"), 0) << Read("err.txt");
-    EXPECT_EQ(At("g.txt", 20, 3, 13), "Break Point 1") << Read("g.txt");
+    EXPECT_EQ(At("g.txt", 20, 3, 27), "Break Point 1 at _finished ") << Read("g.txt");
     EXPECT_EQ(At("g.txt", 22, 3, 27), std::string(27, ' '));
     char pc[8];
     std::snprintf(pc, sizeof pc, "%04X", finished);
