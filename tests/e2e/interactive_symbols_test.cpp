@@ -51,5 +51,22 @@ TEST_F(Symbols_screen, CallsThroughPointersRunToTheEndWithoutAReport) {
     EXPECT_EQ(At("g.txt", 6, 31, 4), pc);
 }
 
+
+TEST_F(Symbols_screen, BreakDialogTakesANameForTheAddress) {
+    Copy_program("funcptr");
+    char finished[8];
+    std::snprintf(finished, sizeof finished, "%04X", Address_of("funcptr", "_finished"));
+    ASSERT_EQ(Run("SPACE \"BB\" ENTER RIGHT RIGHT \"_fin\" DUMP typing.txt \"ished\" ENTER DUMP typed.txt "
+                  "RIGHT \"_nowhere\" ENTER ESC DUMP unknown.txt ESC ESC \"R\" \"G\" DUMP g.txt",
+                  "funcptr.ihx"),
+              0)
+        << Read("err.txt");
+    EXPECT_NE(Row("typing.txt", 25).find("Name: _FIN_"), std::string::npos) << Row("typing.txt", 25);
+    EXPECT_EQ(At("typed.txt", 5, 21, 26), "  BR1:  ON   PC     = " + std::string(finished)) << Read("typed.txt");
+    // An unknown name changes nothing.
+    EXPECT_EQ(At("unknown.txt", 5, 21, 26), "  BR1:  ON   PC     = " + std::string(finished));
+    EXPECT_EQ(At("g.txt", 20, 3, 27), "Break Point 1 at _finished ") << Read("g.txt");
+}
+
 }  // namespace
 }  // namespace tavro::e2e
