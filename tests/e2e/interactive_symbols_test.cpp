@@ -68,5 +68,15 @@ TEST_F(Symbols_screen, BreakDialogTakesANameForTheAddress) {
     EXPECT_EQ(At("g.txt", 20, 3, 27), "Break Point 1 at _finished ") << Read("g.txt");
 }
 
+// Trace over takes a call through a pointer (PUSH, PUSH, RET inside it) as
+// one step and stops after it, with no report and no call left open.
+TEST_F(Symbols_screen, TraceOverStepsOverACallThroughAPointer) {
+    fs::copy_file(fs::path(TAVRO_SOURCE_DIR) / "tests/e2e/programs/ret_push_jump.hex", dir / "p.hex");
+    ASSERT_EQ(Run("SPACE \"B\" \"T\" ESC \"R\" \"S\" \"S\" DUMP s.txt", "p.hex"), 0) << Read("err.txt");
+    EXPECT_EQ(At("s.txt", 6, 31, 4), "0006") << Read("s.txt");
+    EXPECT_EQ(At("s.txt", 22, 3, 27), std::string(27, ' '));
+    EXPECT_EQ(At("s.txt", 16, 11, 5), "     ");  // the nesting row is empty again
+}
+
 }  // namespace
 }  // namespace tavro::e2e
