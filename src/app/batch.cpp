@@ -25,14 +25,14 @@ constexpr int Exit_usage = 2;
 constexpr int Exit_report = 3;
 
 constexpr const char* Usage =
-    "usage: tavro --batch FILE.HEX [--8051] [--xdata-256] [--freq MHZ]\n"
+    "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
     "       [--stop-at ADDR|NAME]... [--max-instructions N] [--max-cycles N]\n"
     "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
     "       [--symbols FILE | --no-symbols] [--no-nesting] [--reports continue|stop]\n";
 
 struct Batch_options {
     std::string hex_path;
-    bool i8051 = false;
+    Processor_kind processor = Processor_kind::I8031;
     bool xdata_256 = false;
     long double freq = 12.0L;
     Stop_addresses stop_at;
@@ -67,9 +67,13 @@ bool Idle_can_end(const Machine_state& m) {
     const bool t1_overflows = m.T1_mode != 3 && m.TR1 && !m.CT1 &&
                               (!m.GATE1 || (m.Port_latch[3] & 0x08));
     const bool t1_raises_tf1 = th0_counts || (m.T0_mode != 3 && t1_overflows);
+    const bool t2_baud = m.RCLK | m.TCLK;
+    const bool t2_counts = m.Timer2 && m.TR2 && !m.CT2;
+    const bool tx_clock = m.TCLK ? t2_counts : t1_overflows;
     const bool tx_ends =
-        m.Tx_busy && (m.Serial_mode == 0 || m.Serial_mode == 2 || t1_overflows);
-    return (m.ET0 && t0_counts) || (m.ET1 && t1_raises_tf1) || (m.ES && tx_ends);
+        m.Tx_busy && (m.Serial_mode == 0 || m.Serial_mode == 2 || tx_clock);
+    return (m.ET0 && t0_counts) || (m.ET1 && t1_raises_tf1) || (m.ES && tx_ends) ||
+           (m.ET2 && t2_counts && !t2_baud);
 }
 
 // Reports end the run as an ESC answer would; only the first one of a run is
@@ -206,7 +210,11 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         };
         const char* v = nullptr;
         if (arg == "--8051") {
-            o.i8051 = true;
+            o.processor = Processor_kind::I8051;
+        } else if (arg == "--8052") {
+            o.processor = Processor_kind::I8052;
+        } else if (arg == "--8032") {
+            o.processor = Processor_kind::I8032;
         } else if (arg == "--xdata-256") {
             o.xdata_256 = true;
         } else if (arg == "--dump") {
@@ -294,10 +302,12 @@ Symbol_table Read_batch_symbols(const Batch_options& o) {
 
 void Apply_settings(Simulator& sim, const Batch_options& o) {
     Sim_settings& s = sim.s;
-    if (o.i8051) {
-        // As the processor-mode switch does: CODE above 4 kB hidden, P0 a port.
-        s.Processor_mode = Processor_kind::I8051;
-        for (std::size_t page = 4; page < s.Code_map.size(); ++page) {
+    s.Processor_mode = o.processor;
+    if (Has_internal_code(o.processor)) {
+        // As the processor-mode switch does: CODE above the internal 4 or 8 kB
+        // hidden, P0 a port.
+        for (std::size_t page = std::size_t(Internal_code_pages(o.processor));
+             page < s.Code_map.size(); ++page) {
             s.Saved_code_map[page] = s.Code_map[page];
             s.Code_map[page] = Map_absent;
         }
@@ -343,8 +353,13 @@ void Write_batch_dump(std::FILE* out, Simulator& sim, std::uint64_t cycles,
                  "SBUF_IN=%02X SBUF_OUT=%02X\n",
                  Tcon_value(m), Tmod_value(m), m.TL0, m.TH0, m.TL1, m.TH1, Scon_value(m), m.Sbuf_in,
                  m.Sbuf_out);
+    if (m.Timer2) {
+        std::fprintf(out, "T2CON=%02X RCAP2L=%02X RCAP2H=%02X TL2=%02X TH2=%02X\n",
+                     T2con_value(m), m.RCAP2L, m.RCAP2H, m.TL2, m.TH2);
+    }
     std::fprintf(out, "CYCLES=%llu\n", static_cast<unsigned long long>(cycles));
-    for (unsigned row = 0; row < 0x80; row += 16) {
+    const unsigned iram_end = m.Timer2 ? 0x100 : 0x80;
+    for (unsigned row = 0; row < iram_end; row += 16) {
         std::fprintf(out, "IRAM %02X:", row);
         for (unsigned i = 0; i < 16; ++i) std::fprintf(out, " %02X", m.Iram[row + i]);
         std::fputc('\n', out);

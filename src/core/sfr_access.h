@@ -51,6 +51,22 @@ inline void Write_direct(Simulator& sim, std::uint8_t address, std::uint8_t valu
     Write_table[address](sim, address, value);
 }
 
+// @Ri and the stack: IRAM below 80 as a direct address does (marks
+// included), the upper IRAM of 8052/8032 mode above it, never an SFR. The
+// caller has checked that the address reaches IRAM.
+inline std::uint8_t Read_indirect(Simulator& sim, std::uint8_t address) {
+    if (address < 0x80) return Read_direct(sim, address);
+    Set_mark(sim.m, Mark_direct_read, address);
+    return sim.m.Iram[address];
+}
+
+inline void Write_indirect(Simulator& sim, std::uint8_t address, std::uint8_t value) {
+    if (address < 0x80) return Write_direct(sim, address, value);
+    Set_mark(sim.m, Mark_direct_write, address);
+    sim.m.Iram[address] = value;
+    sim.m.Stack_mark[address] = Stack_plain;
+}
+
 // The ACC write path: P follows ACC and the write mark names E0.
 inline void Set_acc(Machine_state& m, std::uint8_t value) {
     m.ACC = value;
@@ -104,6 +120,7 @@ std::uint8_t Tcon_value(const Machine_state& m);
 std::uint8_t Tmod_value(const Machine_state& m);
 std::uint8_t Scon_value(const Machine_state& m);
 std::uint8_t Pcon_value(const Machine_state& m);
+std::uint8_t T2con_value(const Machine_state& m);
 
 // The register write rules, without marks; IE and IP set Reti_guard.
 void Set_psw(Machine_state& m, std::uint8_t value);
@@ -113,6 +130,7 @@ void Set_tcon(Machine_state& m, std::uint8_t value);
 void Set_tmod(Machine_state& m, std::uint8_t value);
 void Set_scon(Machine_state& m, std::uint8_t value);
 void Set_pcon(Machine_state& m, std::uint8_t value);
+void Set_t2con(Machine_state& m, std::uint8_t value);
 
 void Hardware_reset(Simulator& sim);
 

@@ -31,7 +31,8 @@ using Code_name_lookup = std::function<const std::string*(std::uint16_t)>;
 std::string Disassemble_named(Simulator& sim, std::uint16_t address, const Code_name_lookup& names,
                               std::size_t width);
 int Instruction_length(std::uint8_t opcode);
-std::string Sfr_name(std::uint8_t address);
-std::string Bit_name(std::uint8_t bit_address);
+// With timer2 (8052/8032 mode) C8..CD and their bits, IE.5 and IP.5 have names too.
+std::string Sfr_name(std::uint8_t address, bool timer2 = false);
+std::string Bit_name(std::uint8_t bit_address, bool timer2 = false);
 
 }  // namespace tavro

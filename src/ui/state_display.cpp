@@ -459,7 +459,7 @@ void Show_memory_window(Ui& ui, Mem_window& w, std::uint8_t label_attribute,
             int value = -1;
             std::uint8_t attribute = value_attribute;
             if (space == Space_idata) {
-                address &= 0x7F;
+                address &= sim.m.Timer2 ? 0xFF : 0x7F;  // the window wraps at the end of IRAM
                 value = sim.m.Iram[address];
             } else if (space == Space_xdata) {
                 const auto map = sim.s.Xdata_map[address >> 8];
@@ -618,8 +618,8 @@ void Show_nesting(Ui& ui) {
 }
 
 void Show_interrupt_level(Ui& ui, int source, int level) {
-    static constexpr std::string_view names[6] = {"EX0", "CT0", "EX1", "CT1", "ES ", "Cll"};
-    if (source < 0 || source > 5 || (level != 1 && level != 2)) return;
+    static constexpr std::string_view names[7] = {"EX0", "CT0", "EX1", "CT1", "ES ", "Cll", "CT2"};
+    if (source < 0 || source > 6 || (level != 1 && level != 2)) return;
     Put(ui, L::Level_row, level == 1 ? L::Level1_column : L::Level2_column, names[source],
         Attr_value);
 }
@@ -709,10 +709,7 @@ void Show_progress_tag(Ui& ui, std::string_view text, bool with_line) {
 }
 
 void Show_title(Ui& ui) {
-    Show_progress_tag(ui,
-                      ui.sim.s.Processor_mode == Processor_kind::I8051
-                          ? "T A V R O in mode 8051"
-                          : "T A V R O in mode 8031",
+    Show_progress_tag(ui, std::string("T A V R O in mode ") + Processor_name(ui.sim.s.Processor_mode),
                       true);
 }
 

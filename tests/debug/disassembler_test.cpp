@@ -145,6 +145,62 @@ TEST(Disassembler, BitNamesAndDigitsForEveryBitAddress) {
     }
 }
 
+// With timer 2 its registers and bits have names; everything else reads as
+// without it.
+TEST(Disassembler, Timer2NamesOnlyWithTimer2) {
+    const std::map<int, std::string> sfrs = {{0xC8, "T2CON"}, {0xCA, "RCAP2L"}, {0xCB, "RCAP2H"},
+                                             {0xCC, "TL2"},   {0xCD, "TH2"}};
+    for (int a = 0; a < 256; ++a) {
+        const auto address = static_cast<std::uint8_t>(a);
+        const auto it = sfrs.find(a);
+        EXPECT_EQ(Sfr_name(address, true), it != sfrs.end() ? it->second : Sfr_name(address))
+            << "address " << Hex(a, 2);
+    }
+    const std::map<int, std::string> bits = {
+        {0xC8, "CP/RL2"}, {0xC9, "C/T2"}, {0xCA, "TR2"}, {0xCB, "EXEN2"}, {0xCC, "TCLK"},
+        {0xCD, "RCLK"},   {0xCE, "EXF2"}, {0xCF, "TF2"}, {0xAD, "ET2"},   {0xBD, "PT2"}};
+    for (int a = 0; a < 256; ++a) {
+        const auto bit = static_cast<std::uint8_t>(a);
+        const auto it = bits.find(a);
+        EXPECT_EQ(Bit_name(bit, true), it != bits.end() ? it->second : Bit_name(bit))
+            << "bit address " << Hex(a, 2);
+    }
+}
+
+struct Mode_line_case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* line_8051;
+    const char* line_8052;
+};
+
+class Disassembly_by_mode : public ::testing::TestWithParam<Mode_line_case> {};
+
+TEST_P(Disassembly_by_mode, FollowsTheProcessorMode) {
+    const Mode_line_case& c = GetParam();
+    for (const bool timer2 : {false, true}) {
+        auto sim = Make_simulator();
+        sim->m.Timer2 = timer2;
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) sim->m.Code_memory[i] = c.bytes[i];
+        EXPECT_EQ(Disassemble(*sim, 0), timer2 ? c.line_8052 : c.line_8051);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disassembler, Disassembly_by_mode,
+    ::testing::Values(
+        Mode_line_case{"Mov_t2con", {0x75, 0xC8, 0x34}, "0000 75C834 MOV   C8,#34",
+                       "0000 75C834 MOV   T2CON,#34"},
+        Mode_line_case{"Mov_direct_direct", {0x85, 0xCC, 0xCB}, "0000 85CCCB MOV   CB,CC",
+                       "0000 85CCCB MOV   RCAP2H,TL2"},
+        Mode_line_case{"Jnb_tf2", {0x30, 0xCF, 0xFD}, "0000 30CFFD JNB   CF,0000",
+                       "0000 30CFFD JNB   TF2,0000"},
+        Mode_line_case{"Setb_et2", {0xD2, 0xAD}, "0000 D2AD   SETB  AD", "0000 D2AD   SETB  ET2"},
+        Mode_line_case{"Clr_pt2", {0xC2, 0xBD}, "0000 C2BD   CLR   BD", "0000 C2BD   CLR   PT2"},
+        Mode_line_case{"Unnamed_c9_stays", {0xE5, 0xC9}, "0000 E5C9   MOV   A,C9",
+                       "0000 E5C9   MOV   A,C9"}),
+    [](const ::testing::TestParamInfo<Mode_line_case>& info) { return std::string(info.param.name); });
+
 // Records every report; answers as told.
 class Recording_host : public Null_host {
 public:

@@ -439,6 +439,21 @@ TEST_F(State_display, IdataWindowWrapsAt80) {
     EXPECT_EQ(w.Start_address[Space_idata], 0x78);
 }
 
+// With 256 bytes the window runs on through 80..FF and wraps there.
+TEST_F(State_display, IdataWindowOf256BytesWrapsAt100) {
+    Draw_main_screen(u);
+    m.Timer2 = true;
+    for (int i = 0; i < 256; ++i) m.Iram[i] = static_cast<std::uint8_t>(i ^ 0x80);
+    Mem_window& w = u.layout.Mem_windows[0];
+    w.Current_address = 0x78;
+    Show_memory_window(u, w, Attr_label, Attr_value);
+    EXPECT_EQ(Text_at(screen, 13, 31, 32), "F8F9FAFBFCFDFEFF0001020304050607");
+    w.Current_address = 0xF8;
+    Show_memory_window(u, w, Attr_label, Attr_value);
+    EXPECT_EQ(Text_at(screen, 13, 31, 32), "78797A7B7C7D7E7F8081828384858687");
+    EXPECT_EQ(Text_at(screen, 12, 31, 32), "mem:IDATA pos:..   adr.from:F8  ");
+}
+
 TEST_F(State_display, WideLayoutShowsCharactersWithDotsBelow32) {
     Draw_main_screen(u);
     Mem_window& w = u.layout.Mem_windows[1];  // XDATA
