@@ -68,6 +68,17 @@ TEST_F(Symbols_screen, BreakDialogTakesANameForTheAddress) {
     EXPECT_EQ(At("g.txt", 20, 3, 27), "Break Point 1 at _finished ") << Read("g.txt");
 }
 
+TEST_F(Symbols_screen, CodeMemoryWindowTakesANameForItsAddress) {
+    Copy_program("funcptr");
+    char main_address[8];
+    std::snprintf(main_address, sizeof main_address, "%04X", Address_of("funcptr", "_main"));
+    // Window 1 shows CODE after two F8; UP reaches its address field.
+    ASSERT_EQ(Run("SPACE \"M\" \"1\" F8 F8 UP \"_main\" ENTER DUMP m.txt", "funcptr.ihx"), 0)
+        << Read("err.txt");
+    EXPECT_EQ(At("m.txt", 12, 31, 32), "mem:CODE  pos:.... adr.from:" + std::string(main_address))
+        << Read("m.txt");
+}
+
 // Trace over takes a call through a pointer (PUSH, PUSH, RET inside it) as
 // one step and stops after it, with no report and no call left open.
 TEST_F(Symbols_screen, TraceOverStepsOverACallThroughAPointer) {
