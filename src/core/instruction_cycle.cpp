@@ -105,6 +105,7 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
     Add_cycles(m, Entry_cycles);
     Stack_push(sim, static_cast<std::uint8_t>(m.PC & 0xFF));
     Stack_push(sim, static_cast<std::uint8_t>(m.PC >> 8));
+    Mark_return_address(m);
     Record_nesting(sim, m.PC, static_cast<std::uint8_t>(source), static_cast<std::uint8_t>(level));
 
     m.PC = Vector[static_cast<std::size_t>(source)];
@@ -136,7 +137,7 @@ void Idle_wait(Simulator& sim) {
     run.Poll_limit = 255;
     run.Poll_counter = 0;
     sim.host->Refresh_state(Wait_full_refresh(sim));
-    sim.host->Show_message("  IDLE mode has been set, Interrupt expected or press ESC ...");
+    sim.host->Show_run_message(Run_message::Idle);
 
     // The first pass is the peripheral step of the instruction that set
     // IDL; every further pass repeats its cycles, for the peripherals and the

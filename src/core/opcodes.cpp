@@ -37,6 +37,7 @@ void Stack_push(Simulator& sim, std::uint8_t value) {
             return;
         }
         Write_indirect(sim, m.SP, value);
+        m.Stack_mark[m.SP] = Stack_pushed;
         return;
     }
     if (m.SP >= 0x80) {
@@ -45,6 +46,13 @@ void Stack_push(Simulator& sim, std::uint8_t value) {
         return;
     }
     Write_direct(sim, m.SP, value);
+    m.Stack_mark[m.SP] = Stack_pushed;
+}
+
+void Mark_return_address(Machine_state& m) {
+    if (m.Timer2 ? m.SP == 0x00 : m.SP >= 0x80) return;  // the push overflowed and wrote nothing
+    m.Stack_mark[m.SP] = Stack_return_address;
+    m.Stack_mark[static_cast<std::uint8_t>(m.SP - 1)] = Stack_return_address;
 }
 
 void Record_nesting(Simulator& sim, std::uint16_t return_address, std::uint8_t kind,
@@ -212,7 +220,7 @@ void Mov_ind_A(Simulator& sim) {
 
 template <int N>
 void Mov_Rn_A(Simulator& sim) {
-    Reg(sim.m, N) = sim.m.ACC;
+    Set_reg(sim.m, N, sim.m.ACC);
     Add_cycles(sim.m, 1);
 }
 
@@ -235,7 +243,7 @@ void Mov_ind_imm(Simulator& sim) {
 
 template <int N>
 void Mov_Rn_imm(Simulator& sim) {
-    Reg(sim.m, N) = Fetch(sim);
+    Set_reg(sim.m, N, Fetch(sim));
     Add_cycles(sim.m, 1);
 }
 
@@ -275,7 +283,7 @@ void Mov_ind_direct(Simulator& sim) {
 template <int N>
 void Mov_Rn_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
-    Reg(sim.m, N) = Read_pins(sim, address);
+    Set_reg(sim.m, N, Read_pins(sim, address));
     Add_cycles(sim.m, 2);
 }
 
@@ -366,7 +374,7 @@ void Xch_A_ind(Simulator& sim) {
 template <int N>
 void Xch_A_Rn(Simulator& sim) {
     const std::uint8_t v = Reg(sim.m, N);
-    Reg(sim.m, N) = sim.m.ACC;
+    Set_reg(sim.m, N, sim.m.ACC);
     Set_acc(sim.m, v);
     Add_cycles(sim.m, 1);
 }
@@ -488,14 +496,16 @@ void Inc_dec_direct(Simulator& sim) {
 template <int Delta, int I>
 void Inc_dec_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    if (Indirect_reaches(sim.m, address))
+    if (Indirect_reaches(sim.m, address)) {
         sim.m.Iram[address] = static_cast<std::uint8_t>(sim.m.Iram[address] + Delta);
+        sim.m.Stack_mark[address] = Stack_plain;
+    }
     Add_cycles(sim.m, 1);
 }
 
 template <int Delta, int N>
 void Inc_dec_Rn(Simulator& sim) {
-    Reg(sim.m, N) = static_cast<std::uint8_t>(Reg(sim.m, N) + Delta);
+    Set_reg(sim.m, N, static_cast<std::uint8_t>(Reg(sim.m, N) + Delta));
     Add_cycles(sim.m, 1);
 }
 
@@ -690,7 +700,7 @@ template <int N>
 void Djnz_Rn_rel(Simulator& sim) {
     const std::uint8_t rel = Fetch(sim);
     const std::uint8_t v = static_cast<std::uint8_t>(Reg(sim.m, N) - 1);
-    Reg(sim.m, N) = v;
+    Set_reg(sim.m, N, v);
     Jump_if(sim.m, v != 0, rel);
     Add_cycles(sim.m, 2);
 }
@@ -718,13 +728,14 @@ void Call(Simulator& sim, std::uint16_t target) {
         run.Stop_request = 0;
         if (run.Saved_stop_request == 1 || sim.s.Watch_flag == 1) {
             sim.host->Clear_state_display(true);
-            sim.host->Show_message("  Trace over, press space to stop ...");
+            sim.host->Show_run_message(Run_message::Trace_over);
         }
     }
 
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
     Stack_push(sim, return_address & 0xFF);
     Stack_push(sim, return_address >> 8);
+    Mark_return_address(sim.m);
     sim.m.PC = target;
     Add_cycles(sim.m, 2);
 }
@@ -741,6 +752,29 @@ void Report_return_without_call(Simulator& sim) {
     sim.run.Show_speed = 0;
 }
 
+enum class Popped { Jump, Return, Unknown };
+
+// What the two bytes a RET or RETI is about to pop were written by.
+inline Popped Classify_pop(const Machine_state& m) {
+    const std::uint8_t high = m.Stack_mark[m.SP];
+    const std::uint8_t low = m.Stack_mark[static_cast<std::uint8_t>(m.SP - 1)];
+    if (high == Stack_pushed && low == Stack_pushed) return Popped::Jump;
+    if (high == Stack_return_address && low == Stack_return_address) return Popped::Return;
+    return Popped::Unknown;
+}
+
+// The entry whose return address a return pops, searched from the top: the
+// entries above it belong to calls whose return addresses were discarded.
+inline int Returning_entry(const Machine_state& m, Popped popped) {
+    if (popped != Popped::Return || (m.SP >= 0x80 && !m.Timer2)) return m.last_nesting;
+    const auto address = static_cast<std::uint16_t>(
+        m.Iram[m.SP] << 8 | m.Iram[static_cast<std::uint8_t>(m.SP - 1)]);
+    for (int k = m.last_nesting; k >= 1; --k) {
+        if (m.Nesting_table[static_cast<std::size_t>(k)].return_address == address) return k;
+    }
+    return m.last_nesting;
+}
+
 inline void Pop_pc(Simulator& sim) {
     Machine_state& m = sim.m;
     const std::uint8_t high = Read_stack(sim, m.SP);
@@ -752,11 +786,12 @@ inline void Pop_pc(Simulator& sim) {
 
 void Ret(Simulator& sim) {
     Machine_state& m = sim.m;
-    if (sim.s.Nesting_on) {
+    const Popped popped = Classify_pop(m);
+    if (sim.s.Nesting_on && popped != Popped::Jump) {
         if (m.last_nesting == 0)
             Report_return_without_call(sim);
         else
-            --m.last_nesting;
+            m.last_nesting = static_cast<std::uint16_t>(Returning_entry(m, popped) - 1);
     }
     if (m.SP >= 0x80 && !m.Timer2) {
         m.PC = 0xFFFF;
@@ -777,19 +812,22 @@ inline void Pop_level(Machine_state& m) {
 
 void Reti(Simulator& sim) {
     Machine_state& m = sim.m;
-    if (!sim.s.Nesting_on) {
-        // At level 0 there is no interrupt level on screen to clear.
+    const Popped popped = Classify_pop(m);
+    if (!sim.s.Nesting_on || popped == Popped::Jump) {
+        // A RETI as a jump still ends the interrupt level, as on the chip;
+        // at level 0 there is no interrupt level on screen to clear.
         if (m.Level_top > 0) sim.host->Clear_interrupt_level(m.Level_stack[m.Level_top]);
         Pop_level(m);
     } else if (m.last_nesting == 0) {
         Report_return_without_call(sim);
     } else {
-        const Nesting_entry& entry = m.Nesting_table[m.last_nesting];
+        const int k = Returning_entry(m, popped);
+        const Nesting_entry& entry = m.Nesting_table[static_cast<std::size_t>(k)];
         if (entry.kind != Nesting_call) {
             Pop_level(m);
             if (!sim.s.Fast_flag) sim.host->Clear_interrupt_level(entry.level);
         }
-        --m.last_nesting;
+        m.last_nesting = static_cast<std::uint16_t>(k - 1);
     }
     m.Reti_guard = true;
     Pop_pc(sim);

@@ -85,6 +85,7 @@ std::uint8_t Undefined_read(Simulator& sim, std::uint8_t) {
 void Iram_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
     Set_mark(sim.m, Mark_direct_write, a);
     sim.m.Iram[a] = v;
+    sim.m.Stack_mark[a] = Stack_plain;
 }
 
 template <int N>
@@ -464,6 +465,7 @@ void Hardware_reset(Simulator& sim) {
 
     m.last_nesting = 0;
     m.Nesting_valid = true;
+    m.Stack_mark.fill(Stack_plain);
     m.Level_top = 0;
     m.Level_stack[0] = 0;
 

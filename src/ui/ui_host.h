@@ -23,6 +23,7 @@ public:
 
     void Refresh_state(bool full) override;
     void Show_message(std::string_view text) override;
+    void Show_run_message(Run_message message) override;
     void Restore_message() override;
     void Show_nesting() override;
     void Show_nesting_full() override;
