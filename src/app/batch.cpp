@@ -13,6 +13,7 @@
 #include "debug/condition.h"
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
+#include "files/recording.h"
 
 namespace tavro {
 
@@ -26,7 +27,8 @@ constexpr int Exit_report = 3;
 constexpr const char* Usage =
     "usage: tavro --batch FILE.HEX [--8051] [--xdata-256] [--freq MHZ] [--stop-at ADDR]...\n"
     "       [--max-instructions N] [--max-cycles N] [--serial-out FILE] [--dump]\n"
-    "       [--dump-xdata A:B] [--dump-code A:B]\n";
+    "       [--dump-xdata A:B] [--dump-code A:B] [--coverage FILE] [--profile FILE]\n"
+    "       [--vcd FILE]\n";
 
 struct Batch_options {
     std::string hex_path;
@@ -41,6 +43,7 @@ struct Batch_options {
     bool dump = false;
     std::vector<Address_range> dump_xdata;
     std::vector<Address_range> dump_code;
+    Recording_request recording;
 };
 
 std::string Trim_blanks(std::string_view s) {
@@ -209,6 +212,10 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         } else if (arg == "--serial-out") {
             if (!value(v) || *v == '\0') return Usage_error("--serial-out needs a file name");
             o.serial_out = v;
+        } else if (arg == "--coverage" || arg == "--profile" || arg == "--vcd") {
+            if (!value(v) || *v == '\0') return Usage_error(std::string(arg) + " needs a file name");
+            Recording_request& r = o.recording;
+            (arg == "--coverage" ? r.coverage : arg == "--profile" ? r.profile : r.vcd) = v;
         } else if (arg == "--dump-xdata" || arg == "--dump-code") {
             Address_range r;
             if (!value(v) || !Parse_range(v, r)) {
@@ -332,12 +339,26 @@ int Batch_main(int argc, char** argv) {
     if (o.max_instructions) limits.max_instructions = *o.max_instructions;
     if (o.max_cycles) limits.max_cycles = *o.max_cycles;
     limits.set_instruction_address = true;
+    Recording_session recording;
+    if (o.recording.Any()) {
+        const File_result started = recording.Start(sim, o.recording, o.hex_path);
+        if (!recording.Warnings().empty()) std::fputs(recording.Warnings().c_str(), stderr);
+        if (!started.ok) {
+            std::fprintf(stderr, "tavro: %s\n", started.error.c_str());
+            return Exit_usage;
+        }
+    }
     // The cycle count starts at the reset's 0, so the limit counts from there.
     const Fast_run_result r = Run_fast_limited(sim, limits);
 
     // Output that did not reach its file (a full disk) is not a good run.
     std::string unwritten;
     int write_errno = 0;
+    if (const File_result written = recording.Stop(sim); !written.ok) {
+        std::fprintf(stderr, "tavro: writing %s\n", written.error.c_str());
+        if (serial != nullptr && close_serial) std::fclose(serial);
+        return Exit_usage;
+    }
     errno = 0;
     if (close_serial) {
         const bool failed = std::ferror(serial) != 0;

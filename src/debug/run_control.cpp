@@ -8,6 +8,7 @@
 #include "core/sfr_access.h"
 #include "debug/break_registers.h"
 #include "debug/condition.h"
+#include "debug/recorder.h"
 
 namespace tavro {
 
@@ -28,7 +29,16 @@ void Fast_loop(Simulator& sim) {
     run.Last_key = '.';
     run.Poll_limit = 255;
     run.Poll_counter = 0;
-    Run_instructions(sim, false, [&run] { return run.Stop_request == 1 || run.Last_key == ' '; });
+    const auto stop = [&run] { return run.Stop_request == 1 || run.Last_key == ' '; };
+    // Recording takes a loop of its own, so that Go without it pays nothing.
+    if (Recorder* recorder = sim.dbg.Recording) {
+        Run_instructions(sim, false, [&] {
+            recorder->After_step(sim);
+            return stop();
+        });
+        return;
+    }
+    Run_instructions(sim, false, stop);
 }
 
 void Trace_listing_step(Simulator& sim, std::uint16_t address) {
@@ -84,6 +94,7 @@ bool Trace_loop(Simulator& sim) {
             host.Code_line_back();
         }
         After_instruction(sim);
+        if (sim.dbg.Recording != nullptr) sim.dbg.Recording->After_step(sim);
         if (sim.dbg.Any_cond_on) Check_conditions(sim);
         if (Shows_code(sim)) {
             host.Refresh_state(false);
@@ -275,7 +286,15 @@ Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) 
         }
         return true;
     };
-    Run_instructions(sim, limits.set_instruction_address, stop_after);
+    // Recording takes a loop of its own, so that a run without it pays nothing.
+    if (Recorder* recorder = sim.dbg.Recording) {
+        Run_instructions(sim, limits.set_instruction_address, [&] {
+            recorder->After_step(sim);
+            return stop_after();
+        });
+    } else {
+        Run_instructions(sim, limits.set_instruction_address, stop_after);
+    }
     r.stop = stop;
     r.instructions = instructions;
     r.cycles = cycles;
