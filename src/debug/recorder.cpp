@@ -103,6 +103,8 @@ Recorder::Recorder(const Simulator& sim, Recorder_setup setup) {
         }
         stats_.resize(functions_.size());
         frames_.reserve(64);
+        by_call_ = setup.by_call;
+        current_ = function_at_[m.PC];
     }
     vcd_ = setup.vcd;
     if (vcd_ != nullptr) {
@@ -133,7 +135,13 @@ void Recorder::Open_call(std::uint16_t function, std::uint8_t level, std::uint8_
     }
     Function_stats& f = stats_[function];
     if (f.active[level]++ == 0) f.span_start[level] = level_clock_[level];
-    frames_.push_back(Frame{function, level, sp});
+    frames_.push_back(Frame{function, level, sp, function});
+}
+
+void Recorder::Pop_frame() {
+    Close(frames_.back());
+    current_ = frames_.back().resume;
+    frames_.pop_back();
 }
 
 void Recorder::Close(const Frame& frame) {
@@ -154,6 +162,7 @@ std::uint16_t Recorder::Handler_function(const Machine_state& m, std::uint16_t v
                                             static_cast<std::int8_t>(m.Code_memory[vector + 1]));
     }
     std::uint16_t handler = function_at_[target];
+    if (handler > named_count_) return handler;  // found at an earlier entry
     const bool named_here = handler < named_count_ && functions_[handler].first == target;
     if (target == vector && !named_here) {
         // A handler in place at its vector with no name of its own: an entry
@@ -183,24 +192,22 @@ void Recorder::Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t 
     const bool entered = new_level > level;
     const std::uint32_t own_cycles = std::min<std::uint32_t>(delta, Opcode_cycles[opcode]);
     const std::uint32_t entry_cycles = entered ? delta - own_cycles : 0;
-    Charge(function_at_[pc], level, entered ? own_cycles : delta);
+    const std::uint16_t running = by_call_ ? current_ : function_at_[pc];
+    Charge(running, level, entered ? own_cycles : delta);
 
     if (opcode == Op_lcall || Is_acall(opcode)) {
         const std::uint16_t target = opcode == Op_lcall ? Code_word(m, pc) : Absolute_target(m, pc);
         const auto sp = static_cast<std::uint8_t>(entered ? m.SP - 2 : m.SP);
-        Open_call(function_at_[pc], level, sp);
-        ++stats_[function_at_[target]].calls;
+        Open_call(running, level, sp);
+        current_ = function_at_[target];
+        ++stats_[current_].calls;
     } else if (opcode == Op_ret || opcode == Op_reti) {
         while (!frames_.empty() && frames_.back().level == level && frames_.back().sp > m.SP) {
-            Close(frames_.back());
-            frames_.pop_back();
+            Pop_frame();
         }
     }
     if (new_level < level) {
-        while (!frames_.empty() && frames_.back().level > new_level) {
-            Close(frames_.back());
-            frames_.pop_back();
-        }
+        while (!frames_.empty() && frames_.back().level > new_level) Pop_frame();
     }
     if (entered) {
         const std::uint16_t handler = Handler_function(m, m.PC);
@@ -209,7 +216,8 @@ void Recorder::Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t 
         h.own += entry_cycles;  // the entry's own cycles (the hardware call) count for the handler
         if (h.active[new_level]) h.own_while_active += entry_cycles;
         level_clock_[new_level] += entry_cycles;
-        frames_.push_back(Frame{No_frame_function, new_level, m.SP});
+        frames_.push_back(Frame{No_frame_function, new_level, m.SP, current_});
+        current_ = handler;
     }
     last_level_ = new_level;
 }
@@ -500,6 +508,17 @@ void Recorder::Vcd_step(const Simulator& sim, std::uint16_t pc, std::uint32_t de
         Add_event(by_frame ? t_ov1 : t_end, Vcd_ri, m.RI);
     }
     if (changed & 0x30) Add_event(t_end, Vcd_level, static_cast<std::uint8_t>(flags >> 4));
+    // A timer flag that the entry of its interrupt cleared in the same step:
+    // high from the overflow until the vector's first instruction.
+    if ((flags >> 4) > (last_flags_ >> 4)) {
+        if (m.PC == Vectors[1] && !m.TF0 && !(last_flags_ & 0x01)) {
+            Add_event(t_ov0, Vcd_tf0, 1);
+            Add_event(time_, Vcd_tf0, 0);
+        } else if (m.PC == Vectors[3] && !m.TF1 && !(last_flags_ & 0x02)) {
+            Add_event(t_ov1, Vcd_tf1, 1);
+            Add_event(time_, Vcd_tf1, 0);
+        }
+    }
 
     last_latch_ = m.Port_latch;
     last_flags_ = flags;

@@ -33,6 +33,10 @@ struct Recorder_setup {
     std::FILE* vcd = nullptr;  // the recorder writes, the caller opens and closes
     // Sorted by first, not overlapping. Code outside them is one entry.
     std::vector<Code_function> functions;
+    // Cycles go to the function that was called (labels inside it are no
+    // functions of their own: an assembler listing's), not to the one whose
+    // range holds the address (a linker map's or the .cdb's functions).
+    bool by_call = false;
 };
 
 struct Function_profile {
@@ -86,6 +90,7 @@ private:
         std::uint16_t function = 0;  // the caller; No_frame_function for an interrupt
         std::uint8_t level = 0;      // Level_top it belongs to
         std::uint8_t sp = 0;         // SP with its return address pushed
+        std::uint16_t resume = 0;    // the function running again after it (by_call)
     };
 
     // One serial frame drawn on TxD or RxD from the port's own timing.
@@ -113,6 +118,7 @@ private:
                    std::uint32_t delta);
     void Open_call(std::uint16_t function, std::uint8_t level, std::uint8_t sp);
     void Close(const Frame& f);
+    void Pop_frame();
     std::uint16_t Handler_function(const Machine_state& m, std::uint16_t vector);
 
     void Vcd_header(const Simulator& sim);
@@ -139,6 +145,8 @@ private:
 
     // Profile
     bool profile_on_ = false;
+    bool by_call_ = false;
+    std::uint16_t current_ = 0;  // the called function running (by_call)
     // The named ones sorted, then the entry for code outside them, then
     // handlers found at their vectors during the run.
     std::vector<Code_function> functions_;
@@ -210,7 +218,7 @@ inline void Recorder::After_step(const Simulator& sim) {
         if (Flow_opcode[opcode] | (m.Level_top != last_level_)) [[unlikely]] {
             Flow_step(m, pc, opcode, delta);
         } else {
-            Charge(function_at_[pc], last_level_, delta);
+            Charge(by_call_ ? current_ : function_at_[pc], last_level_, delta);
         }
     }
     if (vcd_ != nullptr) {

@@ -267,7 +267,14 @@ File_result Recording_session::Start(Simulator& sim, const Recording_request& re
         request_.vcd = target;
         setup.vcd = vcd_;
     }
-    if (setup.profile) setup.functions = Profile_functions(has_cdb_ ? &cdb_ : nullptr, symbols_);
+    if (setup.profile) {
+        setup.functions = Profile_functions(has_cdb_ ? &cdb_ : nullptr, symbols_);
+        // Without the linker's names or the .cdb the labels are a listing's,
+        // loop labels among them: the called ones make the functions then.
+        const std::string base = Without_extension(hex_path);
+        setup.by_call = !has_cdb_ && !File_exists(base + ".map") &&
+                        !File_exists(base + ".noi");
+    }
     recorder_ = std::make_unique<Recorder>(sim, std::move(setup));
     sim.dbg.Recording = recorder_.get();
     return {};
