@@ -125,6 +125,16 @@ Recorder::Recorder(const Simulator& sim, Recorder_setup setup) {
 
 Recorder::~Recorder() = default;
 
+void Recorder::Resume(const Simulator& sim) {
+    const Machine_state& m = sim.m;
+    next_pc_ = m.PC;
+    last_ntp_ = static_cast<std::uint32_t>(m.ntp);
+    if (profile_on_ && m.Level_top < last_level_) {
+        while (!frames_.empty() && frames_.back().level > m.Level_top) Pop_frame();
+    }
+    last_level_ = m.Level_top;
+}
+
 // ---- Profile ----
 
 void Recorder::Open_call(std::uint16_t function, std::uint8_t level, std::uint8_t sp) {

@@ -65,6 +65,10 @@ public:
 
     [[gnu::always_inline]] inline void After_step(const Simulator& sim);
 
+    // Before a run: the next instruction is at PC, whatever was edited or
+    // reset since the last step.
+    void Resume(const Simulator& sim);
+
     // Closes open calls and ends the waveform at the last cycle. Once only.
     void Finish(const Simulator& sim);
 

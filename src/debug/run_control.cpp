@@ -167,6 +167,7 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
     run.Trace_over_active = 0;
     run.Trace_over_return = 0;
     const double start_seconds = clock.Seconds();
+    if (sim.dbg.Recording != nullptr) sim.dbg.Recording->Resume(sim);
 
     bool refreshed = false;
     if (sim.s.Fast_flag == 1 && go) {

@@ -292,6 +292,11 @@ void Recording_session::Discard(Simulator& sim) {
     }
 }
 
+const std::vector<std::uint64_t>* Recording_session::Counts() const {
+    if (recorder_ && recorder_->Coverage_on()) return &recorder_->Counts();
+    return last_counts_.empty() ? nullptr : &last_counts_;
+}
+
 File_result Recording_session::Stop(Simulator& sim) {
     if (!recorder_) return {};
     if (sim.dbg.Recording == recorder_.get()) sim.dbg.Recording = nullptr;
@@ -324,6 +329,7 @@ File_result Recording_session::Stop(Simulator& sim) {
         Release_temp_file(vcd_held_);
         vcd_held_ = -1;
     }
+    last_counts_ = r.Counts();
     recorder_.reset();
     return result;
 }

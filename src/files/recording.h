@@ -76,6 +76,9 @@ public:
     void Discard(Simulator& sim);
     bool Active() const { return recorder_ != nullptr; }
     const Recorder* Current() const { return recorder_.get(); }
+    // Executions per address of the recording under way, else of the last
+    // one; nullptr when neither counted (no coverage and no profile asked).
+    const std::vector<std::uint64_t>* Counts() const;
     const std::string& Warnings() const { return warnings_; }
 
 private:
@@ -89,6 +92,7 @@ private:
     std::string vcd_temp_;
     int vcd_held_ = -1;
     std::string warnings_;
+    std::vector<std::uint64_t> last_counts_;
 };
 
 }  // namespace tavro

@@ -129,6 +129,7 @@ bool Load_hex_and_show(Ui& ui, const std::string& full_path) {
     }
     Show_registers(ui);
     Add_pick_entry(ui.picks, Pick_load, full_path);
+    ui.Loaded_hex = full_path;
     return true;
 }
 

@@ -138,6 +138,7 @@ enum class Window_id : int {
     Code_map_dialog,
     Xdata_map_dialog,
     Processor_mode_dialog,
+    Record_names,  // text window of Run / Rec, after the others so their numbers stay
     Count
 };
 inline constexpr int Window_count = static_cast<int>(Window_id::Count);
