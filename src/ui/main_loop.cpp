@@ -74,6 +74,16 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
     case 187:
         With_message(ui, "  Change Trace over/in ...", [&] { Toggle_trace_over(sim); });
         return;
+    // Beyond the codes of the original menus: recording and counts.
+    case 214:
+        Record_start_or_stop(ui);
+        return;
+    case 215:
+        Record_names_accepted(ui);
+        return;
+    case 216:
+        Toggle_code_counts(ui);
+        return;
 
     // Run menu
     case 72:
@@ -81,15 +91,6 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
         return;
     case 73:
         Step(sim, clock);
-        return;
-    case 178:
-        Record_start_or_stop(ui);
-        return;
-    case 179:
-        Record_names_accepted(ui);
-        return;
-    case 180:
-        Toggle_code_counts(ui);
         return;
 
     // Interrupt menu

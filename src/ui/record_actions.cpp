@@ -35,7 +35,7 @@ void Brief_message(Ui& ui, std::string_view text) {
 }  // namespace
 
 void Record_start_or_stop(Ui& ui) {
-    // The Run menu stays open, as after Go and Step.
+    // The Break menu stays open, as after its other switches.
     if (ui.Recording.Active()) {
         Show_message(ui, "  Write recording ...");
         const File_result written = ui.Recording.Stop(ui.sim);

@@ -53,9 +53,9 @@ struct Ui {
     bool Quit_flag = false;
 
     std::string Loaded_hex;         // the HEX file loaded last, whose .cdb and symbols a recording reads
-    Recording_session Recording;    // Run / Rec
+    Recording_session Recording;    // Break / Record
     std::string Record_command;     // the names typed last
-    bool Show_counts = false;       // Run / Count: execution counts in the code list
+    bool Show_counts = false;       // Break / Exec counts: counts in the code list
 
     Ui(Simulator& simulator, Terminal& term) : sim(simulator), terminal(term) {}
     Ui(const Ui&) = delete;

@@ -108,6 +108,7 @@ enum class Window_id : int {
     Listing_window,     // "new data"
     Information,        // Autor_Info
     Information_box,    // "INFORMATION"
+    Record_names,       // Break / Record: "Record: Coverage, Profile, VCD"
     Error_window,       // "ERROR" (Error_box)
     // field dialogs
     Directory_list,
@@ -138,7 +139,6 @@ enum class Window_id : int {
     Code_map_dialog,
     Xdata_map_dialog,
     Processor_mode_dialog,
-    Record_names,  // text window of Run / Rec, after the others so their numbers stay
     Count
 };
 inline constexpr int Window_count = static_cast<int>(Window_id::Count);

@@ -1,4 +1,4 @@
-// Run / Rec and Run / Count on the screen: the three files of a recording
+// Break / Record and Break / Exec counts on the screen: the three files of a recording
 // made during Go and Step, and the counts in the code list.
 #include "e2e/interactive_support.h"
 
@@ -9,9 +9,11 @@ namespace {
 const std::string Count_program =
     Hex_text({{0x0000, {0x78, 0x00, 0x08, 0xB8, 0x0A, 0xFC, 0x00, 0x80, 0xFE}}});
 
-// Starts a recording (typed names arrive upper-cased) and goes; the keys
-// after the Go stop the recording, the Run menu staying open throughout.
-const std::string Record_go = "SPACE \"R\" \"R\" \"cov.info, prof.txt, wave.vcd\" ENTER \"G\" ";
+// Starts a recording (typed names arrive upper-cased) and goes; Stop_record
+// stops it once the run is over.
+const std::string Record_go =
+    "SPACE \"B\" \"R\" \"cov.info, prof.txt, wave.vcd\" ENTER ESC \"R\" \"G\" ";
+const std::string Stop_record = " ESC \"B\" \"R\" ESC ";
 
 struct Mode_row {
     const char* name;
@@ -31,13 +33,12 @@ TEST_P(Record_go_modes, GoWritesTheThreeFiles) {
         sim.s.Fast_flag = row.run_mode == 0;
         sim.s.Watch_flag = row.run_mode == 2;
     });
-    ASSERT_EQ(Run(Record_go + row.stop_keys + " \"R\" DUMP s.txt", "p.hex"), 0) << Read("err.txt");
+    ASSERT_EQ(Run(Record_go + row.stop_keys + Stop_record + "DUMP s.txt", "p.hex"), 0) << Read("err.txt");
     // By address (no listing beside p.hex): INC R0 and CJNE ran ten times.
     const std::string lcov = Read("COV.INFO");
     EXPECT_NE(lcov.find("SF:CODE\nDA:1,1\nDA:3,10\nDA:4,10\n"), std::string::npos) << lcov;
     EXPECT_NE(Read("PROF.TXT").find(row.profile_head), std::string::npos) << Read("PROF.TXT");
     EXPECT_NE(Read("WAVE.VCD").find("$enddefinitions $end"), std::string::npos);
-    EXPECT_EQ(At("s.txt", 5, 38, 6), " Rec  ") << Read("s.txt");
 }
 
 // MOV 1 + ten times (INC 1 + CJNE 2) = 31 cycles, 21 instructions to the break.
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Interactive_test, StepsAreRecordedOneByOne) {
     Write("p.hex", Count_program);
-    ASSERT_EQ(Run("SPACE \"R\" \"R\" \"cov.info\" ENTER \"S\" \"S\" \"S\" \"R\"", "p.hex"), 0)
+    ASSERT_EQ(Run("SPACE \"B\" \"R\" \"cov.info\" ENTER ESC \"R\" \"S\" \"S\" \"S\"" + Stop_record, "p.hex"), 0)
         << Read("err.txt");
     EXPECT_NE(Read("COV.INFO").find("SF:CODE\nDA:1,1\nDA:3,1\nDA:4,1\nLF:3\n"), std::string::npos)
         << Read("COV.INFO");
@@ -61,7 +62,7 @@ TEST_F(Interactive_test, CodeListShowsCountsOnRequest) {
     Write_pick_list(dir, [](Simulator& sim) { sim.dbg.Break_regs[0] = {true, Mark_pc, 0x0006}; });
     // After the recording: a step from 0006 shows NOP never executed; the
     // list is back to code bytes without Count.
-    ASSERT_EQ(Run(Record_go + "\"R\" \"C\" \"S\" DUMP on.txt \"C\" \"S\" DUMP off.txt",
+    ASSERT_EQ(Run(Record_go + Stop_record + "\"B\" \"E\" ESC \"R\" \"S\" DUMP on.txt ESC \"B\" \"E\" ESC \"R\" \"S\" DUMP off.txt",
                   "p.hex"),
               0)
         << Read("err.txt");
@@ -71,7 +72,7 @@ TEST_F(Interactive_test, CodeListShowsCountsOnRequest) {
 
 TEST_F(Interactive_test, RecordWithoutNamesIsAnError) {
     Write("p.hex", Count_program);
-    ASSERT_EQ(Run("SPACE \"R\" \"R\" \" , \" ENTER DUMP e.txt", "p.hex"), 0) << Read("err.txt");
+    ASSERT_EQ(Run("SPACE \"B\" \"R\" \" , \" ENTER DUMP e.txt", "p.hex"), 0) << Read("err.txt");
     EXPECT_NE(Read("e.txt").find("No file named"), std::string::npos) << Read("e.txt");
 }
 
