@@ -97,8 +97,8 @@ public:
     }
 
     // No key ever comes. An IDLE wait that no interrupt can end would wait
-    // for ESC forever, and since the cycle count stands still in it, no
-    // limit would end it either: it is reported and ended as ESC would.
+    // for ESC forever, or up to a cycle limit: it is reported at its first
+    // poll and ended as ESC would.
     int Poll_key() override {
         if (sim_.m.IDL && !Idle_can_end(sim_.m)) [[unlikely]] {
             Print_report("IDLE mode has been set, no interrupt can end it");

@@ -17,7 +17,7 @@ int Interactive_main(int argc, char** argv) {
                    stderr);
         return 2;
     }
-    Set_termination_cleanup(Remove_held_temp_files);
+    Set_termination_cleanup(Finish_held_files);
     try {
         Curses_terminal terminal;
         try {

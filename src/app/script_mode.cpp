@@ -59,7 +59,7 @@ int Script_main(int argc, char** argv) {
         if (item.kind != Script_item::Input)
             item.path = std::filesystem::absolute(item.path, ec).string();
 
-    Set_termination_cleanup(Remove_held_temp_files);
+    Set_termination_cleanup(Finish_held_files);
     Install_termination_handlers();
     Headless_terminal terminal(std::move(parsed.items));
     terminal.End_runs_when_input_ends(true);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace tavro {
@@ -52,7 +53,10 @@ struct Run_state {
     std::uint8_t Trace_over_active = 0;
     std::uint16_t Trace_over_return = 0;
     std::uint8_t Saved_stop_request = 0;
-    std::int32_t Run_start_cycles = 0;
+    std::uint64_t Run_start_cycles = 0;  // Total_cycles at the start
+    // An IDLE wait ends, IDL still set, when Total_cycles reaches this (a
+    // limited run's cycle limit).
+    std::uint64_t Idle_cycle_limit = std::numeric_limits<std::uint64_t>::max();
     std::uint8_t Show_speed = 0;
     std::uint8_t Trace_listing = 0;  // 0 off, 1 file, 2 printer
 };

@@ -36,7 +36,7 @@ void Load_defaults(Simulator& sim) {
     m.Tcy = 12.0L / (m.Fre * 1e6L);
     s.Fre_min = 1.2L;
     s.Fre_max = 40.0L;
-    m.ntp = 0;
+    Set_cycles(m, 0);
     m.ACC = 0;
 
     for (Break_reg& b : sim.dbg.Break_regs) b = Break_reg{};

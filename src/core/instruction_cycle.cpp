@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::array<std::uint16_t, 5> Vector = {0x0003, 0x000B, 0x0013, 0x001B, 0x0023};
 
+constexpr std::int32_t Entry_cycles = 2;  // the hardware LCALL
 constexpr std::uint8_t Highest_level_top = 2;  // main program, low, high
 constexpr std::uint8_t Next_line_attribute = 0x07;
 
@@ -91,12 +92,23 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
 
     ++m.Level_top;
     m.Level_stack[m.Level_top] = static_cast<std::uint8_t>(level);
-    Add_cycles(m, 2);
+    const std::int32_t instruction_start = m.Cycle_start;
+    m.Cycle_start = m.ntp;
+    Add_cycles(m, Entry_cycles);
     Stack_push(sim, static_cast<std::uint8_t>(m.PC & 0xFF));
     Stack_push(sim, static_cast<std::uint8_t>(m.PC >> 8));
     Record_nesting(sim, m.PC, static_cast<std::uint8_t>(source), static_cast<std::uint8_t>(level));
 
     m.PC = Vector[static_cast<std::size_t>(source)];
+
+    // The entry's cycles reach the timers and the serial port as an
+    // instruction's do (the keyboard pacing counts instructions only).
+    if (Generators_armed(sim)) {
+        Peripheral_step_full(sim);
+    } else {
+        Peripheral_step_unarmed(sim);
+    }
+    m.Cycle_start = instruction_start;
 
     if (!sim.s.Fast_flag) {
         sim.host->Show_nesting();
@@ -118,9 +130,17 @@ void Idle_wait(Simulator& sim) {
     sim.host->Refresh_state(Wait_full_refresh(sim));
     sim.host->Show_message("  IDLE mode has been set, Interrupt expected or press ESC ...");
 
-    // ntp stands still: every pass advances the peripherals by the cycles
-    // of the instruction that set IDL.
-    while (m.IDL) {
+    // The first pass is the peripheral step of the instruction that set
+    // IDL; every further pass repeats its cycles, for the peripherals and the
+    // cycle count alike. A limited run's cycle limit ends the wait with IDL
+    // still set.
+    const std::int32_t pass = Cycles_since_start(m);
+    for (bool first = true; m.IDL; first = false) {
+        if (!first) {
+            if (Total_cycles(m) >= run.Idle_cycle_limit) break;
+            m.Cycle_start = m.ntp;
+            Add_cycles(m, pass);
+        }
         Peripheral_step(sim);
         if (m.EA && Interrupt_pending(m)) m.IDL = 0;
         if (run.Last_key == static_cast<char>(Key_esc)) {

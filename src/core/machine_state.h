@@ -82,6 +82,7 @@ struct Machine_state {
 
     // Timing
     std::int32_t ntp = 0;          // machine cycles since reset
+    std::uint32_t Ntp_wraps = 0;   // times the 32 bits of ntp wrapped: the high word of the count
     std::int32_t Cycle_start = 0;  // ntp before the current instruction
     long double Fre = 12.0L;       // MHz
     long double Tcy = 1e-6L;       // seconds per machine cycle: 12 / (Fre * 1e6)
@@ -187,9 +188,24 @@ struct Sim_settings {
 
 // The cycle count is a 32-bit signed counter that wraps, as a long run
 // passes 2^31 cycles; the arithmetic goes through unsigned so that the
-// wrap is defined.
+// wrap is defined. Ntp_wraps counts the carries out of its 32 bits, so that
+// Total_cycles never wraps.
 inline void Add_cycles(Machine_state& m, std::int32_t n) {
-    m.ntp = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.ntp) + static_cast<std::uint32_t>(n));
+    const auto before = static_cast<std::uint32_t>(m.ntp);
+    const auto after = before + static_cast<std::uint32_t>(n);
+    m.ntp = static_cast<std::int32_t>(after);
+    m.Ntp_wraps += after < before ? 1u : 0u;
+}
+
+// Machine cycles since reset, not cut to 32 bits: what is shown and counted.
+inline std::uint64_t Total_cycles(const Machine_state& m) {
+    return (std::uint64_t{m.Ntp_wraps} << 32) | static_cast<std::uint32_t>(m.ntp);
+}
+
+// Sets the count, both words (a reset, a restored state).
+inline void Set_cycles(Machine_state& m, std::int32_t ntp) {
+    m.ntp = ntp;
+    m.Ntp_wraps = 0;
 }
 
 // Machine cycles of the last instruction, across a wrap of the count too.

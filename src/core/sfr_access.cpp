@@ -369,7 +369,7 @@ void Hardware_reset(Simulator& sim) {
     Machine_state& m = sim.m;
     m.PC = 0x0000;
     m.B = 0x00;
-    m.ntp = 0;
+    Set_cycles(m, 0);
 
     Set_psw(m, 0x00);
     Set_ip(m, 0x00);

@@ -116,8 +116,7 @@ void Show_speed_factor(Simulator& sim, double start_seconds, double end_seconds,
     }
     // The clock counts in hundredths: a shorter run shows no factor.
     const double elapsed = std::floor((end_seconds - start_seconds) * 100.0) / 100.0;
-    const auto cycles = static_cast<std::uint32_t>(sim.m.ntp) -
-                        static_cast<std::uint32_t>(sim.run.Run_start_cycles);
+    const std::uint64_t cycles = Total_cycles(sim.m) - sim.run.Run_start_cycles;
     const double simulated = static_cast<double>(cycles) * static_cast<double>(sim.m.Tcy);
     if (elapsed <= 0.0 || simulated <= 0.0) return;
     const double factor = elapsed / simulated;
@@ -163,7 +162,7 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
     for (std::size_t i = 1; i < m.Access_mark.size(); ++i) m.Access_mark[i].valid = false;
     host.Speed_field_reset();
     run.Show_speed = go ? 1 : 0;
-    run.Run_start_cycles = m.ntp;
+    run.Run_start_cycles = Total_cycles(m);
     run.Trace_over_active = 0;
     run.Trace_over_return = 0;
     const double start_seconds = clock.Seconds();
@@ -262,14 +261,16 @@ Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) 
     const std::uint64_t max_cycles = limits.max_cycles;
     std::uint64_t instructions = 0;
     std::uint64_t cycles = 0;
-    std::uint32_t last_ntp = static_cast<std::uint32_t>(sim.m.ntp);
+    const std::uint64_t start_cycles = Total_cycles(sim.m);
+    // An IDLE wait that lasts past the limit ends there too.
+    run.Idle_cycle_limit = max_cycles > std::numeric_limits<std::uint64_t>::max() - start_cycles
+                               ? std::numeric_limits<std::uint64_t>::max()
+                               : start_cycles + max_cycles;
     Fast_stop stop = Fast_stop::Stop_request;
     const auto stop_after = [&] {
         const Machine_state& m = sim.m;
         ++instructions;
-        const auto now = static_cast<std::uint32_t>(m.ntp);
-        cycles += now - last_ntp;  // per step, so the count is not cut to 32 bits
-        last_ntp = now;
+        cycles = Total_cycles(m) - start_cycles;
         // One branch for all reasons in the common case.
         const bool flagged = (run.Stop_request == 1) | (run.Last_key == ' ');
         const bool limit = (instructions >= max_instructions) | (cycles >= max_cycles);
@@ -296,6 +297,7 @@ Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) 
     } else {
         Run_instructions(sim, limits.set_instruction_address, stop_after);
     }
+    run.Idle_cycle_limit = std::numeric_limits<std::uint64_t>::max();
     r.stop = stop;
     r.instructions = instructions;
     r.cycles = cycles;

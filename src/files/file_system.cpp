@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -83,6 +84,18 @@ bool Match_from(std::string_view mask, std::string_view name) {
     return m == mask.size();
 }
 
+constexpr std::string_view Not_regular_text = "Not a regular file";
+constexpr std::string_view Empty_pipe_text = "Nothing came through the pipe";
+
+// True when fd has data or its writer is gone; false after timeout_ms (-1 waits).
+bool Wait_readable(int fd, int timeout_ms) {
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const int ready = poll(&p, 1, timeout_ms);
+        if (ready >= 0 || errno != EINTR) return ready > 0;
+    }
+}
+
 }  // namespace
 
 std::string Error_text(int error_number) {
@@ -134,37 +147,104 @@ bool Directory_exists(std::string_view path) {
     return stat(Resolve_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+Input_file::~Input_file() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool Input_file::Fail(std::string text) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    next_ = end_ = 0;
+    error_ = std::move(text);
+    return false;
+}
+
+bool Input_file::Open(std::string_view path) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    pipe_ = got_bytes_ = not_found_ = false;
+    error_.clear();
+    next_ = end_ = 0;
+
+    const std::string resolved = Resolve_path(path);
+    // Devices are refused before they are opened: opening one may act.
+    struct stat st;
+    if (stat(resolved.c_str(), &st) != 0) {
+        not_found_ = errno == ENOENT || errno == ENOTDIR;
+        return Fail(Error_text(errno));
+    }
+    if (S_ISDIR(st.st_mode)) return Fail(Error_text(EISDIR));
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return Fail(std::string(Not_regular_text));
+
+    fd_ = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) {
+        not_found_ = errno == ENOENT || errno == ENOTDIR;
+        return Fail(Error_text(errno));
+    }
+    if (fstat(fd_, &st) != 0) return Fail(Error_text(errno));
+    if (S_ISDIR(st.st_mode)) return Fail(Error_text(EISDIR));
+    pipe_ = S_ISFIFO(st.st_mode);
+    if (!pipe_ && !S_ISREG(st.st_mode)) return Fail(std::string(Not_regular_text));
+    if (!pipe_) {
+        const int flags = fcntl(fd_, F_GETFL);
+        if (flags < 0 || fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(Error_text(errno));
+    }
+    return true;
+}
+
+bool Input_file::Fill() {
+    next_ = end_ = 0;
+    if (fd_ < 0) return false;
+    bool waited_for_writer = false;
+    for (;;) {
+        const ssize_t got = read(fd_, buffer_, sizeof buffer_);
+        if (got > 0) {
+            end_ = static_cast<std::size_t>(got);
+            got_bytes_ = true;
+            return true;
+        }
+        if (got == 0) {
+            if (!pipe_ || got_bytes_) return false;
+            // No writer yet: one that is just starting gets a moment.
+            if (waited_for_writer || !Wait_readable(fd_, Pipe_patience_ms))
+                return Fail(std::string(Empty_pipe_text));
+            waited_for_writer = true;
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A writer that has not written yet: the pipe is read as it comes.
+            Wait_readable(fd_, -1);
+            continue;
+        }
+        return Fail(Error_text(errno));
+    }
+}
+
 Read_file_result Read_whole_file(std::string_view path) {
     Read_file_result result;
-    const std::string resolved = Resolve_path(path);
-    const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.not_found = errno == ENOENT || errno == ENOTDIR;
-        result.error = Error_text(errno);
+    Input_file file;
+    if (!file.Open(path)) {
+        result.not_found = file.not_found();
+        result.error = file.error();
         return result;
     }
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        result.error = Error_text(EISDIR);
+    for (std::string_view chunk = file.Next_chunk(); !chunk.empty(); chunk = file.Next_chunk())
+        result.content.append(chunk);
+    if (file.Failed()) {
+        result.content.clear();
+        result.error = file.error();
         return result;
     }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            result.error = Error_text(errno);
-            close(fd);
-            result.content.clear();
-            return result;
-        }
-        if (got == 0) break;
-        result.content.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
     result.ok = true;
     return result;
+}
+
+bool May_replace(const std::string& resolved) {
+    struct stat st;
+    if (stat(resolved.c_str(), &st) != 0) return true;  // nothing there to keep
+    if (geteuid() == 0) return (st.st_mode & 0222) != 0;
+    return faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool Is_mask_name(std::string_view path) {
@@ -183,6 +263,10 @@ int Create_temp_beside(const std::string& target, std::string& temp) {
     if (Is_mask_name(name)) {
         errno = EINVAL;
         return -1;
+    }
+    if (!May_replace(target)) {
+        errno = EACCES;
+        return Read_only_target;
     }
     temp = directory + Path_separator + "." + name + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -223,6 +307,7 @@ File_result Replace_file(std::string_view path, std::string_view content) {
     const std::string target = Resolve_path(path);
     std::string temp;
     const int fd = Create_temp_beside(target, temp);
+    if (fd == Read_only_target) return {false, std::string(Read_only_text), true};
     if (fd < 0) return {false, Error_text(errno)};
 
     auto fail = [&](int error_number) {

@@ -22,6 +22,7 @@ constexpr char Path_separator = '/';
 struct File_result {
     bool ok = true;
     std::string error;
+    bool read_only = false;  // refused: the user may not write the file
 };
 
 struct Read_file_result {
@@ -46,6 +47,57 @@ std::string Resolve_path(std::string_view path);
 
 bool File_exists(std::string_view path);       // a file that is not a directory
 bool Directory_exists(std::string_view path);
+
+// A file opened for reading that never blocks the program in open(): a FIFO
+// with no writer would. Only regular files and pipes are read; a device, a
+// socket or a directory is refused as not readable. A pipe is read while it
+// has a writer; one that shows no writer within Pipe_patience_ms, or that
+// ends without giving a single byte, is refused as well. So
+// `tavro --batch <(cat x.hex)` works, and a forgotten FIFO costs a moment.
+class Input_file {
+public:
+    static constexpr int Pipe_patience_ms = 500;
+
+    Input_file() = default;
+    ~Input_file();
+    Input_file(const Input_file&) = delete;
+    Input_file& operator=(const Input_file&) = delete;
+
+    // Resolves path and opens it; false with not_found() and error() set.
+    bool Open(std::string_view path);
+
+    // The next byte, or -1 at the end or after a read error (see Failed).
+    int Get() {
+        if (next_ == end_ && !Fill()) return -1;
+        return static_cast<unsigned char>(buffer_[next_++]);
+    }
+    int Peek() {
+        if (next_ == end_ && !Fill()) return -1;
+        return static_cast<unsigned char>(buffer_[next_]);
+    }
+    // What is left of the buffer, refilled when empty; empty at the end.
+    std::string_view Next_chunk() {
+        if (next_ == end_ && !Fill()) return {};
+        const std::string_view chunk(buffer_ + next_, end_ - next_);
+        next_ = end_;
+        return chunk;
+    }
+    bool Failed() const { return !error_.empty(); }
+    bool not_found() const { return not_found_; }
+    const std::string& error() const { return error_; }
+
+private:
+    bool Fill();
+    bool Fail(std::string text);
+
+    int fd_ = -1;
+    bool pipe_ = false;
+    bool got_bytes_ = false;
+    bool not_found_ = false;
+    std::string error_;
+    std::size_t next_ = 0, end_ = 0;
+    char buffer_[65536];
+};
 
 Read_file_result Read_whole_file(std::string_view path);
 
@@ -76,7 +128,11 @@ bool Is_mask_name(std::string_view path);
 
 // Creates an empty temporary file in the directory of the resolved target,
 // with the target's permissions (or those of a new file). Returns the open
-// descriptor and its name, or -1 with errno set (EINVAL for a mask name).
+// descriptor and its name, or -1 with errno set (EINVAL for a mask name), or
+// Read_only_target for a target the user may not write: the rename that
+// follows would ignore the file's own mode.
+constexpr int Read_only_target = -2;
+constexpr std::string_view Read_only_text = "File is read-only";
 int Create_temp_beside(const std::string& target, std::string& temp);
 
 // An empty path changes nothing and succeeds.
@@ -95,5 +151,10 @@ Date_time Local_date_time();
 
 // The text of an errno value for a message.
 std::string Error_text(int error_number);
+
+// True when the user may write the existing file at the resolved path. Root
+// may write anything, so for root a file without any write bit counts as
+// read-only, as editors treat it.
+bool May_replace(const std::string& resolved);
 
 }  // namespace tavro

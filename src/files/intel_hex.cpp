@@ -1,10 +1,8 @@
 #include "files/intel_hex.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
+#include <array>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -19,8 +17,6 @@ constexpr char Ctrl_z = 26;
 // A record line is read into a buffer of 256 characters: the longest record
 // (122 data bytes) has 255. Longer lines are refused, never cut.
 constexpr std::size_t Line_buffer = 255;
-
-constexpr std::string_view Work_file_name = "KLEM51.TMP";
 
 constexpr char Hex_digits[] = "0123456789ABCDEF";
 
@@ -46,16 +42,14 @@ void Put_hex4(std::string& out, unsigned value) {
 }
 
 // Lines of a text file: a line ends at CR LF, CR or LF, and a Ctrl-Z or the
-// physical end ends the file.
+// physical end ends the file. Only one line is held at a time.
 class Line_reader {
 public:
-    explicit Line_reader(std::FILE* file) : file_(file) {}
+    explicit Line_reader(Input_file& file) : file_(file) {}
 
     bool At_end() {
-        const int c = std::getc(file_);
-        if (c == EOF) return true;
-        std::ungetc(c, file_);
-        return c == Ctrl_z;
+        const int c = file_.Peek();
+        return c < 0 || c == Ctrl_z;
     }
 
     // Reads the next line without its end and moves behind the line end.
@@ -63,16 +57,12 @@ public:
     bool Read_line(std::string& line, std::size_t limit) {
         line.clear();
         for (;;) {
-            const int c = std::getc(file_);
-            if (c == EOF) return true;
-            if (c == Ctrl_z) {
-                std::ungetc(c, file_);
-                return true;
-            }
+            const int c = file_.Peek();
+            if (c < 0 || c == Ctrl_z) return true;
+            file_.Get();
             if (c == '\n') return true;
             if (c == '\r') {
-                const int next = std::getc(file_);
-                if (next != '\n' && next != EOF) std::ungetc(next, file_);
+                if (file_.Peek() == '\n') file_.Get();
                 return true;
             }
             if (line.size() == limit) return false;
@@ -80,24 +70,10 @@ public:
         }
     }
 
-    bool Failed() const { return std::ferror(file_) != 0; }
+    bool Failed() const { return file_.Failed(); }
 
 private:
-    std::FILE* file_;
-};
-
-class Open_file {
-public:
-    explicit Open_file(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
-    ~Open_file() {
-        if (file_) std::fclose(file_);
-    }
-    Open_file(const Open_file&) = delete;
-    Open_file& operator=(const Open_file&) = delete;
-    std::FILE* get() const { return file_; }
-
-private:
-    std::FILE* file_;
+    Input_file& file_;
 };
 
 bool Is_executable_name(const std::string& path) {
@@ -126,8 +102,35 @@ bool Record_is_sound(std::string_view line) {
 
 enum class Check_verdict : std::uint8_t { Accepted, Fault, Read_error };
 
-// Checks the whole file and keeps its lines; stops at the first fault.
-Check_verdict Check_lines(std::FILE* file, std::vector<std::string>* lines) {
+// What a checked file puts into CODE memory, gathered in a copy so that
+// nothing changes before the whole file is known to be sound.
+struct Hex_image {
+    std::array<std::uint8_t, 65536> code{};
+    bool has_records = false;
+    bool has_end_record = false;
+    std::uint16_t end_address = 0;
+    std::uint16_t first = 0;
+    std::uint16_t running = 0;
+};
+
+void Apply_record(std::string_view line, Hex_image& image) {
+    const unsigned count = Hex_byte(line, 1);
+    const auto address = static_cast<std::uint16_t>(Hex_byte(line, 3) * 256 + Hex_byte(line, 5));
+    if (!image.has_records) image.first = address;
+    image.has_records = true;
+    image.running = address;
+    if (Hex_byte(line, 7) == 0) {
+        for (unsigned b = 0; b < count; ++b)
+            image.code[image.running++] = static_cast<std::uint8_t>(Hex_byte(line, 9 + 2 * b));
+    } else {
+        image.has_end_record = true;
+        image.end_address = address;
+    }
+}
+
+// Checks the whole file line by line, applying each record to image when
+// one is given; stops at the first fault.
+Check_verdict Check_lines(Input_file& file, Hex_image* image) {
     Line_reader reader(file);
     std::string line;
     Check_verdict verdict = Check_verdict::Accepted;
@@ -138,20 +141,21 @@ Check_verdict Check_lines(std::FILE* file, std::vector<std::string>* lines) {
             // Nothing may follow the end record, not even an empty line.
             const bool end_record = Hex_byte(line, 1) == 0;
             if (end_record && !reader.At_end()) verdict = Check_verdict::Fault;
-            if (lines) lines->push_back(line);
+            if (image) Apply_record(line, *image);
         }
     }
     return reader.Failed() ? Check_verdict::Read_error : verdict;
 }
 
-std::string Directory_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string Save_error_text(const std::string& path) {
     if (path.size() < 39) return " " + path + "  Write error, press ESC";
     return " Write error, press ESC";
+}
+
+// The file may not be written by this user: it stays as it is.
+std::string Read_only_error_text(const std::string& path) {
+    if (path.size() < 39) return " " + path + "  Read-only file, press ESC";
+    return " Read-only file, press ESC";
 }
 
 // An old file that is there but cannot be read is never taken for empty:
@@ -165,8 +169,8 @@ std::string Append_read_error_text(const std::string& path) {
 
 bool Check_hex_file(const std::string& path) {
     if (Is_executable_name(path)) return false;
-    Open_file file(path);
-    return file.get() && Check_lines(file.get(), nullptr) == Check_verdict::Accepted;
+    Input_file file;
+    return file.Open(path) && Check_lines(file, nullptr) == Check_verdict::Accepted;
 }
 
 std::string Hex_error_text(Hex_status status, const std::string& full_path) {
@@ -190,42 +194,29 @@ Hex_load_result Load_hex_file(Simulator& sim, const std::string& path) {
         return result;
     };
 
-    Open_file file(path);
-    if (!file.get()) return fail(Hex_status::Not_found);
-    std::vector<std::string> lines;
+    Input_file file;
+    if (!file.Open(path)) return fail(Hex_status::Not_found);
+    auto image = std::make_unique<Hex_image>();
+    image->code = sim.m.Code_memory;
     Check_verdict verdict = Check_verdict::Fault;
     if (!Is_executable_name(path)) {
         sim.host->Show_message("  Check Hex File ...");
-        verdict = Check_lines(file.get(), &lines);
+        verdict = Check_lines(file, image.get());
         sim.host->Restore_message();
     }
     if (verdict == Check_verdict::Read_error) return fail(Hex_status::Not_found);
     if (verdict == Check_verdict::Fault) return fail(Hex_status::Not_hex);
 
-    // Checked: every field is well formed and the counts match the lengths.
     sim.host->Show_message("  Load Hex File ...");
-    std::uint16_t running = 0;
-    std::uint16_t first = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        const unsigned count = Hex_byte(line, 1);
-        const auto address = static_cast<std::uint16_t>(Hex_byte(line, 3) * 256 + Hex_byte(line, 5));
-        running = address;
-        if (i == 0) first = address;
-        if (Hex_byte(line, 7) == 0) {
-            for (unsigned b = 0; b < count; ++b)
-                sim.m.Code_memory[running++] = static_cast<std::uint8_t>(Hex_byte(line, 9 + 2 * b));
-        } else {
-            sim.m.PC = address;
-            result.has_end_record = true;
-            result.end_address = address;
-        }
-    }
+    sim.m.Code_memory = image->code;
+    if (image->has_end_record) sim.m.PC = image->end_address;
     sim.host->Restore_message();
 
     result.status = Hex_status::Loaded;
-    result.has_records = !lines.empty();
-    result.start_address = result.has_end_record ? running : first;
+    result.has_records = image->has_records;
+    result.has_end_record = image->has_end_record;
+    result.end_address = image->end_address;
+    result.start_address = image->has_end_record ? image->running : image->first;
     return result;
 }
 
@@ -281,15 +272,15 @@ Hex_save_result Save_hex_to_path(Simulator& sim, const std::string& path, std::u
     }
     std::string old_records;
     if (mode == Save_mode::Append) {
-        Open_file old(path);
-        if (!old.get() && errno != ENOENT) {
+        Input_file old;
+        if (!old.Open(path) && !old.not_found()) {
             result.error = Append_read_error_text(path);
             return result;
         }
-        if (old.get()) {
+        if (!old.Failed()) {
             // Only the data records stay; the old end record goes. Lines are
             // copied whole, however long.
-            Line_reader reader(old.get());
+            Line_reader reader(old);
             std::string line;
             while (!reader.At_end()) {
                 reader.Read_line(line, std::string::npos);
@@ -305,23 +296,19 @@ Hex_save_result Save_hex_to_path(Simulator& sim, const std::string& path, std::u
         }
     }
 
-    const Termination_held held;
-    const std::string work = Directory_of(path) + std::string(Work_file_name);
-    std::ofstream out(work, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    // A temporary file of its own beside the target: saves running at once
+    // into one directory never meet, and no user's file is touched.
+    std::ostringstream out;
+    out << old_records;
+    old_records = std::string();
+    if (!Save_hex_file(out, sim, from, to)) {
         result.error = Save_error_text(path);
         return result;
     }
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old_status;
-    if (stat(path.c_str(), &old_status) == 0) chmod(work.c_str(), old_status.st_mode & 07777);
-    out << old_records;
-    bool written = Save_hex_file(out, sim, from, to);
-    out.close();
-    written = written && !out.fail();
-    if (!written || std::rename(work.c_str(), path.c_str()) != 0) {
-        std::remove(work.c_str());
-        result.error = Save_error_text(path);
+    const File_result written = Replace_file(path, std::move(out).str());
+    if (!written.ok) {
+        result.error = written.read_only ? Read_only_error_text(path)
+                                                      : Save_error_text(path);
         return result;
     }
     result.ok = true;

@@ -40,7 +40,8 @@ bool Check_hex_file(const std::string& path);
 
 // Reads and checks the whole file, then stores its data records into
 // Code_memory and sets PC from the end record. Nothing changes when the file
-// cannot be read or is not HEX.
+// cannot be read or is not HEX. The file is read a line at a time, so any
+// size takes little memory; pipes are read as Input_file reads them.
 Hex_load_result Load_hex_file(Simulator& sim, const std::string& path);
 
 // The Error_box text of a failed load: the path is named when it is short.
@@ -59,8 +60,9 @@ struct Hex_save_result {
 
 // Writes the file at path: Overwrite replaces it (or creates it), Append keeps
 // the old file's data records and adds the new ones and one end record. The
-// content goes to the work file KLEM51.TMP beside the target and replaces the
-// target only when it was written completely; on an error the old file stays.
+// content goes to a temporary file of its own beside the target and replaces
+// the target only when it was written completely; on an error, or when the
+// user may not write the target, the old file stays.
 Hex_save_result Save_hex_to_path(Simulator& sim, const std::string& path, std::uint16_t from,
                                  std::uint16_t to, Save_mode mode);
 

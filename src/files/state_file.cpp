@@ -202,6 +202,15 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
         if (kind >= 0 && kind <= 5) e.kind = static_cast<std::uint8_t>(kind);
     }
     m.last_nesting = static_cast<std::uint16_t>(depth < Max_nesting ? depth : Max_nesting);
+    // The file keeps no level per entry: the interrupts in the table are the
+    // ones on the level stack, in the order they came.
+    int next_level = 1;
+    for (int i = 1; i <= m.last_nesting; ++i) {
+        Nesting_entry& e = m.Nesting_table[static_cast<std::size_t>(i)];
+        e.level = 0;
+        if (e.kind != Nesting_call && next_level <= m.Level_top)
+            e.level = m.Level_stack[static_cast<std::size_t>(next_level++)];
+    }
 
     for (int row = 0; row < Code_list_rows; ++row) {
         const std::string text = r.Text_line();
@@ -247,7 +256,7 @@ void Commit(Staged_state& st, Settings_refs& refs) {
     }
     // What the file gives after the SFR line wins over any side effect of
     // the write routines.
-    sim.m.ntp = st.m.ntp;
+    Set_cycles(sim.m, st.m.ntp);
     sim.m.Fre = st.m.Fre;
     sim.m.Tcy = st.m.Tcy;
     sim.m.Rx_busy = st.m.Rx_busy;

@@ -54,18 +54,20 @@ File_result Listing_output::Fail(int error_number) {
 }
 
 void Listing_output::Discard() {
-    if (file_ == nullptr) return;
+    if (!buffer_) return;
     const Termination_held held;
-    std::fclose(file_);
-    file_ = nullptr;
-    unlink(temp_.c_str());
     Forget_temp();
+    close(buffer_->fd);
+    unlink(temp_.c_str());
+    buffer_.reset();
+    temp_.clear();
 }
 
 void Listing_output::Forget_temp() {
+    if (listing_held_) Release_listing(buffer_.get());
+    listing_held_ = false;
     Release_temp_file(held_);
     held_ = -1;
-    temp_.clear();
 }
 
 File_result Listing_output::Open(std::string_view path, bool append) {
@@ -76,23 +78,24 @@ File_result Listing_output::Open(std::string_view path, bool append) {
     if (Directory_exists(target_)) return {false, "  Listing not opened: " + Error_text(EISDIR) + " "};
     {
         // The temporary file lives for the whole listing; a signal that ends
-        // the program removes it, and none may come before it is known.
+        // the program finishes it, and none may come before it is known.
         const Termination_held held;
         const int fd = Create_temp_beside(target_, temp_);
         if (fd < 0) {
             const int error_number = errno;
             temp_.clear();
+            if (fd == Read_only_target)
+                return {false, "  Listing not opened: " + std::string(Read_only_text) + " ", true};
             return {false, "  Listing not opened: " + Error_text(error_number) + " "};
         }
-        file_ = fdopen(fd, "wb");
-        if (file_ == nullptr) {
-            const int error_number = errno;
-            close(fd);
-            unlink(temp_.c_str());
-            temp_.clear();
-            return {false, "  Listing not opened: " + Error_text(error_number) + " "};
+        buffer_ = std::make_unique<Listing_buffer>();
+        buffer_->fd = fd;
+        if (temp_.size() < sizeof buffer_->temp && target_.size() < sizeof buffer_->target) {
+            temp_.copy(buffer_->temp, temp_.size());
+            target_.copy(buffer_->target, target_.size());
+            listing_held_ = Hold_listing(buffer_.get());
         }
-        held_ = Hold_temp_file(temp_);
+        if (!listing_held_) held_ = Hold_temp_file(temp_);
     }
     if (append && File_exists(target_)) {
         const Read_file_result old = Read_whole_file(target_);
@@ -105,33 +108,58 @@ File_result Listing_output::Open(std::string_view path, bool append) {
     return {};
 }
 
-File_result Listing_output::Put(std::string_view text) {
-    if (file_ == nullptr) return {false, "  Listing not open "};
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-        return Fail(errno);
+bool Listing_output::Flush(std::string_view more) {
+    const Termination_held held;
+    const std::string_view pending(buffer_->data, buffer_->used.load());
+    for (std::string_view text : {pending, more}) {
+        while (!text.empty()) {
+            const ssize_t put = write(buffer_->fd, text.data(), text.size());
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            text.remove_prefix(static_cast<std::size_t>(put));
+        }
+    }
+    buffer_->used.store(0);
+    return true;
+}
+
+File_result Listing_output::Put(std::string_view text, std::string_view end) {
+    if (!buffer_) return {false, "  Listing not open "};
+    const std::size_t size = text.size() + end.size();
+    std::size_t used = buffer_->used.load();
+    if (used + size > Listing_buffer::Capacity) {
+        if (size > Listing_buffer::Capacity) {
+            // Too big for the buffer: written at once, with the signals held.
+            if (!Flush(std::string(text).append(end))) return Fail(errno);
+            return {};
+        }
+        if (!Flush()) return Fail(errno);
+        used = 0;
+    }
+    text.copy(buffer_->data + used, text.size());
+    end.copy(buffer_->data + used + text.size(), end.size());
+    buffer_->used.store(used + size);  // only now may a signal write it
     return {};
 }
 
 File_result Listing_output::Write_header(const Date_time& now) { return Put(Listing_header(now)); }
 
-File_result Listing_output::Write_line(std::string_view text) {
-    if (File_result put = Put(text); !put.ok) return put;
-    return Put("\r\n");
-}
+File_result Listing_output::Write_line(std::string_view text) { return Put(text, "\r\n"); }
 
 File_result Listing_output::Close() {
-    if (file_ == nullptr) return {};
-    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) return Fail(errno);
+    if (!buffer_) return {};
     const Termination_held held;
-    const int closed = std::fclose(file_);
-    file_ = nullptr;
+    if (!Flush() || fsync(buffer_->fd) != 0) return Fail(errno);
+    Forget_temp();
+    const int closed = close(buffer_->fd);
+    buffer_.reset();
     if (closed != 0 || rename(temp_.c_str(), target_.c_str()) != 0) {
         const int error_number = errno;
         unlink(temp_.c_str());
-        Forget_temp();
+        temp_.clear();
         return {false, "  Listing not written: " + Error_text(error_number) + " "};
     }
-    Forget_temp();
+    temp_.clear();
     return {};
 }
 

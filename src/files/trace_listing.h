@@ -3,12 +3,13 @@
 // header line and one line per traced instruction.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "files/file_names.h"
 #include "files/file_system.h"
+#include "files/temp_files.h"
 
 namespace tavro {
 
@@ -43,7 +44,8 @@ std::string Listing_header(const Date_time& now);
 // The open listing file. It is written into a temporary file beside the
 // target and renamed over it on Close, so a failed listing leaves an old
 // file as it was; appending starts the temporary file with the old content.
-// A signal that ends the program removes the temporary file (see temp_files.h).
+// A signal that ends the program closes the listing as quitting does: the
+// lines written so far, each whole, under its name (see temp_files.h).
 class Listing_output {
 public:
     Listing_output() = default;
@@ -60,18 +62,22 @@ public:
     // Drops what was written; an old file stays as it was.
     void Discard();
 
-    bool Is_open() const { return file_ != nullptr; }
+    bool Is_open() const { return buffer_ != nullptr; }
     const std::string& Path() const { return target_; }
 
 private:
-    File_result Put(std::string_view text);
+    // Adds text and then end as one piece a signal sees whole or not at all.
+    File_result Put(std::string_view text, std::string_view end = {});
+    // Writes the buffer out; the signals are held meanwhile.
+    bool Flush(std::string_view more = {});
     File_result Fail(int error_number);
     void Forget_temp();
 
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<Listing_buffer> buffer_;
     std::string target_;
     std::string temp_;
-    int held_ = -1;  // the slot that lets a signal remove temp_
+    bool listing_held_ = false;  // a signal finishes the listing
+    int held_ = -1;              // else the slot that lets a signal remove temp_
 };
 
 }  // namespace tavro

@@ -159,6 +159,12 @@ void Restore_now(Ui& ui) {
     Show_title(ui);
     if (File_menu_on_top(ui)) Close_window(ui);
     Put_code_list(ui, result.code_list);
+    // Every row the file sets is drawn anew, whatever it showed before.
+    Show_go_mode(ui);
+    Show_trace_mode(ui);
+    Show_break_cond(ui);
+    Clear_interrupt_level(ui, 1);
+    Clear_interrupt_level(ui, 2);
     const Machine_state& m = ui.sim.m;
     for (int i = 1; i <= m.last_nesting && i <= Max_nesting; ++i) {
         const Nesting_entry& e = m.Nesting_table[i];

@@ -21,7 +21,7 @@ namespace tavro {
 namespace {
 
 constexpr int Settings_row = 5;
-constexpr int Target_column = 24, Name_column = 39, Name_last_column = 77;
+constexpr int Target_column = 24, Name_column = 39;
 constexpr std::string_view Listing_not_printed_text = "  Printer error, listing not printed. ";
 
 bool Listing_dialog_on_top(const Ui& ui) {
@@ -34,13 +34,6 @@ std::string_view Target_text(int trace_listing) {
     case 2: return "LST1:  ";
     default: return "NoPrint";
     }
-}
-
-std::string Row_text(const Ui& ui, int row, int first, int last) {
-    std::string text;
-    for (int c = first; c <= last; ++c) text.push_back(static_cast<char>(ui.screen.At(row, c).ch));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
 }
 
 // Opens the listing file anew or for appending and heads it.
@@ -162,12 +155,18 @@ void Trace_listing_change(Ui& ui) {
         Enter_field(ui);
         return;
     }
-    ui.Message_text = Row_text(ui, Settings_row, Name_column, Name_last_column);
+    // The whole name is offered; the field shows only its start.
+    ui.Message_text = ui.files.Listing_name;
     Open_window(ui, Window_id::Listing_file_name);
 }
 
 void New_listing_file_name(Ui& ui) {
-    ui.files.Listing_name = Complete_listing_name(ui.names, ui.Message_text);
+    // The field shows only the start of a long name; taken unchanged the
+    // name stays whole.
+    const bool whole = ui.windows.Offer_unchanged &&
+                       ui.files.Listing_name.size() > ui.Message_text.size() &&
+                       ui.files.Listing_name.starts_with(ui.Message_text);
+    if (!whole) ui.files.Listing_name = Complete_listing_name(ui.names, ui.Message_text);
     if (!Listing_dialog_on_top(ui)) return;
     const Dialog_fields& d = Top_window(ui).record.dialog;
     ui.screen.Put_text(Settings_row, Name_column, Listing_field_text(ui.files.Listing_name),

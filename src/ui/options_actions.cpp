@@ -98,7 +98,7 @@ void Reset_hardware(Ui& ui) {
 }
 
 void Reset_timer(Ui& ui) {
-    ui.sim.m.ntp = 0;
+    Set_cycles(ui.sim.m, 0);
     ui.sim.s.T0_generator.Accumulated = 0.0L;
     ui.sim.s.T1_generator.Accumulated = 0.0L;
     Show_message(ui, "  Set timer ...");

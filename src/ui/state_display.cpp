@@ -433,7 +433,7 @@ std::string Execution_time_text(long double t) {
 }
 
 void Show_execution_time(Ui& ui) {
-    const long double t = static_cast<long double>(ui.sim.m.ntp) * ui.sim.m.Tcy;
+    const long double t = static_cast<long double>(Total_cycles(ui.sim.m)) * ui.sim.m.Tcy;
     Put(ui, L::Time_row, L::Time_value_column, Execution_time_text(t), Attr_value);
 }
 

@@ -234,7 +234,9 @@ void Rebuild_key_hints(Ui& ui) {
         if (m.select_key != 0) pairs.push_back({m.select_key, "-Go to topic  "});
         if (m.exit_key != 0) pairs.push_back({m.exit_key, "-Exit menu  "});
         if (m.main_key != 0) pairs.push_back({m.main_key, "-Main menu  "});
-        Build_key_hints(ui, m.normal_attribute, m.selected_attribute, pairs);
+        // The labels are hot like the menu's letters; $-marked message text
+        // keeps the selected attribute.
+        Build_key_hints(ui, m.normal_attribute, m.hot_attribute, pairs);
         break;
     }
     case Kind_text_window: {
@@ -316,6 +318,7 @@ int Line_editor(Ui& ui) {
     const int max_length = t.right - t.left;
     int length = std::min(static_cast<int>(ui.Message_text.size()), max_length);
     int p = 1;
+    bool edited = false;
     ui.Message_text.clear();
     const bool input_line = t.accept_key != 0;
     int keys_read = 0;
@@ -324,6 +327,7 @@ int Line_editor(Ui& ui) {
         for (int i = p; i < length; ++i) at(i).ch = at(i + 1).ch;
         at(length).ch = ' ';
         --length;
+        edited = true;
     };
     int result = 0;
     while (result == 0) {
@@ -360,7 +364,7 @@ int Line_editor(Ui& ui) {
             p = 1;
         } else if (k == Key_end) {
             p = length + 1;
-        } else if (Input_line_character(k) && length < max_length) {
+        } else if (Input_line_character(k) && (length < max_length || keys_read == 1)) {
             if (keys_read == 1) {
                 // Typing replaces the offered text; a cursor key first keeps it.
                 for (int i = 1; i <= length; ++i) at(i).ch = ' ';
@@ -371,6 +375,7 @@ int Line_editor(Ui& ui) {
             at(p) = Cell{static_cast<std::uint8_t>(k), t.text_attribute};
             ++length;
             ++p;
+            edited = true;
         } else {
             Error_beep(ui);
         }
@@ -378,6 +383,7 @@ int Line_editor(Ui& ui) {
     std::string text;
     for (int i = 1; i <= length; ++i) text.push_back(static_cast<char>(at(i).ch));
     ui.Message_text = text;
+    ui.windows.Offer_unchanged = !edited;
     return result;
 }
 

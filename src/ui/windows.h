@@ -168,6 +168,9 @@ struct Window_state {
     // The Space that Next_menu_key last gave stands for a screen hardcopy:
     // input lines and dialogs take it as no key at all.
     bool Hardcopy_space = false;
+    // The last input line was left with its offered text as it came: a text
+    // longer than the field is then known whole only to the one who offered it.
+    bool Offer_unchanged = false;
 
     Window_record& Description(Window_id id) { return descriptions[static_cast<int>(id)]; }
     const Window_record& Description(Window_id id) const {

@@ -105,10 +105,10 @@ TEST_F(Cycle_programs, IdleEndedByTimerInterrupt) {
     Load("idle_timer.hex");
     Run_to(0x0047);
     EXPECT_EQ(m.Iram[0x40], 1) << "timer-0 routine entered once";
-    EXPECT_EQ(m.Iram[0x41], 0xF4);
-    EXPECT_EQ(m.Iram[0x30], 0xF8);
+    EXPECT_EQ(m.Iram[0x41], 0xF6);
+    EXPECT_EQ(m.Iram[0x30], 0xFA);
     EXPECT_EQ(m.Iram[0x31], 0x01);
-    EXPECT_EQ(m.ntp, 26) << "the cycle count stands still in IDLE";
+    EXPECT_EQ(m.ntp, 40) << "the wait counts as the timer does";
     EXPECT_EQ(m.IDL, 0);
     EXPECT_EQ(host.messages, (std::vector<std::string>{
                                  "  IDLE mode has been set, Interrupt expected or press ESC ..."}));

@@ -87,8 +87,35 @@ TEST_F(Instruction_cycle, CycleCountWrapsAndTimersStillSeeTheInstructionsCycles)
     Exec();
     EXPECT_EQ(m.Cycle_start, 0x7FFFFFFF);
     EXPECT_EQ(m.ntp, -0x7FFFFFFF - 1 + 1 + 2);
-    EXPECT_EQ(m.TL0, 0x12);
+    EXPECT_EQ(m.TL0, 0x14) << "the entry's cycles count as the SJMP's";
     EXPECT_EQ(m.PC, 0x0003);
+}
+
+TEST_F(Instruction_cycle, CountCarriesPastAllOf32Bits) {
+    Code(0x0200, {0x80, 0xFE});  // SJMP $
+    m.PC = 0x0200;
+    m.ntp = -1;  // 2^32 - 1
+    Exec();
+    EXPECT_EQ(m.ntp, 1);
+    EXPECT_EQ(m.Ntp_wraps, 1u);
+    EXPECT_EQ(Total_cycles(m), (std::uint64_t{1} << 32) + 1);
+}
+
+TEST_F(Instruction_cycle, EntryCyclesEndASerialFrame) {
+    // Mode 0: 3 cycles of the frame left; the NOP takes 1, the entry the other 2.
+    Code(0x0200, {Nop});
+    m.PC = 0x0200;
+    m.Serial_mode = 0;
+    m.Sbuf_out = 0x5A;
+    m.Tx_busy = true;
+    m.Tx_remaining = 3;
+    m.EA = 1;
+    m.EX0 = 1;
+    m.IE0 = 1;
+    Exec();
+    EXPECT_EQ(m.PC, 0x0003);
+    EXPECT_EQ(host.sent, (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{0x5A, 0}}));
+    EXPECT_EQ(m.TI, 1);
 }
 
 TEST_F(Instruction_cycle, EntryPushesReturnAddressAndTakesVector) {
@@ -437,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr std::uint8_t Orl_pcon_01[] = {0x43, 0x87, 0x01};  // ORL PCON,#01h (2 cycles)
 
-TEST_F(Instruction_cycle, IdleAdvancesTimersButNotTheCycleCount) {
+TEST_F(Instruction_cycle, IdleAdvancesTimersAndTheCycleCountAlike) {
     Code(0x0000, {Orl_pcon_01[0], Orl_pcon_01[1], Orl_pcon_01[2]});
     m.T0_mode = 1;
     m.TR0 = 1;
@@ -447,7 +474,7 @@ TEST_F(Instruction_cycle, IdleAdvancesTimersButNotTheCycleCount) {
     // 256 passes of 2 cycles each.
     EXPECT_EQ(m.TH0, 0x02);
     EXPECT_EQ(m.TL0, 0x00);
-    EXPECT_EQ(m.ntp, 2);
+    EXPECT_EQ(m.ntp, 512);
     EXPECT_EQ(m.IDL, 0);
     EXPECT_EQ(run.Stop_request, 1);
     EXPECT_EQ(host.messages, (std::vector<std::string>{

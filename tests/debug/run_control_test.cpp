@@ -374,5 +374,23 @@ TEST_F(Run_control_test, LimitedFastRunStopsAtAddressesAndLimits) {
     EXPECT_EQ(r.instructions, 0u);
 }
 
+TEST_F(Run_control_test, CycleLimitEndsAnIdleWaitThatCountsTowardsIt) {
+    // Timer 0 (mode 1 from 0000) would end the wait after 65536 cycles.
+    Code(0x0000, {0x75, 0x89, 0x01,    // MOV TMOD,#01h   2
+                  0x75, 0xA8, 0x82,    // MOV IE,#82h     2
+                  0xD2, 0x8C,          // SETB TR0        1
+                  0x43, 0x87, 0x01});  // ORL PCON,#01h   2: 7 cycles, then passes of 2
+    Fast_run_limits limits;
+    limits.max_cycles = 100;
+    const Fast_run_result r = Run_fast_limited(sim, limits);
+    EXPECT_EQ(r.stop, Fast_stop::Cycle_limit);
+    EXPECT_EQ(r.instructions, 4u);
+    EXPECT_EQ(r.cycles, 101u);  // the pass that reaches or passes the limit
+    EXPECT_EQ(Total_cycles(sim.m), 101u);
+    EXPECT_EQ(sim.m.IDL, 1) << "still waiting";
+    EXPECT_EQ(sim.m.TL0, 101 - 4) << "the timer counts from SETB TR0 on, as the count does";
+    EXPECT_EQ(sim.run.Idle_cycle_limit, ~std::uint64_t{0}) << "no limit left for later runs";
+}
+
 }  // namespace
 }  // namespace tavro

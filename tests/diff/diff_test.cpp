@@ -47,6 +47,7 @@ const char* const Program_names[] = {
     "irq_same_level",
     "irq_order",
     "irq_timer",
+    "irq_rate",
     "idle",
     "timers",
     "serial",

@@ -3,7 +3,10 @@
 // in one line on standard error, prints nothing on standard output and
 // leaves every file as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +205,21 @@ TEST_F(Hostile_files, SerialOutputIntoAReadOnlyDirectoryIsRefused) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(First_line(r.err), "tavro: cannot open " + Path("OUT.TXT") + ": Permission denied");
     EXPECT_EQ(Files_below(dir_), before);
+}
+
+TEST_F(Hostile_files, AFifoWithoutAWriterIsRefusedAndAPipeWithOneIsRead) {
+    ASSERT_EQ(mkfifo(Path("FIFO.HEX").c_str(), 0644), 0);
+    const auto refused = Run_tavro({"--batch", Path("FIFO.HEX")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(First_line(refused.err), " " + Path("FIFO.HEX") + "  File not found, press ESC");
+
+    // The shell hands over a pipe whose writer is cat.
+    const std::string command = "bash -c '\"$0\" --batch <(cat \"$1\") --stop-at 16 --dump' " +
+                                std::string(TAVRO_EXE) + " " + Path("GOOD.HEX") + " >" +
+                                Path("OUT.TXT") + " 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("OUT.TXT");
+    EXPECT_EQ(First_line(Read("OUT.TXT")), "PC=0016 A=AB B=03 PSW=81 SP=07 DPTR=0101");
 }
 
 TEST_F(Hostile_files, NamesWithBlanksAndNonAsciiBytesWork) {

@@ -205,7 +205,7 @@ TEST_F(Batch_test, RefusedLowLevelRequestIsReportedOnOneLine) {
 }
 
 TEST_F(Batch_test, IdleWithTheEnabledTimerStoppedIsReportedUnderAnyLimit) {
-    // The cycle count stands still in IDLE, so the limit alone would never end it.
+    // Reported at the wait's first poll, before the cycle limit would end it.
     const Outcome o =
         Run({Program("batch_idle_stopped.hex"), "--max-cycles", "1000", "--max-instructions", "9"});
     EXPECT_EQ(o.status, 3);
@@ -220,13 +220,14 @@ TEST_F(Batch_test, PowerDownIsAnsweredWithEscAndReported) {
 }
 
 TEST_F(Batch_test, IdleEndedByTheTimerInterrupt) {
-    // 13 cycles up to IDLE; the wait does not count; entry 2, routine 4,
-    // then 89 SJMPs up to the 100th instruction.
+    // 13 cycles up to IDLE (TL0 F3); 7 more passes of the ORL's 2 cycles
+    // up to the overflow (F1); entry 2 (F3), routine 4 (INC R7: F4, then
+    // CLR TR0), then 89 SJMPs up to the 100th instruction.
     const Outcome o = Run({Program("batch_idle_timer.hex"), "--max-instructions", "100", "--dump"});
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_NE(o.out.find("\nTCON=00 TMOD=02 TL0=F2 TH0=F0 "), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("\nCYCLES=197\n"), std::string::npos);
+    EXPECT_NE(o.out.find("\nTCON=00 TMOD=02 TL0=F4 TH0=F0 "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\nCYCLES=211\n"), std::string::npos);
     EXPECT_NE(o.out.find("\nIRAM 00: 00 00 00 00 00 00 00 01 21 00 "), std::string::npos);
 }
 

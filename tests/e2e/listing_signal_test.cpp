@@ -1,5 +1,6 @@
 // A signal that ends a script-mode run while a trace listing is open: the
-// listing's temporary file goes with the program and the old listing stays.
+// listing is closed as quitting closes it, with every line traced so far,
+// and no temporary file stays.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/disk_files.h"
 #include "e2e/process.h"
@@ -24,13 +26,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// True while pid waits in open() for a reader of a FIFO: it has reached the
+// screen dump into "hold".
+bool Waits_for_a_reader(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    if (e2e::Read_file(proc + "/wchan") == "wait_for_partner") return true;
+    return e2e::Read_file(proc + "/syscall").starts_with("257 ");  // openat
+}
+
 bool Has_temporary_listing(const fs::path& dir) {
     for (const std::string& name : e2e::Names_in(dir))
         if (name.starts_with(".KLEM51.LST.")) return true;
     return false;
 }
 
-TEST(Listing_signal, SignalWithAListingOpenLeavesOnlyTheOldListing) {
+TEST(Listing_signal, SignalWithAListingOpenClosesItWithItsLinesSoFar) {
     const fs::path dir =
         fs::temp_directory_path() / ("tavro_listing_signal_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -52,7 +62,8 @@ TEST(Listing_signal, SignalWithAListingOpenLeavesOnlyTheOldListing) {
         const pid_t pid = testing::Start_script_in(dir.string());
         ASSERT_GE(pid, 0);
         bool open = false;
-        for (int i = 0; i < 5000 && !(open = Has_temporary_listing(dir)); ++i)
+        for (int i = 0; i < 5000 && !(open = Has_temporary_listing(dir) && Waits_for_a_reader(pid));
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(pid, sig);
         int status = 0;
@@ -60,7 +71,16 @@ TEST(Listing_signal, SignalWithAListingOpenLeavesOnlyTheOldListing) {
         ASSERT_TRUE(open) << "the listing was not opened";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         EXPECT_EQ(e2e::Names_in(dir), names);
-        EXPECT_EQ(e2e::Read_file(dir / "KLEM51.LST"), old);
+        const std::string listing = e2e::Read_file(dir / "KLEM51.LST");
+        std::vector<std::string> starts;
+        for (std::size_t at = 0; at < listing.size();) {
+            const std::size_t end = listing.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos) << "a line cut: " << listing.substr(at);
+            starts.push_back(listing.substr(at, 15));
+            at = end + 2;
+        }
+        EXPECT_EQ(starts, (std::vector<std::string>{" TAVRO  TRACE: ", "PC=0000 020030 ",
+                                                    "PC=0030 75815F ", "PC=0033 758922 "}));
     }
     if (!HasFailure()) fs::remove_all(dir);
 }

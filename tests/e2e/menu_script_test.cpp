@@ -89,7 +89,7 @@ TEST_P(Pull_downs, OpenWithTheirItemsAndGiveTheScreenBackOnEsc) {
     const int bar_column = 3 + (p.bar_item - 1) * 13;
     EXPECT_EQ(Attrs("open_a.txt", 1, bar_column + 1), "4F");
     EXPECT_EQ(Trimmed_row("open.txt", 25), Pull_down_hints);
-    EXPECT_EQ(Attrs("open_a.txt", 25, 3, 2), "4F 4F");
+    EXPECT_EQ(Attrs("open_a.txt", 25, 3, 2), "74 74");  // the labels are hot
 
     // ESC puts back every cell the box covered, and the bar's key hints.
     EXPECT_EQ(Below_the_bar("after.txt"), Below_the_bar("before.txt"));

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,44 @@ inline std::string Memory_file_content(int fd) {
     return text;
 }
 
+inline bool Nobody_can_run(const std::string& exe) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        _exit(access(exe.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// The executable as nobody may run it. A checkout in a directory others
+// cannot enter (root's home) hides the built one, so a copy in a directory
+// of its own under /tmp is used then; it goes when the test process ends.
+inline const std::string& Executable_for_nobody() {
+    static const std::string exe = [] {
+        if (geteuid() != 0 || Nobody_can_run(TAVRO_EXE)) return std::string(TAVRO_EXE);
+        char pattern[] = "/tmp/tavro-exe-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return std::string(TAVRO_EXE);
+        namespace fs = std::filesystem;
+        static const std::string dir = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        });
+        const std::string copy = dir + "/tavro";
+        std::error_code ec;
+        fs::copy_file(TAVRO_EXE, copy, ec);
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec, ec);
+        return ec ? std::string(TAVRO_EXE) : copy;
+    }();
+    return exe;
+}
+
 inline Process_result Run_tavro(const std::vector<std::string>& args,
                                 const Process_options& options = {}) {
+    std::string exe = options.unprivileged ? Executable_for_nobody() : std::string(TAVRO_EXE);
     const int out_fd = memfd_create("tavro-out", 0);
     const int err_fd = memfd_create("tavro-err", 0);
     Process_result result;
@@ -76,7 +114,6 @@ inline Process_result Run_tavro(const std::vector<std::string>& args,
             (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(122);
         std::vector<char*> argv;
-        std::string exe = TAVRO_EXE;
         argv.push_back(exe.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies) argv.push_back(a.data());

@@ -67,7 +67,10 @@ struct Hex_row {
     const char* name;
     std::string content;
     bool accepted;  // an empty file is HEX: it loads nothing
+    int good_lines_before = 0;  // sound records put before content when the test runs
 };
+
+std::string Good_lines(int count);
 
 void PrintTo(const Hex_row& row, std::ostream* out) { *out << row.name; }
 
@@ -76,7 +79,9 @@ class Hex_bad_input : public testing::Temp_dir_test,
 
 TEST_P(Hex_bad_input, GivesItsMessageAndLoadsNothing) {
     const Hex_row& row = GetParam();
-    Write("PROG.HEX", row.content);
+    // Large contents are built here: a row's value is made in every test process.
+    const std::string content = Good_lines(row.good_lines_before) + row.content;
+    Write("PROG.HEX", content);
     const std::string path = Path("PROG.HEX");
     ASSERT_LT(path.size(), 39u);  // the message names the file
     auto sim = Make_simulator();
@@ -92,7 +97,7 @@ TEST_P(Hex_bad_input, GivesItsMessageAndLoadsNothing) {
         EXPECT_EQ(result.error, " " + path + " is not HEX file, press ESC");
     }
     EXPECT_TRUE(Untouched(*sim));
-    EXPECT_EQ(Read("PROG.HEX"), row.content);
+    EXPECT_EQ(Read("PROG.HEX"), content);
 }
 
 std::string Good_lines(int count) {
@@ -127,17 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
         Hex_row{"CountLongerThanLine", ":04000000020030CB\r\n", false},
         Hex_row{"CountZeroButData", ":0000000000\r\n", false},
         Hex_row{"LetterBeyondF", ":0300000002G030CB\r\n", false},
-        Hex_row{"GoodRecordsBeforeABadOne", Good_lines(50) + ":03000000020030CC\r\n", false},
+        Hex_row{"GoodRecordsBeforeABadOne", ":03000000020030CC\r\n", false, 50},
         // truncated
         Hex_row{"RecordCutInTheMiddle", ":03000000020030CB\r\n:0300030002", false},
         Hex_row{"EndRecordCut", ":03000000020030CB\r\n:000000", false},
         Hex_row{"OnlyAColon", ":", false},
-        Hex_row{"CutAfterManyRecords", Good_lines(200) + ":1000", false},
+        Hex_row{"CutAfterManyRecords", ":1000", false, 200},
         // oversized
         Hex_row{"RecordOf123Bytes", Record(123, 0, 0, std::vector<int>(123, 0xAA)) + "\r\n", false},
         Hex_row{"LineOf100000Characters", ":" + std::string(100000, '0') + "\r\n", false},
-        Hex_row{"BadRecordAfterTwoMegabytes",
-                Good_lines(48000) + Record(1, 0, 0, {1}).substr(1) + "\r\n", false},
+        Hex_row{"BadRecordAfterTwoMegabytes", Record(1, 0, 0, {1}).substr(1) + "\r\n", false,
+                48000},
         // binary
         Hex_row{"ExecutableHeader", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0", 12), false},
         Hex_row{"NulInsideARecord", std::string(":0300000002\0" "030CB\r\n", 18), false},
@@ -232,6 +237,7 @@ class Hex_save_refused : public testing::Temp_dir_test,
 TEST_P(Hex_save_refused, ReadOnlyDirectoryKeepsTheOldFile) {
     const std::string old = ":0100000055AA\r\n:00000001FF\r\n";
     Write("OLD.HEX", old);
+    testing::Writable_by_everyone(Path("OLD.HEX"));
     testing::Open_for_everyone(dir_);
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
@@ -463,6 +469,7 @@ TEST_F(State_file_system, NamesWithBlanksAndNonAsciiBytesStoreAndRestore) {
 
 TEST_F(State_file_system, StoreIntoAReadOnlyDirectoryChangesNoFile) {
     Write("OLD.I51", "old state");
+    testing::Writable_by_everyone(Path("OLD.I51"));
     testing::Open_for_everyone(dir_);
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
@@ -634,6 +641,7 @@ TEST_F(Pick_file_system, UnreadableFileIsReported) {
 
 TEST_F(Pick_file_system, WriteIntoAReadOnlyDirectoryChangesNoFile) {
     Write("TAVRO.PCK", "old settings");
+    testing::Writable_by_everyone(Path("TAVRO.PCK"));
     testing::Open_for_everyone(dir_);
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);

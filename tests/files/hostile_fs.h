@@ -79,6 +79,14 @@ inline void Open_for_everyone(const std::string& dir) {
                                           std::filesystem::perms::others_exec);
 }
 
+// Lets nobody write file, so that only its directory can stand in the way.
+inline void Writable_by_everyone(const std::string& file) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read |
+                                           perms::group_write | perms::others_read |
+                                           perms::others_write);
+}
+
 // A 64 KB tmpfs at dir. Needs root; when the mount is refused, mounted()
 // is false and the test skips. Fill() then takes every free byte.
 class Tiny_disk {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/simulator.h"
@@ -440,18 +441,70 @@ TEST(Intel_hex, SaveIntoMissingDirectoryIsReported) {
     EXPECT_FALSE(r.error.empty());
 }
 
-TEST(Intel_hex, FailedSaveLeavesTheOldFile) {
+TEST(Intel_hex, ReadOnlyFileIsNeverReplaced) {
     Temp_dir dir;
     const std::string old = Record(0, 0x0500, {0x77}) + "\r\n" + End + "\r\n";
     const std::string path = dir.Write("KEEP.HEX", old);
-    fs::create_directory(dir.File("KLEM51.TMP"));  // the work file cannot be created
+    const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(path, read_only);
     auto sim = Make_simulator();
     for (Save_mode mode : {Save_mode::Overwrite, Save_mode::Append}) {
         const Hex_save_result r = Save_hex_to_path(*sim, path, 0, 0xFF, mode);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, " " + path + "  Write error, press ESC");
+        EXPECT_EQ(r.error, " " + path + "  Read-only file, press ESC");
         EXPECT_EQ(Temp_dir::Read(path), old);
+        EXPECT_EQ(fs::status(path).permissions(), read_only);
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Intel_hex, UsersFileOfTheOldWorkFileNameIsNeverTouched) {
+    Temp_dir dir;
+    const std::string mine = "the user's own notes\n";
+    const std::string work = dir.Write("KLEM51.TMP", mine);
+    const std::string path = dir.File("NEW.HEX");
+    auto sim = Make_simulator();
+    sim->m.Code_memory[0] = 0x02;
+    for (Save_mode mode : {Save_mode::Overwrite, Save_mode::Append}) {
+        ASSERT_TRUE(Save_hex_to_path(*sim, path, 0, 0, mode).ok);
+        EXPECT_EQ(Temp_dir::Read(work), mine);
+    }
+    EXPECT_EQ(Temp_dir::Read(path), ":0100000002FD\r\n:0100000002FD\r\n:00000001FF\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+std::string Saver_file(int n) {
+    std::string name = "S";
+    name += std::to_string(n);
+    return name += ".HEX";
+}
+
+TEST(Intel_hex, SavesAtOnceIntoOneDirectoryEachWriteTheirOwnFile) {
+    Temp_dir dir;
+    constexpr int Savers = 8;
+    std::vector<std::thread> savers;
+    std::vector<int> saved(Savers, 0);
+    for (int n = 0; n < Savers; ++n) {
+        savers.emplace_back([&, n] {
+            auto sim = Make_simulator();
+            for (auto& b : sim->m.Code_memory) b = static_cast<std::uint8_t>(n * 31 + 7);
+            for (int round = 0; round < 4; ++round)
+                saved[n] += Save_hex_to_path(*sim, dir.File(Saver_file(n)), 0,
+                                             0x3FFF, Save_mode::Overwrite)
+                                .ok;
+        });
+    }
+    for (std::thread& t : savers) t.join();
+    for (int n = 0; n < Savers; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(saved[n], 4);
+        auto loaded = Make_simulator();
+        ASSERT_TRUE(Load_hex_file(*loaded, dir.File(Saver_file(n))).ok());
+        for (unsigned a : {0u, 0x1234u, 0x3FFFu})
+            EXPECT_EQ(loaded->m.Code_memory[a], static_cast<std::uint8_t>(n * 31 + 7));
+        EXPECT_EQ(loaded->m.Code_memory[0x4000], 0);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), Savers);
 }
 
 TEST(Intel_hex, AppendToAnUnreadableFileKeepsItAndIsReported) {

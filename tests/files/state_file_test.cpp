@@ -67,7 +67,9 @@ TEST_F(State_file, StoreThenRestoreGivesBackEveryValue) {
     EXPECT_EQ(a.picks.entries[picks_before.count].name, Path("FIRST.I51"));
 
     Settings_bundle b;
-    b.sim->m.Nesting_table[2].level = 2;  // levels are not in the file
+    // Levels are not in the file: they come from the level stack, not from
+    // what was there before.
+    b.sim->m.Nesting_table[2].level = 2;
     b.sim->m.Nesting_table[3].level = 1;
     const Restore_result restored = Restore_state(Path("FIRST.I51"), b.Refs());
     ASSERT_EQ(restored.status, Restore_status::Restored) << restored.error;
@@ -105,8 +107,9 @@ TEST_F(State_file, StoreThenRestoreGivesBackEveryValue) {
     EXPECT_FALSE(mb.Nesting_valid);
     EXPECT_EQ(mb.Nesting_table[3].return_address, 0x0300);
     EXPECT_EQ(mb.Nesting_table[3].kind, 4);
-    EXPECT_EQ(mb.Nesting_table[2].level, 2);
-    EXPECT_EQ(mb.Nesting_table[3].level, 1);
+    EXPECT_EQ(mb.Nesting_table[1].level, 0);  // a call
+    EXPECT_EQ(mb.Nesting_table[2].level, ma.Nesting_table[2].level);
+    EXPECT_EQ(mb.Nesting_table[3].level, ma.Nesting_table[3].level);
     EXPECT_EQ(mb.Xdata_memory[0x0100], ma.Xdata_memory[0x0100]);  // page 1 is mapped to the PC
     EXPECT_EQ(b.sim->s.Serial_in_list.ch, a.sim->s.Serial_in_list.ch);
     EXPECT_EQ(b.sim->s.Serial_gen.Start_time, a.sim->s.Serial_gen.Start_time);
@@ -133,6 +136,21 @@ TEST_F(State_file, StoreThenRestoreGivesBackEveryValue) {
     first.erase(first.begin() + 1);
     second.erase(second.begin() + 1);
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "line " << i + 2;
+}
+
+TEST_F(State_file, CountPast32BitsStoresItsLowWordAsBefore) {
+    Settings_bundle a;
+    testing::Fill_settings(a);
+    testing::Fill_machine(a);
+    const std::string before = State_file_content(a.Refs(), Sample_code_list(), Stored_at);
+    a.sim->m.Ntp_wraps = 3;
+    EXPECT_EQ(State_file_content(a.Refs(), Sample_code_list(), Stored_at), before);
+
+    ASSERT_TRUE(Store_state(Path("LONG.I51"), a.Refs(), Sample_code_list(), Stored_at).ok);
+    Settings_bundle b;
+    b.sim->m.Ntp_wraps = 7;
+    ASSERT_EQ(Restore_state(Path("LONG.I51"), b.Refs()).status, Restore_status::Restored);
+    EXPECT_EQ(Total_cycles(b.sim->m), 123456789u) << "the file's count, no carries left over";
 }
 
 TEST_F(State_file, LinesFollowTheFixedLayout) {

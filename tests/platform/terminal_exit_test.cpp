@@ -1,7 +1,7 @@
 // The real terminal on a pseudo-terminal, on each way out of the program:
 // input that came after the last read (a mouse button let go while quitting,
 // a key) is dropped rather than left for the shell, and a signal that ends
-// the program removes the temporary file of an open listing.
+// the program closes an open listing as quitting does.
 #include "platform/curses_terminal.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +90,12 @@ protected:
         ::setenv("TERM", "xterm", 1);
         const rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT and abort() leave no core file
-        Set_termination_cleanup(Remove_held_temp_files);
+        Set_termination_cleanup(Finish_held_files);
         {
             Curses_terminal terminal;
             Listing_output listing;
             if (!listing.Open((dir / "L.LST").string(), false).ok) ::_exit(121);
+            if (!listing.Write_line("PC=0000 00  NOP").ok) ::_exit(121);
             char c = 'r';
             if (::write(ready_fd, &c, 1) != 1) ::_exit(122);
             if (::read(go_fd, &c, 1) != 1) ::_exit(123);  // a signal ends it here
@@ -174,7 +175,7 @@ TEST_P(Terminal_exit, InputAfterTheLastReadIsDroppedAndNoTemporaryFileIsLeft) {
     EXPECT_EQ(Pending_bytes(slave), 0);
     if (c.way == Way_out::Signal) {
         EXPECT_EQ(e2e::Names_in(dir), names);
-        EXPECT_EQ(e2e::Read_file(dir / "L.LST"), "old listing\r\n");
+        EXPECT_EQ(e2e::Read_file(dir / "L.LST"), "PC=0000 00  NOP\r\n");
     }
 }
 

@@ -1,11 +1,10 @@
-; IDLE ended by a timer-0 interrupt. The cycle count stands still in IDLE;
-; every pass of the wait advances timer 0 by the 2 cycles of the ORL that
-; set IDL.
-;   LJMP 2, four MOVs 10, SETB TR0 11 (TL0 F1), ORL PCON 13.
-;   The wait: F3, F5, ..., FF, then F1 with TF0 (reload F0): IDL cleared,
-;   the entry ends at cycle 15 (TL0 F1).
-;   LJMP 17 (F3), INC 18 (F4), MOV 41h,TL0 20 (41h = F4, TL0 F6), RETI 22
-;   (F8), MOV 30h,TL0 24 (30h = F8), MOV 31h,40h 26 (31h = 01): DONE at 26.
+; IDLE ended by a timer-0 interrupt. Every pass of the wait advances
+; timer 0 and the cycle count by the 2 cycles of the ORL that set IDL.
+;   LJMP 2, four MOVs 10, SETB TR0 11 (TL0 F1), ORL PCON 13 (F3).
+;   The wait: F5, ..., FF, then F1 with TF0 (reload F0): 7 passes more,
+;   cycle 27, IDL cleared. The entry ends at cycle 29 (TL0 F3).
+;   LJMP 31 (F5), INC 32 (F6), MOV 41h,TL0 34 (41h = F6, TL0 F8), RETI 36
+;   (FA), MOV 30h,TL0 38 (30h = FA), MOV 31h,40h 40 (31h = 01): DONE at 40.
         .org    0
         ljmp    start
         .org    0x0b

@@ -13,6 +13,7 @@
 #include "files/pick_list.h"
 #include "ui/keyboard.h"
 #include "ui/window_test_support.h"
+#include "ui/state_display.h"
 #include "ui/windows.h"
 
 namespace tavro {
@@ -230,6 +231,45 @@ TEST_F(Page_count_test, RunsBehindTheMessageAndLeavesTheLineAsItWas) {
     EXPECT_EQ(Row25(), under_menu);
 }
 
+TEST_F(File_ui_test, RestoreInAFreshStartRedrawsEveryRowTheFileSets) {
+    Draw_first_screen(ui);
+    sim->s.Run_mode = 2;
+    sim->s.Trace_over = 1;
+    sim->dbg.Break_regs[1].ON = 1;
+    sim->dbg.Cond_regs[3].Cond_ON = 1;
+    // A call, then timer 0's interrupt at the low level.
+    sim->m.last_nesting = 2;
+    sim->m.Nesting_table[1] = Nesting_entry{0x0040, Nesting_call, 0};
+    sim->m.Nesting_table[2] = Nesting_entry{0x0123, 1, 1};
+    sim->m.Level_top = 1;
+    sim->m.Level_stack[1] = 1;
+    ui.Message_text = "ROWS.I51";
+    Store_handler(ui);
+    ASSERT_TRUE(fs::exists(dir + "/ROWS.I51"));
+
+    auto fresh_sim = Make_simulator();
+    Headless_terminal fresh_terminal;
+    Ui fresh{*fresh_sim, fresh_terminal};
+    Set_default_paths(fresh.names, dir);
+    Reset_window_stack(fresh);
+    Draw_first_screen(fresh);
+    Show_interrupt_level(fresh, 2, 2);  // what a run left there
+    Open_window(fresh, Window_id::File_menu);
+    fresh_terminal.Add_key(Key_escape);  // leaves the listing
+    fresh.Message_text = "ROWS.I51";
+    Restore_handler(fresh);
+
+    const auto row = [&](int r, int first, int last) {
+        std::string text;
+        for (int c = first; c <= last; ++c) text.push_back(static_cast<char>(fresh.screen.At(r, c).ch));
+        return text;
+    };
+    EXPECT_EQ(row(18, 3, 19), "Mode GO:  watch  ");
+    EXPECT_EQ(row(19, 3, 22), "Trace over procedure");
+    EXPECT_EQ(row(20, 3, 21), "Break: 2    Cond: 4");
+    EXPECT_EQ(row(3, 19, 26), "CT0  ...");
+}
+
 // ---- Pick window
 
 class Pick_window : public File_ui_test {
@@ -321,6 +361,30 @@ TEST_F(File_ui_test, NewFileNameIsCompletedAndCutInTheFieldOnly) {
     Trace_listing_exit(ui);
     EXPECT_EQ(ui.Listing_file, dir + "/KLEM51.LST");
     EXPECT_EQ(ui.sim.run.Trace_listing, 0);
+}
+
+TEST_F(File_ui_test, ALongListingNameIsOfferedWholeAndStaysWholeUnchanged) {
+    const std::string deep = dir + "/" + std::string(40, 'D') + "/TRACE.LST";
+    ui.Listing_file = deep;
+    Open_trace_listing(ui);
+    Top_window(ui).record.dialog.cursor_column = 39;  // on the name field
+    Trace_listing_change(ui);
+    ASSERT_EQ(Top_window(ui).source, Window_id::Listing_file_name);
+    EXPECT_EQ(Text(8, 38, 76), deep.substr(0, 39));
+    for (const std::vector<int>& keys : {std::vector<int>{Key_return},
+                                         std::vector<int>{Key_end, Key_home, Key_return}}) {
+        for (int k : keys) Keys({k});
+        ASSERT_EQ(Select_action(ui), 160);
+        New_listing_file_name(ui);
+        EXPECT_EQ(ui.files.Listing_name, deep);
+        EXPECT_EQ(Text(5, 39, 77), deep.substr(0, 39));
+        Trace_listing_change(ui);
+    }
+    // An edit takes what the field holds.
+    Keys({Key_end, Key_backspace, Key_return});
+    ASSERT_EQ(Select_action(ui), 160);
+    New_listing_file_name(ui);
+    EXPECT_EQ(ui.files.Listing_name, deep.substr(0, 38));
 }
 
 TEST_F(File_ui_test, ListingIntoAnUnknownDirectoryStaysOff) {

@@ -152,6 +152,35 @@ TEST_F(State_display, ExecutionTimeFromCycles) {
     EXPECT_EQ(Text_at(screen, 3, 48, 15), "   500.000 usec");
 }
 
+// The shown time comes from the whole count: past 2^31 cycles (a negative
+// ntp) and past 2^32 (the carries in Ntp_wraps) it keeps growing.
+struct Long_count_row {
+    const char* name;
+    std::int32_t ntp;
+    std::uint32_t wraps;
+    const char* text;  // at 12 MHz, 1 us per cycle
+};
+
+class Execution_time_count : public State_display,
+                             public ::testing::WithParamInterface<Long_count_row> {};
+
+TEST_P(Execution_time_count, ShowsTheWholeCount) {
+    Draw_main_screen(u);
+    m.ntp = GetParam().ntp;
+    m.Ntp_wraps = GetParam().wraps;
+    Show_execution_time(u);
+    EXPECT_EQ(Text_at(screen, 3, 48, 15), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, Execution_time_count,
+    ::testing::Values(
+        Long_count_row{"two_to_31", -0x7FFFFFFF - 1, 0, "    35.791 min "},   // 2147.48 s
+        Long_count_row{"all_32_bits", -1, 0, "     1.193 hod "},            // 4294.97 s
+        Long_count_row{"one_wrap", 0, 1, "     1.193 hod "},
+        Long_count_row{"three_wraps_and_more", 0x10000000, 3, "     3.654 hod "}),  // 13153 s
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(State_display, RegistersOfTheCurrentBank) {
     Draw_main_screen(u);
     m.PC = 0x12AB;

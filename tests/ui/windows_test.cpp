@@ -217,6 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, Line_editor,
     ::testing::Values(
         Line_case{"TypingReplacesTheOffer", "DATA.HEX", {'T'}, "T", 0},
+        Line_case{"TypingReplacesAnOfferThatFillsTheLine", std::string(40, 'N'), {'T', 'U'},
+                  "TU", 0},
+        Line_case{"AFullLineTakesNoSecondKey", std::string(40, 'N'), {Key_end, 'T'},
+                  std::string(30, 'N'), 1},
         Line_case{"EndFirstAppends", "DATA.HEX", {Key_end, 'T'}, "DATA.HEXT", 0},
         Line_case{"AcceptUnchanged", "DATA.HEX", {}, "DATA.HEX", 0},
         Line_case{"HomeThenInsert", "DATA.HEX", {Key_home, 'X'}, "XDATA.HEX", 0},
@@ -446,10 +450,14 @@ TEST_F(Windows, HotKeysTableIsStoredInPushOrder) {
 
 TEST_F(Windows, KeyHintLinePerWindowKind) {
     EXPECT_EQ(Text(25, 1, 35), "  <-->-Pick topic  <\xD9-Go to topic  ");
+    EXPECT_EQ(Attrs(25, 3, 8), "74 74 74 74 70 70");
     Open_window(ui, Window_id::File_menu);
     EXPECT_EQ(Text(25, 1, 63),
               "  \x18\x19-Pick topic  <\xD9-Go to topic  ESC-Exit menu  F10-Main menu  ");
-    EXPECT_EQ(Attrs(25, 3, 5), "4F 4F 70");
+    // The key labels in the menu's hot attribute, $-marked messages in its
+    // selected one.
+    EXPECT_EQ(Attrs(25, 3, 5), "74 74 70");
+    EXPECT_EQ(ui.messages.Highlight_attr, 0x4F);
     EXPECT_EQ(ui.messages.Hot_spots.size(), 5u);
     EXPECT_EQ(ui.messages.Hot_spots[1], (Hot_spot{4, 17, Key_down}));
 

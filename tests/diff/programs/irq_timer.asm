@@ -1,15 +1,16 @@
 ; Timer 0 overflows (mode 2, auto-reload from F0: one every 16 counts)
 ; interrupting a counted loop: three entries, the last one from the loop's
 ; final DJNZ. IRAM 30 counts the entries, 31 and 32 keep TL0 and TCON.
-; diff: tavro TL0=F3 IRAM31=F3 CYCLES=+3
-; why: TAVRO advances the timers after each instruction by its cycles and
-; why: enters an interrupt after that, so the 2 cycles of an entry are counted
-; why: in CYCLES but not by the timers. Timer 0 counts SETB TR0 (1), MOV R7 (1),
-; why: 20 DJNZ (40) and three passes of the routine (INC 1 + RETI 2), not the
-; why: CLR TR0 that stops it: 51 counts from F0, three overflows (at 16, 32
-; why: and 48, the last in the final DJNZ), TL0 = F3. s51 counts 1 cycle per
-; why: entry, in CYCLES and in the timer (F6); CYCLES: 3 entries of 2 cycles
-; why: where s51 has 1.
+; diff: tavro TL0=F9 IRAM31=F9 IRAM08=40 CYCLES=+3
+; why: An interrupt entry takes 2 machine cycles, counted in CYCLES and by
+; why: the timers as on the chip; s51 counts 1. Timer 0 counts SETB TR0 (1),
+; why: MOV R7 (1), 20 DJNZ (40), three entries (6) and three passes of the
+; why: routine (INC 1 + RETI 2), not the CLR TR0 that stops it: 57 counts
+; why: from F0, TL0 = F9. The overflows come at counts 16 (after DJNZ 7),
+; why: 32 (DJNZ 13) and 48 (DJNZ 18), so the last entry returns into the
+; why: loop: return address 0040 (IRAM 08 = 40; s51, its entries shorter,
+; why: takes the last one from the final DJNZ: 42). CYCLES: 3 entries of 2
+; why: cycles where s51 has 1.
         .org    0
         ljmp    start
         .org    0x0b

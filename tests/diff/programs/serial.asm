@@ -6,6 +6,11 @@
 ; why: of 3 cycles leave 1, and the INC of pass 18 ends the frame, so JNB
 ; why: sees TI at once (R3 = 12). s51 ends the frame after 10 passes. CYCLES:
 ; why: 8 passes more (24) and one interrupt entry of 2 cycles where s51 has 1.
+; diff: tavro TL1=F1
+; why: Timer 1 (mode 2, reload F0) counts 2 more than in s51: the SETB TR1
+; why: that starts it (s51 counts an instruction's cycles before it runs,
+; why: with TR1 still clear) and the serial interrupt's entry, 2 cycles
+; why: where s51 has 1. s51's FF, 2 counts on, wraps to F1.
 ; diff: tavro SBUF_OUT=99 SBUF_IN=FF
 ; why: TAVRO keeps the last byte sent (99) apart from the receive buffer,
 ; why: which holds its reset value FF as nothing was received.

@@ -1,5 +1,5 @@
 ; Timer 0's interrupt enabled, but the timer never runs: nothing can end
-; the IDLE wait, and the cycle count stands still in it.
+; the IDLE wait.
         .org 0
         mov tmod, #02h
         setb et0
