@@ -1,6 +1,7 @@
 #include "debug/recorder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "core/peripherals.h"
@@ -10,6 +11,7 @@ namespace tavro {
 namespace {
 
 constexpr std::uint16_t No_frame_function = 0xFFFF;
+constexpr std::size_t Output_chunk = 1 << 16;
 constexpr std::array<std::uint16_t, 6> Vectors = {0x0003, 0x000B, 0x0013,
                                                   0x001B, 0x0023, 0x002B};
 constexpr std::uint8_t Op_ljmp = 0x02, Op_lcall = 0x12, Op_ret = 0x22, Op_reti = 0x32,
@@ -31,12 +33,14 @@ std::uint16_t Absolute_target(const Machine_state& m, std::uint16_t a) {
                                       m.Code_memory[static_cast<std::uint16_t>(a + 1)]);
 }
 
-// Machine-cycle steps until a timer counting cycles overflows next.
-std::uint32_t Steps_to_overflow(std::uint8_t mode, std::uint8_t tl, std::uint8_t th) {
+// Steps a timer counted since its last overflow, from its registers (mode
+// 3 is timer 0's TL0 alone).
+std::uint32_t Count_since_overflow(std::uint8_t mode, std::uint8_t tl, std::uint8_t th) {
     switch (mode) {
-    case 0: return 0x2000u - ((unsigned(th) << 5) | (tl & 0x1Fu));
-    case 1: return 0x10000u - ((unsigned(th) << 8) | tl);
-    default: return 0x100u - tl;
+    case 0: return (unsigned(th) << 5) | (tl & 0x1Fu);
+    case 1: return (unsigned(th) << 8) | tl;
+    case 2: return static_cast<std::uint8_t>(tl - th);
+    default: return tl;
     }
 }
 
@@ -111,7 +115,6 @@ Recorder::Recorder(const Simulator& sim, Recorder_setup setup) {
         time_ = static_cast<std::uint32_t>(m.ntp);
         last_latch_ = m.Port_latch;
         latch_ = m.Port_latch;
-        last_timers_ = {m.TL0, m.TH0, m.TL1, m.TH1};
         last_flags_ = Vcd_flags(m);
         last_tx_busy_ = false;  // a frame under way shows from the next write on
         last_rx_busy_ = m.Rx_busy;
@@ -119,6 +122,7 @@ Recorder::Recorder(const Simulator& sim, Recorder_setup setup) {
         last_rx_remaining_ = m.Rx_remaining;
         last_sbuf_out_ = m.Sbuf_out;
         events_.reserve(32);
+        out_.reserve(Output_chunk + 64);
         Vcd_header(sim);
     }
 }
@@ -261,7 +265,8 @@ void Recorder::Finish(const Simulator& sim) {
     if (vcd_ != nullptr) {
         (void)sim;
         // The last step's time, so that a viewer shows the run to its end.
-        if (written_time_ != time_) std::fprintf(vcd_, "#%llu\n", static_cast<unsigned long long>(time_));
+        if (written_time_ != time_) Put_time(time_);
+        Flush_output();
     }
 }
 
@@ -298,19 +303,41 @@ void Recorder::Vcd_header(const Simulator& sim) {
     shown_[Vcd_ri] = m.RI;
     shown_[Vcd_level] = m.Level_stack[m.Level_top];
     for (std::uint8_t s = 0; s < Vcd_signal_count; ++s) Emit(s, shown_[s]);
-    std::fprintf(vcd_, "$end\n");
+    out_ += "$end\n";
 }
 
+// The changes go through a buffer of their own: formatting them with
+// printf would cost more than the run of a program that changes its pins often.
 void Recorder::Emit(std::uint8_t signal, std::uint8_t value) {
     const Signal_decl& s = Signals[signal];
     if (s.width == 1) {
-        std::fprintf(vcd_, "%c%c\n", value ? '1' : '0', s.id);
-        return;
+        const char text[3] = {value ? '1' : '0', s.id, '\n'};
+        out_.append(text, 3);
+    } else {
+        char text[12];
+        int n = 0;
+        text[n++] = 'b';
+        for (int i = s.width - 1; i >= 0; --i) text[n++] = (value >> i) & 1 ? '1' : '0';
+        text[n++] = ' ';
+        text[n++] = s.id;
+        text[n++] = '\n';
+        out_.append(text, static_cast<std::size_t>(n));
     }
-    char bits[9];
-    for (int i = 0; i < s.width; ++i) bits[i] = (value >> (s.width - 1 - i)) & 1 ? '1' : '0';
-    bits[s.width] = '\0';
-    std::fprintf(vcd_, "b%s %c\n", bits, s.id);
+    if (out_.size() >= Output_chunk) Flush_output();
+}
+
+void Recorder::Put_time(std::uint64_t t) {
+    char text[24];
+    text[0] = '#';
+    const auto [end, ec] = std::to_chars(text + 1, text + sizeof text - 1, t);
+    (void)ec;
+    *end = '\n';
+    out_.append(text, static_cast<std::size_t>(end + 1 - text));
+}
+
+void Recorder::Flush_output() {
+    if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), vcd_);
+    out_.clear();
 }
 
 void Recorder::Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t value) {
@@ -320,8 +347,14 @@ void Recorder::Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t v
 // Applies the step's events in time order; the derived pins (P3 with the
 // serial lines, TxD, RxD, INT0, INT1) follow the latch and the lines.
 void Recorder::Flush_events() {
-    std::stable_sort(events_.begin(), events_.end(),
-                     [](const Event& a, const Event& b) { return a.time < b.time; });
+    // A handful of events, nearly in order: an insertion sort, stable and
+    // without the allocation of std::stable_sort.
+    for (std::size_t k = 1; k < events_.size(); ++k) {
+        const Event e = events_[k];
+        std::size_t j = k;
+        for (; j > 0 && events_[j - 1].time > e.time; --j) events_[j] = events_[j - 1];
+        events_[j] = e;
+    }
     std::size_t i = 0;
     while (i < events_.size()) {
         const std::uint64_t t = events_[i].time;
@@ -355,7 +388,7 @@ void Recorder::Flush_events() {
         for (std::uint8_t s = 0; s < Vcd_signal_count; ++s) {
             if (now[s] == shown_[s]) continue;
             if (!stamped && written_time_ != t) {
-                std::fprintf(vcd_, "#%llu\n", static_cast<unsigned long long>(t));
+                Put_time(t);
                 written_time_ = t;
             }
             stamped = true;
@@ -480,18 +513,16 @@ void Recorder::Vcd_step(const Simulator& sim, std::uint16_t pc, std::uint32_t de
     const std::uint64_t t_start = time_ - delta;
     const std::uint64_t t_end = t_start + instruction;
 
-    // When in the instruction a timer counting machine cycles overflowed.
-    const auto overflow_time = [&](bool runs, std::uint8_t mode, std::uint8_t tl, std::uint8_t th) {
-        if (!runs) return t_end;
-        const std::uint32_t steps = Steps_to_overflow(mode, tl, th);
-        return steps >= 1 && steps <= instruction ? t_start + steps : t_end;
+    // When in the step a timer counting machine cycles last overflowed: the
+    // count it holds now is the cycles since (the entry's cycles count too).
+    const auto overflow_time = [&](bool runs, std::uint32_t since) {
+        return runs && since < delta ? time_ - since : t_end;
     };
     const std::uint64_t t_ov0 = overflow_time(
-        m.TR0 && !m.CT0 && (!m.GATE0 || (last_latch_[3] & 0x04)), m.T0_mode == 3 ? 2 : m.T0_mode,
-        last_timers_[0], last_timers_[1]);
+        m.TR0 && !m.CT0 && (!m.GATE0 || (last_latch_[3] & 0x04)), Count_since_overflow(m.T0_mode, m.TL0, m.TH0));
     const std::uint64_t t_ov1 = overflow_time(
-        m.TR1 && !m.CT1 && m.T1_mode != 3 && (!m.GATE1 || (last_latch_[3] & 0x08)), m.T1_mode,
-        last_timers_[2], last_timers_[3]);
+        m.TR1 && !m.CT1 && m.T1_mode != 3 && (!m.GATE1 || (last_latch_[3] & 0x08)),
+        Count_since_overflow(m.T1_mode, m.TL1, m.TH1));
 
     for (std::size_t i = 0; i < 4; ++i) {
         if (m.Port_latch[i] != last_latch_[i]) {

@@ -139,6 +139,8 @@ private:
     void Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t value);
     void Flush_events();
     void Emit(std::uint8_t signal, std::uint8_t value);
+    void Put_time(std::uint64_t t);
+    void Flush_output();
 
     // Counting
     std::uint16_t next_pc_ = 0;
@@ -166,7 +168,6 @@ private:
     std::uint64_t time_ = 0;          // cycle of the state after the last step
     std::uint64_t written_time_ = ~std::uint64_t{0};
     std::array<std::uint8_t, 4> last_latch_{};
-    std::array<std::uint8_t, 4> last_timers_{};  // TL0 TH0 TL1 TH1 before the step
     std::uint8_t last_flags_ = 0;
     std::array<std::uint8_t, 4> latch_{};  // the model the events change
     std::uint8_t tx_line_ = 1;
@@ -180,6 +181,7 @@ private:
     long double last_rx_remaining_ = 0;
     std::uint8_t last_sbuf_out_ = 0;
     std::vector<Event> events_;
+    std::string out_;  // changes not yet handed to vcd_
     bool finished_ = false;
 };
 
@@ -233,7 +235,6 @@ inline void Recorder::After_step(const Simulator& sim) {
             last_tx_busy_ || last_rx_busy_) [[unlikely]] {
             Vcd_step(sim, pc, delta);
         }
-        last_timers_ = {m.TL0, m.TH0, m.TL1, m.TH1};
     }
 }
 
