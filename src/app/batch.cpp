@@ -14,6 +14,7 @@
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
 #include "files/recording.h"
+#include "files/symbols.h"
 
 namespace tavro {
 
@@ -25,18 +26,24 @@ constexpr int Exit_usage = 2;
 constexpr int Exit_report = 3;
 
 constexpr const char* Usage =
-    "usage: tavro --batch FILE.HEX [--8051] [--xdata-256] [--freq MHZ] [--stop-at ADDR]...\n"
-    "       [--max-instructions N] [--max-cycles N] [--serial-out FILE] [--dump]\n"
-    "       [--dump-xdata A:B] [--dump-code A:B] [--coverage FILE] [--profile FILE]\n"
-    "       [--vcd FILE]\n";
+    "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
+    "       [--stop-at ADDR|NAME]... [--max-instructions N] [--max-cycles N]\n"
+    "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
+    "       [--symbols FILE | --no-symbols] [--no-nesting] [--reports continue|stop]\n"
+    "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n";
 
 struct Batch_options {
     std::string hex_path;
-    bool i8051 = false;
+    Processor_kind processor = Processor_kind::I8031;
     bool xdata_256 = false;
     long double freq = 12.0L;
     Stop_addresses stop_at;
     bool any_stop_at = false;
+    std::vector<std::string> stop_at_names;  // looked up once the symbols are read
+    std::optional<std::string> symbols_path;
+    bool no_symbols = false;
+    bool no_nesting = false;
+    bool reports_continue = false;
     std::optional<std::uint64_t> max_instructions;
     std::optional<std::uint64_t> max_cycles;
     std::optional<std::string> serial_out;
@@ -63,9 +70,13 @@ bool Idle_can_end(const Machine_state& m) {
     const bool t1_overflows = m.T1_mode != 3 && m.TR1 && !m.CT1 &&
                               (!m.GATE1 || (m.Port_latch[3] & 0x08));
     const bool t1_raises_tf1 = th0_counts || (m.T0_mode != 3 && t1_overflows);
+    const bool t2_baud = m.RCLK | m.TCLK;
+    const bool t2_counts = m.Timer2 && m.TR2 && !m.CT2;
+    const bool tx_clock = m.TCLK ? t2_counts : t1_overflows;
     const bool tx_ends =
-        m.Tx_busy && (m.Serial_mode == 0 || m.Serial_mode == 2 || t1_overflows);
-    return (m.ET0 && t0_counts) || (m.ET1 && t1_raises_tf1) || (m.ES && tx_ends);
+        m.Tx_busy && (m.Serial_mode == 0 || m.Serial_mode == 2 || tx_clock);
+    return (m.ET0 && t0_counts) || (m.ET1 && t1_raises_tf1) || (m.ES && tx_ends) ||
+           (m.ET2 && t2_counts && !t2_baud);
 }
 
 // Reports end the run as an ESC answer would; only the first one of a run is
@@ -75,6 +86,8 @@ public:
     explicit Batch_host(Simulator& sim) : sim_(sim) {}
 
     void Set_serial_out(std::FILE* f) { serial_out_ = f; }
+    // Every report is printed and the run goes on, as the Enter answer would.
+    void Set_reports_continue(bool on) { continue_ = on; }
     bool Reported() const { return reported_; }
 
     bool Stop_or_continue(const Report& report) override {
@@ -82,8 +95,9 @@ public:
         const std::string line2 = Trim_blanks(report.line2);
         // "PC = ..." is already the address printed at the end.
         if (!line2.empty() && line2.rfind("PC = ", 0) != 0) text += " " + line2;
+        if (continue_) reported_ = false;
         Print_report(text);
-        return true;
+        return !continue_;
     }
 
     // The power-down prompt is the only one a fast run can meet: it is
@@ -122,6 +136,7 @@ private:
     Simulator& sim_;
     std::FILE* serial_out_ = nullptr;
     bool reported_ = false;
+    bool continue_ = false;
 };
 
 bool Parse_hex16(std::string_view s, std::uint16_t& out) {
@@ -137,6 +152,17 @@ bool Parse_hex16(std::string_view s, std::uint16_t& out) {
     }
     out = static_cast<std::uint16_t>(v);
     return true;
+}
+
+// As assemblers and linkers spell labels: a letter, '_', '.' or '$' first.
+bool Is_symbol_name(std::string_view s) {
+    const auto name_char = [](char c, bool first) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+                            c == '.' || c == '$';
+        return letter || (!first && c >= '0' && c <= '9');
+    };
+    if (s.empty() || s.size() > 255 || !name_char(s.front(), true)) return false;
+    return std::all_of(s.begin() + 1, s.end(), [&](char c) { return name_char(c, false); });
 }
 
 bool Parse_range(std::string_view s, Address_range& out) {
@@ -187,7 +213,11 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         };
         const char* v = nullptr;
         if (arg == "--8051") {
-            o.i8051 = true;
+            o.processor = Processor_kind::I8051;
+        } else if (arg == "--8052") {
+            o.processor = Processor_kind::I8052;
+        } else if (arg == "--8032") {
+            o.processor = Processor_kind::I8032;
         } else if (arg == "--xdata-256") {
             o.xdata_256 = true;
         } else if (arg == "--dump") {
@@ -198,11 +228,28 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             }
         } else if (arg == "--stop-at") {
             std::uint16_t a = 0;
-            if (!value(v) || !Parse_hex16(v, a)) {
+            // An address is what it looks like; an identifier names a symbol.
+            if (value(v) && Parse_hex16(v, a)) {
+                o.stop_at.Add(a);
+            } else if (v != nullptr && Is_symbol_name(v)) {
+                o.stop_at_names.emplace_back(v);
+            } else {
                 return Usage_error("--stop-at needs a hexadecimal address 0..FFFF");
             }
-            o.stop_at.Add(a);
             o.any_stop_at = true;
+        } else if (arg == "--symbols") {
+            if (!value(v) || *v == '\0') return Usage_error("--symbols needs a file name");
+            o.symbols_path = v;
+        } else if (arg == "--no-symbols") {
+            o.no_symbols = true;
+        } else if (arg == "--no-nesting") {
+            o.no_nesting = true;
+        } else if (arg == "--reports") {
+            const std::string_view answer = value(v) ? v : "";
+            if (answer != "continue" && answer != "stop") {
+                return Usage_error("--reports needs continue or stop");
+            }
+            o.reports_continue = answer == "continue";
         } else if (arg == "--max-instructions" || arg == "--max-cycles") {
             std::uint64_t n = 0;
             if (!value(v) || !Parse_decimal(v, n)) {
@@ -231,15 +278,43 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         }
     }
     if (o.hex_path.empty()) return Usage_error("no HEX file named");
+    if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
+    if (!o.stop_at_names.empty() && o.no_symbols) {
+        return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
+    }
     return 0;
+}
+
+// A symbol file that cannot be read is reported and the run goes on
+// without it; only a name asked for and not found is an error.
+Symbol_table Read_batch_symbols(const Batch_options& o) {
+    Symbol_table table;
+    if (o.no_symbols) return table;
+    std::string warnings;
+    if (o.symbols_path) {
+        std::string error;
+        if (!Read_symbol_file(*o.symbols_path, table, &error)) warnings = *o.symbols_path + ": " + error + "\n";
+    } else {
+        table = Load_symbols_beside(o.hex_path, &warnings);
+    }
+    std::string_view rest = warnings;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::fprintf(stderr, "tavro: %.*s, symbols ignored\n", static_cast<int>(rest.substr(0, end).size()),
+                     rest.data());
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return table;
 }
 
 void Apply_settings(Simulator& sim, const Batch_options& o) {
     Sim_settings& s = sim.s;
-    if (o.i8051) {
-        // As the processor-mode switch does: CODE above 4 kB hidden, P0 a port.
-        s.Processor_mode = Processor_kind::I8051;
-        for (std::size_t page = 4; page < s.Code_map.size(); ++page) {
+    s.Processor_mode = o.processor;
+    if (Has_internal_code(o.processor)) {
+        // As the processor-mode switch does: CODE above the internal 4 or 8 kB
+        // hidden, P0 a port.
+        for (std::size_t page = std::size_t(Internal_code_pages(o.processor));
+             page < s.Code_map.size(); ++page) {
             s.Saved_code_map[page] = s.Code_map[page];
             s.Code_map[page] = Map_absent;
         }
@@ -252,6 +327,7 @@ void Apply_settings(Simulator& sim, const Batch_options& o) {
     }
     sim.m.Fre = o.freq;
     sim.m.Tcy = 12.0L / (o.freq * 1e6L);
+    if (o.no_nesting) s.Nesting_on = false;
     s.Run_mode = 0;
     s.Fast_flag = 1;
     s.Watch_flag = 0;
@@ -284,8 +360,13 @@ void Write_batch_dump(std::FILE* out, Simulator& sim, std::uint64_t cycles,
                  "SBUF_IN=%02X SBUF_OUT=%02X\n",
                  Tcon_value(m), Tmod_value(m), m.TL0, m.TH0, m.TL1, m.TH1, Scon_value(m), m.Sbuf_in,
                  m.Sbuf_out);
+    if (m.Timer2) {
+        std::fprintf(out, "T2CON=%02X RCAP2L=%02X RCAP2H=%02X TL2=%02X TH2=%02X\n",
+                     T2con_value(m), m.RCAP2L, m.RCAP2H, m.TL2, m.TH2);
+    }
     std::fprintf(out, "CYCLES=%llu\n", static_cast<unsigned long long>(cycles));
-    for (unsigned row = 0; row < 0x80; row += 16) {
+    const unsigned iram_end = m.Timer2 ? 0x100 : 0x80;
+    for (unsigned row = 0; row < iram_end; row += 16) {
         std::fprintf(out, "IRAM %02X:", row);
         for (unsigned i = 0; i < 16; ++i) std::fprintf(out, " %02X", m.Iram[row + i]);
         std::fputc('\n', out);
@@ -312,6 +393,17 @@ int Batch_main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", loaded.error.c_str());
         return Exit_usage;
     }
+
+    const Symbol_table symbols = Read_batch_symbols(o);
+    for (const std::string& name : o.stop_at_names) {
+        const std::optional<std::uint16_t> address = symbols.Find(name);
+        if (!address) {
+            return Usage_error("--stop-at " + name + ": no such symbol" +
+                               (symbols.Empty() ? " (no symbols were read)" : ""));
+        }
+        o.stop_at.Add(*address);
+    }
+    host.Set_reports_continue(o.reports_continue);
 
     std::FILE* serial = nullptr;
     bool close_serial = false;
@@ -341,7 +433,7 @@ int Batch_main(int argc, char** argv) {
     limits.set_instruction_address = true;
     Recording_session recording;
     if (o.recording.Any()) {
-        const File_result started = recording.Start(sim, o.recording, o.hex_path);
+        const File_result started = recording.Start(sim, o.recording, o.hex_path, &symbols);
         if (!recording.Warnings().empty()) std::fputs(recording.Warnings().c_str(), stderr);
         if (!started.ok) {
             std::fprintf(stderr, "tavro: %s\n", started.error.c_str());

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace tavro {
@@ -56,6 +57,8 @@ public:
     virtual void Show_break_cond() {}
     virtual void Redraw_after_reset() {}  // the redraws that follow Hardware_reset
     virtual void Trace_listing_line(std::uint16_t /*address*/) {}
+    // The loaded program's label at a CODE address; empty without symbols.
+    virtual std::string Code_name(std::uint16_t /*address*/) { return {}; }
 
     // A character the serial port finished sending (batch --serial-out).
     virtual void Serial_sent(std::uint8_t /*ch*/, std::uint8_t /*ninth*/) {}

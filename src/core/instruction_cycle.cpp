@@ -6,7 +6,13 @@ namespace tavro {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 5> Vector = {0x0003, 0x000B, 0x0013, 0x001B, 0x0023};
+// By source number; 5 is a call, no vector.
+constexpr std::array<std::uint16_t, 7> Vector = {0x0003, 0x000B, 0x0013, 0x001B,
+                                                 0x0023, 0x0000, 0x002B};
+
+// The sources in priority order within a level.
+constexpr std::array<int, 6> Priority_order = {Source_int0,  Source_timer0, Source_int1,
+                                               Source_timer1, Source_serial, Source_timer2};
 
 constexpr std::int32_t Entry_cycles = 2;  // the hardware LCALL
 constexpr std::uint8_t Highest_level_top = 2;  // main program, low, high
@@ -18,6 +24,7 @@ std::uint8_t Request_flag(const Machine_state& m, int source) {
     case Source_timer0: return m.TF0 & m.ET0;
     case Source_int1: return m.IE1 & m.EX1;
     case Source_timer1: return m.TF1 & m.ET1;
+    case Source_timer2: return (m.TF2 | m.EXF2) & m.ET2;
     default: return (m.RI | m.TI) & m.ES;
     }
 }
@@ -28,6 +35,7 @@ std::uint8_t Priority_bit(const Machine_state& m, int source) {
     case Source_timer0: return m.PT0;
     case Source_int1: return m.PX1;
     case Source_timer1: return m.PT1;
+    case Source_timer2: return m.PT2;
     default: return m.PS;
     }
 }
@@ -52,7 +60,7 @@ void Take_interrupt(Simulator& sim) {
     Machine_state& m = sim.m;
     int source = -1;
     int level = 2;
-    for (int k = Source_int0; k <= Source_serial; ++k) {
+    for (const int k : Priority_order) {
         if (Request_flag(m, k) && Priority_bit(m, k)) {
             source = k;
             break;
@@ -60,7 +68,7 @@ void Take_interrupt(Simulator& sim) {
     }
     if (source < 0) {
         level = 1;
-        for (int k = Source_int0; k <= Source_serial; ++k) {
+        for (const int k : Priority_order) {
             if (Request_flag(m, k)) {
                 source = k;
                 break;
@@ -74,7 +82,7 @@ void Take_interrupt(Simulator& sim) {
     case Source_timer0: m.TF0 = 0; break;
     case Source_int1: m.IE1 = 0; break;
     case Source_timer1: m.TF1 = 0; break;
-    default: break;  // RI and TI stay for the program to clear
+    default: break;  // RI, TI, TF2 and EXF2 stay for the program to clear
     }
     Enter_interrupt(sim, source, level);
 }
@@ -97,6 +105,7 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
     Add_cycles(m, Entry_cycles);
     Stack_push(sim, static_cast<std::uint8_t>(m.PC & 0xFF));
     Stack_push(sim, static_cast<std::uint8_t>(m.PC >> 8));
+    Mark_return_address(m);
     Record_nesting(sim, m.PC, static_cast<std::uint8_t>(source), static_cast<std::uint8_t>(level));
 
     m.PC = Vector[static_cast<std::size_t>(source)];

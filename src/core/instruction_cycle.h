@@ -25,9 +25,9 @@ void Take_interrupt(Simulator& sim);
 
 [[gnu::always_inline]] inline bool Interrupt_pending(const Machine_state& m) {
     // Request flags first: they are nearly always all clear.
-    if (!(m.IE0 | m.TF0 | m.IE1 | m.TF1 | m.RI | m.TI)) return false;
+    if (!(m.IE0 | m.TF0 | m.IE1 | m.TF1 | m.RI | m.TI | m.TF2 | m.EXF2)) return false;
     return ((m.IE0 & m.EX0) | (m.TF0 & m.ET0) | (m.IE1 & m.EX1) | (m.TF1 & m.ET1) |
-            ((m.RI | m.TI) & m.ES)) != 0;
+            ((m.RI | m.TI) & m.ES) | ((m.TF2 | m.EXF2) & m.ET2)) != 0;
 }
 
 // Steps 1 to 4: clears Reti_guard, notes Cycle_start, (trace loop only) sets

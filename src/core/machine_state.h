@@ -25,6 +25,7 @@ enum Interrupt_source : std::uint8_t {
     Source_timer1 = 3,
     Source_serial = 4,
     Nesting_call = 5,
+    Source_timer2 = 6,  // 8052 and 8032 only; after the serial port in priority
 };
 
 // Access_mark indices; a break register's memory kind is the same index.
@@ -50,10 +51,19 @@ struct Nesting_entry {
 
 constexpr int Max_nesting = 127;
 
+// Who last wrote a stack byte: a RET that pops two pushed bytes is a jump
+// (the PUSH lo, PUSH hi, RET of calls through a pointer), one that pops a
+// call's return address a return; any other write makes the byte plain.
+enum Stack_mark_kind : std::uint8_t {
+    Stack_plain = 0,
+    Stack_pushed = 1,
+    Stack_return_address = 2,  // written by ACALL, LCALL or an interrupt entry
+};
+
 struct Machine_state {
     std::array<std::uint8_t, 65536> Code_memory{};
     std::array<std::uint8_t, 65536> Xdata_memory{};
-    std::array<std::uint8_t, 128> Iram{};
+    std::array<std::uint8_t, 256> Iram{};  // 80..FF only in 8052/8032 mode
 
     // CPU registers and flags
     std::uint16_t PC = 0;
@@ -80,6 +90,13 @@ struct Machine_state {
     std::uint8_t Sbuf_in = 0xFF;
     std::uint8_t SMOD = 0, GF1 = 0, GF0 = 0, PD = 0, IDL = 0;
 
+    // Timer 2 (8052 and 8032 only; all zero and untouched otherwise)
+    std::uint8_t TF2 = 0, EXF2 = 0, RCLK = 0, TCLK = 0, EXEN2 = 0, TR2 = 0, CT2 = 0, CPRL2 = 0;
+    std::uint8_t TL2 = 0, TH2 = 0, RCAP2L = 0, RCAP2H = 0;
+    std::uint8_t ET2 = 0, PT2 = 0;
+    // The chip has timer 2 and IRAM 80..FF; follows the processor mode at every reset.
+    bool Timer2 = false;
+
     // Timing
     std::int32_t ntp = 0;          // machine cycles since reset
     std::uint32_t Ntp_wraps = 0;   // times the 32 bits of ntp wrapped: the high word of the count
@@ -94,6 +111,7 @@ struct Machine_state {
     std::uint16_t last_nesting = 0;
     std::array<Nesting_entry, Max_nesting + 1> Nesting_table{};  // index 1..127
     bool Nesting_valid = true;
+    std::array<std::uint8_t, 256> Stack_mark{};  // Stack_mark_kind per IRAM byte
 
     // Access marks and read mode
     std::array<Access_mark_entry, 6> Access_mark{};
@@ -102,6 +120,7 @@ struct Machine_state {
     // Peripheral work fields
     bool T0_mode3 = false;
     bool T1_overflow = false;
+    std::uint32_t T2_overflows = 0;  // in the last step, for the baud-rate clock
     bool Tx_busy = false;
     long double Tx_remaining = 0;
     bool Rx_busy = false;
@@ -145,7 +164,43 @@ struct Serial_list {
     std::array<std::uint8_t, Serial_list_size + 1> ninth{};
 };
 
-enum class Processor_kind : std::uint8_t { I8031, I8051 };
+enum class Processor_kind : std::uint8_t { I8031, I8051, I8052, I8032 };
+
+// 8052 and 8032: 256 bytes of internal RAM and timer 2.
+constexpr bool Has_timer2(Processor_kind k) {
+    return k == Processor_kind::I8052 || k == Processor_kind::I8032;
+}
+// 1 KB CODE pages inside the chip: none in 8031 and 8032.
+constexpr int Internal_code_pages(Processor_kind k) {
+    return k == Processor_kind::I8051 ? 4 : k == Processor_kind::I8052 ? 8 : 0;
+}
+constexpr bool Has_internal_code(Processor_kind k) { return Internal_code_pages(k) != 0; }
+// The last address of internal RAM that @Ri and the stack reach.
+constexpr std::uint8_t Iram_last(Processor_kind k) { return Has_timer2(k) ? 0xFF : 0x7F; }
+// The mode as the settings files keep it: 0 8031 and 1 8051 as always, 2 8052,
+// 3 8032; other values read as 8051, as any non-zero did.
+constexpr int Processor_number(Processor_kind k) {
+    switch (k) {
+    case Processor_kind::I8051: return 1;
+    case Processor_kind::I8052: return 2;
+    case Processor_kind::I8032: return 3;
+    default: return 0;
+    }
+}
+constexpr Processor_kind Processor_from_number(long long n) {
+    return n == 0   ? Processor_kind::I8031
+           : n == 2 ? Processor_kind::I8052
+           : n == 3 ? Processor_kind::I8032
+                    : Processor_kind::I8051;
+}
+constexpr const char* Processor_name(Processor_kind k) {
+    switch (k) {
+    case Processor_kind::I8051: return "8051";
+    case Processor_kind::I8052: return "8052";
+    case Processor_kind::I8032: return "8032";
+    default: return "8031";
+    }
+}
 enum class Xdata_kind : std::uint8_t { Size_64k, Size_256 };
 
 struct Sim_settings {
@@ -171,6 +226,8 @@ struct Sim_settings {
     Int_generator Int1_generator;
     Pulse_generator T0_generator;
     Pulse_generator T1_generator{false, 10000.0L, 0.0001L, 0.0L};
+    Pulse_generator T2_generator{false, 10000.0L, 0.0001L, 0.0L};    // T2 pin, P1.0
+    Pulse_generator T2ex_generator{false, 1000.0L, 0.001L, 0.0L};    // T2EX pin, P1.1
     Serial_generator Serial_gen;  // the serial input generator
     long double Generator_freq_min = 1.0L;
     long double Generator_freq_max = 500000.0L;

@@ -3,7 +3,8 @@
 // Legend of the handler names (from the assembler syntax):
 //   A        the accumulator, written through Set_acc (P and the E0 mark)
 //   Rn       register N of the bank in use, Iram[Bank_base + N], no marks
-//   ind      @Ri: the IRAM byte that R0 or R1 points at; 80..FF reach nothing
+//   ind      @Ri: the IRAM byte that R0 or R1 points at; 80..FF reach nothing,
+//            or the upper IRAM in 8052/8032 mode
 //   direct   an operand byte used as a direct address (Read_table/Write_table)
 //   imm      #data, an operand byte used as a value
 //   bit      an operand byte used as a bit address
@@ -26,12 +27,30 @@ namespace tavro {
 void Stack_push(Simulator& sim, std::uint8_t value) {
     Machine_state& m = sim.m;
     ++m.SP;
+    if (m.Timer2) {
+        // 256 bytes: the stack overflows when SP wraps past FF.
+        if (m.SP == 0x00) {
+            Report_stop_or_continue(sim, Report{"SP overflow FF", {}, Report_kind::Plain, true});
+            sim.run.Show_speed = 0;
+            return;
+        }
+        Write_indirect(sim, m.SP, value);
+        m.Stack_mark[m.SP] = Stack_pushed;
+        return;
+    }
     if (m.SP >= 0x80) {
         Report_stop_or_continue(sim, Report{"SP overflow 7F", {}, Report_kind::Plain, true});
         sim.run.Show_speed = 0;
         return;
     }
     Write_direct(sim, m.SP, value);
+    m.Stack_mark[m.SP] = Stack_pushed;
+}
+
+void Mark_return_address(Machine_state& m) {
+    if (m.Timer2 ? m.SP == 0x00 : m.SP >= 0x80) return;  // the push overflowed and wrote nothing
+    m.Stack_mark[m.SP] = Stack_return_address;
+    m.Stack_mark[static_cast<std::uint8_t>(m.SP - 1)] = Stack_return_address;
 }
 
 void Record_nesting(Simulator& sim, std::uint16_t return_address, std::uint8_t kind,
@@ -54,10 +73,20 @@ namespace {
 
 // ---- operand helpers -------------------------------------------------------
 
-// R0 or R1 as an address; IRAM ends at 7F for indirect access.
+// R0 or R1 as an address; IRAM ends at 7F for indirect access, at FF with
+// 256 bytes.
 template <int I>
 inline std::uint8_t Ri(Machine_state& m) {
     return m.Iram[m.Bank_base + I];
+}
+
+inline bool Indirect_reaches(const Machine_state& m, std::uint8_t address) {
+    return address < 0x80 || m.Timer2;
+}
+
+// The stack byte SP names: SFRs included with 128 bytes of IRAM.
+inline std::uint8_t Read_stack(Simulator& sim, std::uint8_t address) {
+    return sim.m.Timer2 ? Read_indirect(sim, address) : Read_direct(sim, address);
 }
 
 inline std::uint8_t Read_latched(Simulator& sim, std::uint8_t address) {
@@ -116,7 +145,7 @@ void Op_A_direct(Simulator& sim) {
 template <Acc_operation F, int I>
 void Op_A_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    if (address < 0x80) F(sim.m, Read_direct(sim, address));
+    if (Indirect_reaches(sim.m, address)) F(sim.m, Read_indirect(sim, address));
     Add_cycles(sim.m, 1);
 }
 
@@ -167,7 +196,7 @@ void Mov_A_direct(Simulator& sim) {
 template <int I>
 void Mov_A_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    Set_acc(sim.m, address < 0x80 ? Read_direct(sim, address) : 0xFF);
+    Set_acc(sim.m, Indirect_reaches(sim.m, address) ? Read_indirect(sim, address) : 0xFF);
     Add_cycles(sim.m, 1);
 }
 
@@ -185,13 +214,13 @@ void Mov_direct_A(Simulator& sim) {
 template <int I>
 void Mov_ind_A(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    if (address < 0x80) Write_direct(sim, address, sim.m.ACC);
+    if (Indirect_reaches(sim.m, address)) Write_indirect(sim, address, sim.m.ACC);
     Add_cycles(sim.m, 1);
 }
 
 template <int N>
 void Mov_Rn_A(Simulator& sim) {
-    Reg(sim.m, N) = sim.m.ACC;
+    Set_reg(sim.m, N, sim.m.ACC);
     Add_cycles(sim.m, 1);
 }
 
@@ -204,8 +233,8 @@ void Mov_direct_imm(Simulator& sim) {
 template <int I>
 void Mov_ind_imm(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    if (address < 0x80) {
-        Write_direct(sim, address, Fetch(sim));
+    if (Indirect_reaches(sim.m, address)) {
+        Write_indirect(sim, address, Fetch(sim));
     } else {
         ++sim.m.PC;  // the data byte is skipped unread
     }
@@ -214,7 +243,7 @@ void Mov_ind_imm(Simulator& sim) {
 
 template <int N>
 void Mov_Rn_imm(Simulator& sim) {
-    Reg(sim.m, N) = Fetch(sim);
+    Set_reg(sim.m, N, Fetch(sim));
     Add_cycles(sim.m, 1);
 }
 
@@ -231,7 +260,7 @@ template <int I>
 void Mov_direct_ind(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t source = Ri<I>(sim.m);
-    if (source < 0x80) Write_direct(sim, address, sim.m.Iram[source]);
+    if (Indirect_reaches(sim.m, source)) Write_direct(sim, address, sim.m.Iram[source]);
     Add_cycles(sim.m, 2);
 }
 
@@ -246,14 +275,15 @@ void Mov_ind_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
     sim.m.Read_latch = false;
     const std::uint8_t destination = Ri<I>(sim.m);
-    if (destination < 0x80) Write_direct(sim, destination, Read_direct(sim, address));
+    if (Indirect_reaches(sim.m, destination))
+        Write_indirect(sim, destination, Read_direct(sim, address));
     Add_cycles(sim.m, 2);
 }
 
 template <int N>
 void Mov_Rn_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
-    Reg(sim.m, N) = Read_pins(sim, address);
+    Set_reg(sim.m, N, Read_pins(sim, address));
     Add_cycles(sim.m, 2);
 }
 
@@ -317,7 +347,7 @@ void Push_direct(Simulator& sim) {
 // POP reads whatever SP names, SFRs included, and never reports on SP.
 void Pop_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
-    Write_direct(sim, address, Read_direct(sim, sim.m.SP));
+    Write_direct(sim, address, Read_stack(sim, sim.m.SP));
     --sim.m.SP;
     Add_cycles(sim.m, 2);
 }
@@ -333,9 +363,9 @@ void Xch_A_direct(Simulator& sim) {
 template <int I>
 void Xch_A_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    if (address < 0x80) {
-        const std::uint8_t v = Read_direct(sim, address);
-        Write_direct(sim, address, sim.m.ACC);
+    if (Indirect_reaches(sim.m, address)) {
+        const std::uint8_t v = Read_indirect(sim, address);
+        Write_indirect(sim, address, sim.m.ACC);
         Set_acc(sim.m, v);
     }
     Add_cycles(sim.m, 1);
@@ -344,7 +374,7 @@ void Xch_A_ind(Simulator& sim) {
 template <int N>
 void Xch_A_Rn(Simulator& sim) {
     const std::uint8_t v = Reg(sim.m, N);
-    Reg(sim.m, N) = sim.m.ACC;
+    Set_reg(sim.m, N, sim.m.ACC);
     Set_acc(sim.m, v);
     Add_cycles(sim.m, 1);
 }
@@ -352,10 +382,11 @@ void Xch_A_Rn(Simulator& sim) {
 template <int I>
 void Xchd_A_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    const std::uint8_t v = address < 0x80 ? Read_direct(sim, address) : 0xFF;
+    const bool reaches = Indirect_reaches(sim.m, address);
+    const std::uint8_t v = reaches ? Read_indirect(sim, address) : 0xFF;
     const std::uint8_t a = sim.m.ACC;
     Set_acc(sim.m, (a & 0xF0) | (v & 0x0F));
-    if (address < 0x80) Write_direct(sim, address, (v & 0xF0) | (a & 0x0F));
+    if (reaches) Write_indirect(sim, address, (v & 0xF0) | (a & 0x0F));
     Add_cycles(sim.m, 1);
 }
 
@@ -465,13 +496,16 @@ void Inc_dec_direct(Simulator& sim) {
 template <int Delta, int I>
 void Inc_dec_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    if (address < 0x80) sim.m.Iram[address] = static_cast<std::uint8_t>(sim.m.Iram[address] + Delta);
+    if (Indirect_reaches(sim.m, address)) {
+        sim.m.Iram[address] = static_cast<std::uint8_t>(sim.m.Iram[address] + Delta);
+        sim.m.Stack_mark[address] = Stack_plain;
+    }
     Add_cycles(sim.m, 1);
 }
 
 template <int Delta, int N>
 void Inc_dec_Rn(Simulator& sim) {
-    Reg(sim.m, N) = static_cast<std::uint8_t>(Reg(sim.m, N) + Delta);
+    Set_reg(sim.m, N, static_cast<std::uint8_t>(Reg(sim.m, N) + Delta));
     Add_cycles(sim.m, 1);
 }
 
@@ -651,7 +685,8 @@ void Cjne_ind_imm_rel(Simulator& sim) {
     const std::uint8_t data = Fetch(sim);
     const std::uint8_t rel = Fetch(sim);
     const std::uint8_t address = Ri<I>(sim.m);
-    Compare_jump(sim.m, address < 0x80 ? Read_direct(sim, address) : 0xFF, data, rel);
+    Compare_jump(sim.m, Indirect_reaches(sim.m, address) ? Read_indirect(sim, address) : 0xFF,
+                 data, rel);
 }
 
 template <int N>
@@ -665,7 +700,7 @@ template <int N>
 void Djnz_Rn_rel(Simulator& sim) {
     const std::uint8_t rel = Fetch(sim);
     const std::uint8_t v = static_cast<std::uint8_t>(Reg(sim.m, N) - 1);
-    Reg(sim.m, N) = v;
+    Set_reg(sim.m, N, v);
     Jump_if(sim.m, v != 0, rel);
     Add_cycles(sim.m, 2);
 }
@@ -700,6 +735,7 @@ void Call(Simulator& sim, std::uint16_t target) {
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
     Stack_push(sim, return_address & 0xFF);
     Stack_push(sim, return_address >> 8);
+    Mark_return_address(sim.m);
     sim.m.PC = target;
     Add_cycles(sim.m, 2);
 }
@@ -716,24 +752,48 @@ void Report_return_without_call(Simulator& sim) {
     sim.run.Show_speed = 0;
 }
 
+enum class Popped { Jump, Return, Unknown };
+
+// What the two bytes a RET or RETI is about to pop were written by.
+inline Popped Classify_pop(const Machine_state& m) {
+    const std::uint8_t high = m.Stack_mark[m.SP];
+    const std::uint8_t low = m.Stack_mark[static_cast<std::uint8_t>(m.SP - 1)];
+    if (high == Stack_pushed && low == Stack_pushed) return Popped::Jump;
+    if (high == Stack_return_address && low == Stack_return_address) return Popped::Return;
+    return Popped::Unknown;
+}
+
+// The entry whose return address a return pops, searched from the top: the
+// entries above it belong to calls whose return addresses were discarded.
+inline int Returning_entry(const Machine_state& m, Popped popped) {
+    if (popped != Popped::Return || (m.SP >= 0x80 && !m.Timer2)) return m.last_nesting;
+    const auto address = static_cast<std::uint16_t>(
+        m.Iram[m.SP] << 8 | m.Iram[static_cast<std::uint8_t>(m.SP - 1)]);
+    for (int k = m.last_nesting; k >= 1; --k) {
+        if (m.Nesting_table[static_cast<std::size_t>(k)].return_address == address) return k;
+    }
+    return m.last_nesting;
+}
+
 inline void Pop_pc(Simulator& sim) {
     Machine_state& m = sim.m;
-    const std::uint8_t high = Read_direct(sim, m.SP);
+    const std::uint8_t high = Read_stack(sim, m.SP);
     --m.SP;
-    const std::uint8_t low = Read_direct(sim, m.SP);
+    const std::uint8_t low = Read_stack(sim, m.SP);
     --m.SP;
     m.PC = static_cast<std::uint16_t>(high << 8 | low);
 }
 
 void Ret(Simulator& sim) {
     Machine_state& m = sim.m;
-    if (sim.s.Nesting_on) {
+    const Popped popped = Classify_pop(m);
+    if (sim.s.Nesting_on && popped != Popped::Jump) {
         if (m.last_nesting == 0)
             Report_return_without_call(sim);
         else
-            --m.last_nesting;
+            m.last_nesting = static_cast<std::uint16_t>(Returning_entry(m, popped) - 1);
     }
-    if (m.SP >= 0x80) {
+    if (m.SP >= 0x80 && !m.Timer2) {
         m.PC = 0xFFFF;
         m.SP = static_cast<std::uint8_t>(m.SP - 2);
     } else {
@@ -752,19 +812,22 @@ inline void Pop_level(Machine_state& m) {
 
 void Reti(Simulator& sim) {
     Machine_state& m = sim.m;
-    if (!sim.s.Nesting_on) {
-        // At level 0 there is no interrupt level on screen to clear.
+    const Popped popped = Classify_pop(m);
+    if (!sim.s.Nesting_on || popped == Popped::Jump) {
+        // A RETI as a jump still ends the interrupt level, as on the chip;
+        // at level 0 there is no interrupt level on screen to clear.
         if (m.Level_top > 0) sim.host->Clear_interrupt_level(m.Level_stack[m.Level_top]);
         Pop_level(m);
     } else if (m.last_nesting == 0) {
         Report_return_without_call(sim);
     } else {
-        const Nesting_entry& entry = m.Nesting_table[m.last_nesting];
+        const int k = Returning_entry(m, popped);
+        const Nesting_entry& entry = m.Nesting_table[static_cast<std::size_t>(k)];
         if (entry.kind != Nesting_call) {
             Pop_level(m);
             if (!sim.s.Fast_flag) sim.host->Clear_interrupt_level(entry.level);
         }
-        --m.last_nesting;
+        m.last_nesting = static_cast<std::uint16_t>(k - 1);
     }
     m.Reti_guard = true;
     Pop_pc(sim);

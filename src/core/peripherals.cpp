@@ -62,6 +62,13 @@ void Send_character(Simulator& sim) {
     sim.host->Serial_sent(m.Sbuf_out, ninth);
 }
 
+// Bit-clock ticks of modes 1 and 3 in the last step: every timer-2
+// overflow, or one for any number of timer-1 overflows.
+unsigned Baud_ticks(const Machine_state& m, Serial_direction direction) {
+    if (Serial_clock_timer2(m, direction)) return m.T2_overflows;
+    return m.T1_overflow ? 1u : 0u;
+}
+
 void Transmit_step(Simulator& sim, std::int32_t d) {
     Machine_state& m = sim.m;
     if (m.Serial_mode == 0 || m.Serial_mode == 2) {
@@ -70,11 +77,69 @@ void Transmit_step(Simulator& sim, std::int32_t d) {
             return;
         }
     } else {
-        if (!m.T1_overflow) return;
-        m.Tx_remaining -= 1;
+        const unsigned ticks = Baud_ticks(m, Serial_direction::Transmit);
+        if (!ticks) return;
+        m.Tx_remaining -= ticks;
         if (m.Tx_remaining > 0) return;
     }
     Send_character(sim);
+}
+
+// ---- timer 2 ------------------------------------------------------------------
+
+// n counting steps of the 16-bit timer 2; returns the overflows. In the
+// reload modes each overflow loads RCAP2, so after the first the period is
+// 65536 - RCAP2 steps; in capture mode the count wraps to 0000.
+std::uint32_t Count_timer2(Machine_state& m, std::uint64_t n, bool reload) {
+    const std::uint64_t v = ((std::uint64_t{m.TH2} << 8) | m.TL2) + n;
+    std::uint64_t value;
+    std::uint32_t overflows = 0;
+    if (v <= 0xFFFF) {
+        value = v;
+    } else if (reload) {
+        const std::uint64_t rcap = (unsigned{m.RCAP2H} << 8) | m.RCAP2L;
+        const std::uint64_t period = 0x10000 - rcap;
+        const std::uint64_t rest = v - 0x10000;
+        overflows = static_cast<std::uint32_t>(1 + rest / period);
+        value = rcap + rest % period;
+    } else {
+        overflows = static_cast<std::uint32_t>(v >> 16);
+        value = v & 0xFFFF;
+    }
+    m.TL2 = static_cast<std::uint8_t>(value);
+    m.TH2 = static_cast<std::uint8_t>(value >> 8);
+    return overflows;
+}
+
+void Timer2_step(Simulator& sim, std::int32_t d) {
+    Machine_state& m = sim.m;
+    Sim_settings& s = sim.s;
+    const bool baud = (m.RCLK | m.TCLK) != 0;
+    m.T2_overflows = 0;
+    if (m.TR2) {
+        // As baud-rate generator the timer counts at half the oscillator: 6 per machine cycle.
+        const std::uint64_t n = m.CT2    ? Pulse_count(m, 1, s.T2_generator, d)
+                                : baud ? 6u * static_cast<std::uint64_t>(static_cast<std::uint32_t>(d))
+                                       : static_cast<std::uint32_t>(d);
+        const std::uint32_t overflows = Count_timer2(m, n, baud || !m.CPRL2);
+        if (baud) {
+            m.T2_overflows = overflows;  // the serial clock; TF2 stays as it is
+        } else if (overflows) {
+            m.TF2 = 1;
+        }
+    }
+    // A falling edge on T2EX: EXF2, and a capture or reload outside the baud mode.
+    if (m.EXEN2 && Pulse_count(m, 1, s.T2ex_generator, d) != 0) {
+        m.EXF2 = 1;
+        if (baud) return;
+        if (m.CPRL2) {
+            m.RCAP2L = m.TL2;
+            m.RCAP2H = m.TH2;
+        } else {
+            m.TL2 = m.RCAP2L;
+            m.TH2 = m.RCAP2H;
+        }
+    }
 }
 
 // Index of the character a reception takes next, or 0 when the list has none
@@ -113,7 +178,7 @@ void Rx_frame_complete(Simulator& sim) {
         in.index = static_cast<std::uint8_t>(index + 1);
     }
     if (Next_rx_index(in)) {
-        m.Rx_remaining = Serial_frame_length(m);
+        m.Rx_remaining = Serial_frame_length(m, Serial_direction::Receive);
     } else {
         m.Rx_busy = false;
     }
@@ -128,7 +193,7 @@ void Receive_step(Simulator& sim, std::int32_t d) {
         if (index == 0 || !m.REN || (m.Serial_mode == 0 && m.RI)) return;
         in.index = static_cast<std::uint8_t>(index);
         m.Rx_busy = true;
-        m.Rx_remaining = Serial_frame_length(m);
+        m.Rx_remaining = Serial_frame_length(m, Serial_direction::Receive);
         return;
     }
     switch (m.Serial_mode) {
@@ -152,27 +217,31 @@ void Receive_step(Simulator& sim, std::int32_t d) {
         }
         Rx_frame_complete(sim);
         return;
-    default:  // modes 1 and 3: clocked by timer-1 overflows
-        if (!m.T1_overflow) return;
-        m.Rx_remaining -= 1;
+    default: {  // modes 1 and 3: clocked by timer-1 or timer-2 overflows
+        const unsigned ticks = Baud_ticks(m, Serial_direction::Receive);
+        if (!ticks) return;
+        m.Rx_remaining -= ticks;
         if (m.Rx_remaining > 0) return;
         Rx_frame_complete(sim);
         return;
+    }
     }
 }
 
 }  // namespace
 
-int Serial_frame_length(const Machine_state& m) {
+int Serial_frame_length(const Machine_state& m, Serial_direction direction) {
+    // Timer 2 gives the bit clock in 16 overflows, whatever SMOD says.
+    const bool timer2 = Serial_clock_timer2(m, direction);
     switch (m.Serial_mode) {
     case 0:
         return 9;
     case 1:
-        return m.SMOD ? 160 : 320;
+        return timer2 ? 160 : m.SMOD ? 160 : 320;
     case 2:
         return m.SMOD ? 27 : 54;
     default:
-        return m.SMOD ? 176 : 352;
+        return timer2 ? 176 : m.SMOD ? 176 : 352;
     }
 }
 
@@ -234,6 +303,8 @@ void Peripheral_step_full(Simulator& sim) {
         m.T1_overflow = true;
         if (!m.T0_mode3) m.TF1 = 1;
     }
+
+    if (m.Timer2) Timer2_step(sim, d);
 
     if (m.Tx_busy) Transmit_step(sim, d);
     Receive_step(sim, d);

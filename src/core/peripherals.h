@@ -15,9 +15,18 @@
 
 namespace tavro {
 
+enum class Serial_direction : std::uint8_t { Transmit, Receive };
+
 // Frame length of one character: machine cycles in serial modes 0 and 2,
-// timer-1 overflows in modes 1 and 3.
-int Serial_frame_length(const Machine_state& m);
+// baud-clock overflows in modes 1 and 3 (timer 1, or timer 2 when TCLK for
+// sending or RCLK for receiving selects it).
+int Serial_frame_length(const Machine_state& m,
+                        Serial_direction direction = Serial_direction::Transmit);
+
+// Modes 1 and 3 take their bit clock from timer 2 in this direction.
+constexpr bool Serial_clock_timer2(const Machine_state& m, Serial_direction direction) {
+    return direction == Serial_direction::Transmit ? m.TCLK != 0 : m.RCLK != 0;
+}
 
 // The keyboard poll of the run pacing: a waiting key becomes Last_key.
 void Poll_keyboard(Simulator& sim);
@@ -90,7 +99,7 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
     // unless timer 1 overflows now.
     const unsigned active = unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) |
                             unsigned(m.CT1) | unsigned(m.T0_mode3) | unsigned(m.T1_overflow) |
-                            unsigned(m.T0_mode == 3);
+                            unsigned(m.T0_mode == 3) | unsigned(m.TR2) | unsigned(m.EXEN2);
     if (active) [[unlikely]] {
         Peripheral_step_full(sim);
         return;

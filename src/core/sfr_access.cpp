@@ -83,6 +83,7 @@ std::uint8_t Undefined_read(Simulator& sim, std::uint8_t) {
 void Iram_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
     Set_mark(sim.m, Mark_direct_write, a);
     sim.m.Iram[a] = v;
+    sim.m.Stack_mark[a] = Stack_plain;
 }
 
 template <int N>
@@ -135,6 +136,31 @@ void Acc_write(Simulator& sim, std::uint8_t, std::uint8_t v) { Set_acc(sim.m, v)
 
 void Undefined_write(Simulator& sim, std::uint8_t, std::uint8_t) { Report_undefined_direct(sim); }
 
+// ---- timer 2: its registers exist only in 8052/8032 mode ---------------------
+
+template <std::uint8_t Machine_state::*Field>
+std::uint8_t Timer2_field_read(Simulator& sim, std::uint8_t a) {
+    if (!sim.m.Timer2) return Undefined_read(sim, a);
+    return Field_read<Field>(sim, a);
+}
+
+std::uint8_t T2con_read(Simulator& sim, std::uint8_t a) {
+    if (!sim.m.Timer2) return Undefined_read(sim, a);
+    return Value_read<&T2con_value>(sim, a);
+}
+
+template <std::uint8_t Machine_state::*Field>
+void Timer2_field_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
+    if (!sim.m.Timer2) return Undefined_write(sim, a, v);
+    Field_write<Field>(sim, a, v);
+}
+
+void T2con_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
+    if (!sim.m.Timer2) return Undefined_write(sim, a, v);
+    Value_write<&Set_t2con>(sim, a, v);
+}
+
+
 // ---- the tables ----------------------------------------------------------
 
 constexpr std::array<Read_handler, 256> Build_read_table() {
@@ -159,6 +185,11 @@ constexpr std::array<Read_handler, 256> Build_read_table() {
     t[0xA8] = &Value_read<&Ie_value>;
     t[0xB0] = &Port_read<3>;
     t[0xB8] = &Value_read<&Ip_value>;
+    t[0xC8] = &T2con_read;
+    t[0xCA] = &Timer2_field_read<&Machine_state::RCAP2L>;
+    t[0xCB] = &Timer2_field_read<&Machine_state::RCAP2H>;
+    t[0xCC] = &Timer2_field_read<&Machine_state::TL2>;
+    t[0xCD] = &Timer2_field_read<&Machine_state::TH2>;
     t[0xD0] = &Value_read<&Psw_value>;
     t[0xE0] = &Field_read<&Machine_state::ACC>;
     t[0xF0] = &Field_read<&Machine_state::B>;
@@ -187,6 +218,11 @@ constexpr std::array<Write_handler, 256> Build_write_table() {
     t[0xA8] = &Value_write<&Set_ie>;
     t[0xB0] = &Port_write<3>;
     t[0xB8] = &Value_write<&Set_ip>;
+    t[0xC8] = &T2con_write;
+    t[0xCA] = &Timer2_field_write<&Machine_state::RCAP2L>;
+    t[0xCB] = &Timer2_field_write<&Machine_state::RCAP2H>;
+    t[0xCC] = &Timer2_field_write<&Machine_state::TL2>;
+    t[0xCD] = &Timer2_field_write<&Machine_state::TH2>;
     t[0xD0] = &Value_write<&Set_psw>;
     t[0xE0] = &Acc_write;
     t[0xF0] = &Field_write<&Machine_state::B>;
@@ -205,14 +241,22 @@ std::uint8_t Psw_value(const Machine_state& m) {
                                      m.F1 << 1 | m.P);
 }
 
+// Bit 5 of IE and IP is reserved (reads 1) without timer 2.
 std::uint8_t Ie_value(const Machine_state& m) {
-    return static_cast<std::uint8_t>(m.EA << 7 | 0x60 | m.ES << 4 | m.ET1 << 3 | m.EX1 << 2 |
-                                     m.ET0 << 1 | m.EX0);
+    const unsigned bit5 = m.Timer2 ? m.ET2 : 1u;
+    return static_cast<std::uint8_t>(m.EA << 7 | 0x40 | bit5 << 5 | m.ES << 4 | m.ET1 << 3 |
+                                     m.EX1 << 2 | m.ET0 << 1 | m.EX0);
 }
 
 std::uint8_t Ip_value(const Machine_state& m) {
-    return static_cast<std::uint8_t>(0xE0 | m.PS << 4 | m.PT1 << 3 | m.PX1 << 2 | m.PT0 << 1 |
-                                     m.PX0);
+    const unsigned bit5 = m.Timer2 ? m.PT2 : 1u;
+    return static_cast<std::uint8_t>(0xC0 | bit5 << 5 | m.PS << 4 | m.PT1 << 3 | m.PX1 << 2 |
+                                     m.PT0 << 1 | m.PX0);
+}
+
+std::uint8_t T2con_value(const Machine_state& m) {
+    return static_cast<std::uint8_t>(m.TF2 << 7 | m.EXF2 << 6 | m.RCLK << 5 | m.TCLK << 4 |
+                                     m.EXEN2 << 3 | m.TR2 << 2 | m.CT2 << 1 | m.CPRL2);
 }
 
 std::uint8_t Tcon_value(const Machine_state& m) {
@@ -247,6 +291,7 @@ void Set_psw(Machine_state& m, std::uint8_t v) {
 
 void Set_ie(Machine_state& m, std::uint8_t v) {
     m.EA = Bit(v, 7);
+    m.ET2 = m.Timer2 ? Bit(v, 5) : 0;
     m.ES = Bit(v, 4);
     m.ET1 = Bit(v, 3);
     m.EX1 = Bit(v, 2);
@@ -256,6 +301,7 @@ void Set_ie(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_ip(Machine_state& m, std::uint8_t v) {
+    m.PT2 = m.Timer2 ? Bit(v, 5) : 0;
     m.PS = Bit(v, 4);
     m.PT1 = Bit(v, 3);
     m.PX1 = Bit(v, 2);
@@ -282,6 +328,17 @@ void Set_tmod(Machine_state& m, std::uint8_t v) {
     m.GATE0 = Bit(v, 3);
     m.CT0 = Bit(v, 2);
     m.T0_mode = v & 3;
+}
+
+void Set_t2con(Machine_state& m, std::uint8_t v) {
+    m.TF2 = Bit(v, 7);
+    m.EXF2 = Bit(v, 6);
+    m.RCLK = Bit(v, 5);
+    m.TCLK = Bit(v, 4);
+    m.EXEN2 = Bit(v, 3);
+    m.TR2 = Bit(v, 2);
+    m.CT2 = Bit(v, 1);
+    m.CPRL2 = Bit(v, 0);
 }
 
 void Set_scon(Machine_state& m, std::uint8_t v) {
@@ -370,6 +427,7 @@ void Hardware_reset(Simulator& sim) {
     m.PC = 0x0000;
     m.B = 0x00;
     Set_cycles(m, 0);
+    m.Timer2 = Has_timer2(sim.s.Processor_mode);
 
     Set_psw(m, 0x00);
     Set_ip(m, 0x00);
@@ -385,6 +443,9 @@ void Hardware_reset(Simulator& sim) {
     m.DPTR = 0x0000;
     m.Port_latch = {0xFF, 0xFF, 0xFF, 0xFF};
     m.TL0 = m.TH0 = m.TL1 = m.TH1 = 0x00;
+    Set_t2con(m, 0x00);
+    m.TL2 = m.TH2 = m.RCAP2L = m.RCAP2H = 0x00;
+    m.T2_overflows = 0;
     m.Sbuf_in = 0xFF;
     m.Sbuf_out = 0xFF;
     m.Bank_base = 0;
@@ -392,11 +453,14 @@ void Hardware_reset(Simulator& sim) {
 
     m.last_nesting = 0;
     m.Nesting_valid = true;
+    m.Stack_mark.fill(Stack_plain);
     m.Level_top = 0;
     m.Level_stack[0] = 0;
 
     sim.s.T0_generator.Accumulated = 0.0L;
     sim.s.T1_generator.Accumulated = 0.0L;
+    sim.s.T2_generator.Accumulated = 0.0L;
+    sim.s.T2ex_generator.Accumulated = 0.0L;
 
     sim.s.Serial_in_list.index = 1;
     m.Rx_busy = false;

@@ -45,9 +45,26 @@ inline void Write_direct(Simulator& sim, std::uint8_t address, std::uint8_t valu
     if (address < 0x80) {
         Set_mark(sim.m, Mark_direct_write, address);
         sim.m.Iram[address] = value;
+        sim.m.Stack_mark[address] = Stack_plain;
         return;
     }
     Write_table[address](sim, address, value);
+}
+
+// @Ri and the stack: IRAM below 80 as a direct address does (marks
+// included), the upper IRAM of 8052/8032 mode above it, never an SFR. The
+// caller has checked that the address reaches IRAM.
+inline std::uint8_t Read_indirect(Simulator& sim, std::uint8_t address) {
+    if (address < 0x80) return Read_direct(sim, address);
+    Set_mark(sim.m, Mark_direct_read, address);
+    return sim.m.Iram[address];
+}
+
+inline void Write_indirect(Simulator& sim, std::uint8_t address, std::uint8_t value) {
+    if (address < 0x80) return Write_direct(sim, address, value);
+    Set_mark(sim.m, Mark_direct_write, address);
+    sim.m.Iram[address] = value;
+    sim.m.Stack_mark[address] = Stack_plain;
 }
 
 // The ACC write path: P follows ACC and the write mark names E0.
@@ -59,6 +76,11 @@ inline void Set_acc(Machine_state& m, std::uint8_t value) {
 
 // Rn of the bank in use; no handler, no mark.
 inline std::uint8_t& Reg(Machine_state& m, int n) { return m.Iram[m.Bank_base + n]; }
+// A write to Rn, which makes that byte a plain one should the stack lie there.
+inline void Set_reg(Machine_state& m, int n, std::uint8_t value) {
+    m.Iram[m.Bank_base + n] = value;
+    m.Stack_mark[m.Bank_base + n] = Stack_plain;
+}
 
 // Bit address -> byte address and mask: SFR bits live in the registers at
 // addresses divisible by 8, the others in IRAM 20..2F.
@@ -98,6 +120,7 @@ std::uint8_t Tcon_value(const Machine_state& m);
 std::uint8_t Tmod_value(const Machine_state& m);
 std::uint8_t Scon_value(const Machine_state& m);
 std::uint8_t Pcon_value(const Machine_state& m);
+std::uint8_t T2con_value(const Machine_state& m);
 
 // The register write rules, without marks; IE and IP set Reti_guard.
 void Set_psw(Machine_state& m, std::uint8_t value);
@@ -107,6 +130,7 @@ void Set_tcon(Machine_state& m, std::uint8_t value);
 void Set_tmod(Machine_state& m, std::uint8_t value);
 void Set_scon(Machine_state& m, std::uint8_t value);
 void Set_pcon(Machine_state& m, std::uint8_t value);
+void Set_t2con(Machine_state& m, std::uint8_t value);
 
 void Hardware_reset(Simulator& sim);
 

@@ -32,6 +32,9 @@ enum Token_code : std::uint8_t {
     Token_close = 47,
     Token_and = 49,
     Token_or = 50,
+    // Known only with timer 2 (8052/8032 mode), in the order of Timer2_condition_symbols.
+    Token_first_timer2_symbol = 51,
+    Token_last_timer2_symbol = 58,
 };
 
 struct Condition_symbol {
@@ -40,6 +43,7 @@ struct Condition_symbol {
 };
 
 extern const Condition_symbol Condition_symbols[33];
+extern const Condition_symbol Timer2_condition_symbols[8];
 
 struct Token {
     std::uint8_t code = Token_end;
@@ -49,13 +53,15 @@ struct Token {
 // Reads one unit at a time; blanks between units are skipped.
 class Condition_lexer {
 public:
-    explicit Condition_lexer(std::string_view text) : text_(text) {}
+    explicit Condition_lexer(std::string_view text, bool timer2 = false)
+        : text_(text), timer2_(timer2) {}
     Token Next();
     // 1-based position of the next character to be read.
     int Position() const { return static_cast<int>(pos_) + 1; }
 
 private:
     std::string_view text_;
+    bool timer2_;
     std::size_t pos_ = 0;
 };
 
@@ -83,9 +89,11 @@ struct Compiled_text {
     int position = 0;  // 1-based into the text; 0 for Cond_unlogical
     std::string left, relation, right;
     int Cond_width = 0;
+    bool timer2 = false;  // compiled with the names of timer 2
 };
 
-Compiled_text Compile_condition(std::string_view text);
+// timer2: the names of timer 2 are known (8052/8032 mode).
+Compiled_text Compile_condition(std::string_view text, bool timer2 = false);
 
 // Converts both sides of an error-free compilation into postfix form.
 Compiled_condition Store_condition(const Compiled_text& text);

@@ -14,6 +14,11 @@ const Condition_symbol Condition_symbols[33] = {
     {"OV", 1},  {"P", 1},     {"IT0", 1},  {"T0", 16},  {"T1", 16},
 };
 
+const Condition_symbol Timer2_condition_symbols[8] = {
+    {"T2CON", 8}, {"RCAP2L", 8}, {"RCAP2H", 8}, {"TL2", 8},
+    {"TH2", 8},   {"T2", 16},    {"TF2", 1},    {"EXF2", 1},
+};
+
 namespace {
 
 constexpr std::size_t Max_text = 80;
@@ -25,7 +30,8 @@ bool Is_hex_digit(char c) { return Is_digit(c) || (c >= 'A' && c <= 'F'); }
 bool Is_relation_char(char c) { return c == '<' || c == '=' || c == '>'; }
 
 bool Is_symbol(std::uint8_t code) {
-    return code >= Token_first_symbol && code <= Token_last_symbol;
+    return (code >= Token_first_symbol && code <= Token_last_symbol) ||
+           (code >= Token_first_timer2_symbol && code <= Token_last_timer2_symbol);
 }
 
 bool Is_binop(std::uint8_t code) {
@@ -66,7 +72,7 @@ struct Side_facts {
 // side := operand { binop operand }; operand := symbol | number | "(" side ")"
 class Side_checker {
 public:
-    explicit Side_checker(std::string_view wrapped) : lexer_(wrapped) { Advance(); }
+    Side_checker(std::string_view wrapped, bool timer2) : lexer_(wrapped, timer2) { Advance(); }
 
     Side_facts Check() {
         Operand();
@@ -122,7 +128,8 @@ private:
 // Infix to postfix with a stack of at most two operators.
 class Postfix_writer {
 public:
-    Postfix_writer(std::string_view wrapped, Postfix_side& out) : lexer_(wrapped), out_(out) {
+    Postfix_writer(std::string_view wrapped, bool timer2, Postfix_side& out)
+        : lexer_(wrapped, timer2), out_(out) {
         out_.count = 0;
     }
 
@@ -206,6 +213,11 @@ Token Condition_lexer::Next() {
                 return {static_cast<std::uint8_t>(Token_first_symbol + i), 0};
             }
         }
+        for (std::size_t i = 0; timer2_ && i < std::size(Timer2_condition_symbols); ++i) {
+            if (Timer2_condition_symbols[i].name == name) {
+                return {static_cast<std::uint8_t>(Token_first_timer2_symbol + i), 0};
+            }
+        }
         return {Token_unknown_name, 0};
     }
     if (Is_digit(c)) {
@@ -246,6 +258,8 @@ Token Condition_lexer::Next() {
 
 int Symbol_width(std::uint8_t code) {
     if (!Is_symbol(code)) return 0;
+    if (code >= Token_first_timer2_symbol)
+        return Timer2_condition_symbols[code - Token_first_timer2_symbol].width;
     return Condition_symbols[code - Token_first_symbol].width;
 }
 
@@ -274,8 +288,9 @@ std::string Condition_error_text(int code) {
     return s;
 }
 
-Compiled_text Compile_condition(std::string_view full_text) {
+Compiled_text Compile_condition(std::string_view full_text, bool timer2) {
     Compiled_text r;
+    r.timer2 = timer2;
     std::string_view text = full_text.substr(0, std::min(full_text.size(), Max_text));
     // Positions are reported into the text as given, leading blanks included.
     std::size_t lead = 0;
@@ -317,9 +332,9 @@ Compiled_text Compile_condition(std::string_view full_text) {
     r.right = std::string(text.substr(rel_end));
     const int right_offset = static_cast<int>(rel_end) + shift;  // characters before the right text
 
-    const Side_facts left = Side_checker(Wrap(r.left)).Check();
+    const Side_facts left = Side_checker(Wrap(r.left), timer2).Check();
     if (!left.ok) return fail(Cond_invalid_left, 1);
-    const Side_facts right = Side_checker(Wrap(r.right)).Check();
+    const Side_facts right = Side_checker(Wrap(r.right), timer2).Check();
     if (!right.ok) return fail(Cond_invalid_right, right_offset + 1);
 
     // The lexer stood behind the zero in the wrapped text: less 2 is the
@@ -349,8 +364,8 @@ Compiled_condition Store_condition(const Compiled_text& text) {
     c.Cond_mask = text.Cond_width >= 16   ? 0xFFFF
                   : text.Cond_width <= 0 ? 1  // no valid compilation has width 0
                                          : static_cast<std::uint16_t>((1u << text.Cond_width) - 1);
-    Postfix_writer(Wrap(text.left), c.left).Convert();
-    Postfix_writer(Wrap(text.right), c.right).Convert();
+    Postfix_writer(Wrap(text.left), text.timer2, c.left).Convert();
+    Postfix_writer(Wrap(text.right), text.timer2, c.right).Convert();
     return c;
 }
 
@@ -359,7 +374,7 @@ void Store_condition(Simulator& sim, int k, const Compiled_text& text) {
 }
 
 Compiled_text Set_condition(Simulator& sim, int k, std::string_view text) {
-    Compiled_text r = Compile_condition(text);
+    Compiled_text r = Compile_condition(text, sim.m.Timer2);
     if (r.error == 0) {
         Cond_reg& reg = sim.dbg.Cond_regs[static_cast<std::size_t>(k - 1)];
         reg.Cond_txt = std::string(text.substr(0, std::min(text.size(), Max_text)));
@@ -371,7 +386,8 @@ Compiled_text Set_condition(Simulator& sim, int k, std::string_view text) {
 void Init_conditions(Simulator& sim) {
     for (int k = 1; k <= 5; ++k) {
         Cond_reg& reg = sim.dbg.Cond_regs[static_cast<std::size_t>(k - 1)];
-        Compiled_text r = Compile_condition(reg.Cond_txt);
+        // By the settings: at start-up the chip is reset only afterwards.
+        Compiled_text r = Compile_condition(reg.Cond_txt, Has_timer2(sim.s.Processor_mode));
         if (r.error != 0) {
             reg.Cond_txt = "A = 0";
             r = Compile_condition(reg.Cond_txt);

@@ -37,6 +37,14 @@ std::uint32_t Symbol_value(const Machine_state& m, std::uint8_t code) {
     case 34: return m.IT0;
     case 35: return static_cast<std::uint32_t>(m.TH0) * 256 + m.TL0;
     case 36: return static_cast<std::uint32_t>(m.TH1) * 256 + m.TL1;
+    case 51: return T2con_value(m);
+    case 52: return m.RCAP2L;
+    case 53: return m.RCAP2H;
+    case 54: return m.TL2;
+    case 55: return m.TH2;
+    case 56: return static_cast<std::uint32_t>(m.TH2) * 256 + m.TL2;
+    case 57: return m.TF2;
+    case 58: return m.EXF2;
     default: return 0;  // cannot come out of Store_condition
     }
 }

@@ -244,6 +244,11 @@ constexpr std::string_view Control_bit_names[16][8] = {
     {}, {}, {}, {}, {},                                       // D8..F8 (E0, F0 below)
 };
 
+// The names timer 2 adds in 8052/8032 mode.
+constexpr std::string_view Timer2_sfr_names[6] = {"T2CON", "", "RCAP2L", "RCAP2H", "TL2", "TH2"};
+constexpr std::string_view T2con_bit_names[8] = {"CP/RL2", "C/T2", "TR2",  "EXEN2",
+                                                  "TCLK",   "RCLK", "EXF2", "TF2"};
+
 constexpr char Hex_digits[] = "0123456789ABCDEF";
 
 void Append_hex2(std::string& out, unsigned value) {
@@ -266,7 +271,9 @@ const std::array<Mnemonic_record, 256> Mnemonic_table = Build_table();
 
 int Instruction_length(std::uint8_t opcode) { return Mnemonic_table[opcode].length; }
 
-std::string Sfr_name(std::uint8_t address) {
+std::string Sfr_name(std::uint8_t address, bool timer2) {
+    if (timer2 && address >= 0xC8 && address <= 0xCD && !Timer2_sfr_names[address - 0xC8].empty())
+        return std::string(Timer2_sfr_names[address - 0xC8]);
     if (address >= 0x80 && !Sfr_names[address - 0x80].empty())
         return std::string(Sfr_names[address - 0x80]);
     std::string text;
@@ -274,8 +281,13 @@ std::string Sfr_name(std::uint8_t address) {
     return text;
 }
 
-std::string Bit_name(std::uint8_t bit_address) {
+std::string Bit_name(std::uint8_t bit_address, bool timer2) {
     std::string text;
+    if (timer2) {
+        if ((bit_address & 0xF8) == 0xC8) return std::string(T2con_bit_names[bit_address & 7]);
+        if (bit_address == 0xAD) return "ET2";
+        if (bit_address == 0xBD) return "PT2";
+    }
     if (bit_address >= 0x80) {
         const unsigned sfr = bit_address & 0xF8;
         const char bit = static_cast<char>('0' + (bit_address & 7));
@@ -303,6 +315,9 @@ std::string Disassemble(Simulator& sim, std::uint16_t address) {
     const std::uint8_t b1 = Code_peek(sim, static_cast<std::uint16_t>(address + 1));
     const std::uint8_t b2 = Code_peek(sim, static_cast<std::uint16_t>(address + 2));
     const Mnemonic_record& record = Mnemonic_table[op];
+    const bool t2 = sim.m.Timer2;
+    const auto Sfr_name = [t2](std::uint8_t a) { return tavro::Sfr_name(a, t2); };
+    const auto Bit_name = [t2](std::uint8_t a) { return tavro::Bit_name(a, t2); };
 
     std::string line;
     line.reserve(40);
@@ -377,6 +392,35 @@ std::string Disassemble(Simulator& sim, std::uint16_t address) {
         break;
     }
     if (line.size() > 80) line.resize(80);
+    return line;
+}
+
+std::string Disassemble_named(Simulator& sim, std::uint16_t address, const Code_name_lookup& names,
+                              std::size_t width) {
+    std::string line = Disassemble(sim, address);
+    if (!names) return line;
+    const std::uint8_t op = Code_peek(sim, address);
+    const std::uint8_t b1 = Code_peek(sim, static_cast<std::uint16_t>(address + 1));
+    const std::uint8_t b2 = Code_peek(sim, static_cast<std::uint16_t>(address + 2));
+    // Every kind with a CODE target writes it last: its digits end the line.
+    std::uint16_t target = 0;
+    std::size_t digits = 4;
+    switch (Mnemonic_table[op].kind) {
+    case 1:
+        target = static_cast<std::uint16_t>(((address + 2) & 0xF800) | (op >> 5) << 8 | b1);
+        digits = 3;
+        break;
+    case 2: target = static_cast<std::uint16_t>(b1 << 8 | b2); break;
+    case 4:
+    case 13:
+    case 14: target = Relative_target(address, 3, b2); break;
+    case 6: target = Relative_target(address, 2, b1); break;
+    default: return line;
+    }
+    const std::string* name = names(target);
+    if (name == nullptr || name->empty() || line.size() < digits) return line;
+    if (line.size() - digits + name->size() > width) return line;
+    line.replace(line.size() - digits, digits, *name);
     return line;
 }
 

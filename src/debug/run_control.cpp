@@ -16,6 +16,7 @@ namespace {
 
 constexpr int Stop_row = 20;
 constexpr int Status_column = 3;
+constexpr std::size_t Status_width = 27;  // columns 3..29
 constexpr std::uint8_t Status_attribute = 0x0F;
 constexpr std::uint8_t Executed_attribute = 0x0F;
 constexpr std::uint8_t Preview_attribute = 0x07;
@@ -188,7 +189,14 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
     }
     if (const int k = First_break_hit(sim); k != 0) {
         result.reason = {Stop_kind::Break_point, k};
-        host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+        // "Break Point 1 at _main" where the row has room for the name.
+        std::string text = result.reason.Text();
+        const Break_reg& b = sim.dbg.Break_regs[static_cast<std::size_t>(k - 1)];
+        if (b.Mem == Mark_pc) {
+            const std::string name = host.Code_name(b.Address);
+            if (!name.empty() && text.size() + 4 + name.size() <= Status_width) text += " at " + name;
+        }
+        host.Status_row(Stop_row, Status_column, text, Status_attribute);
     } else if (run.Last_key == ' ') {
         result.reason = {Stop_kind::User, 0};
         host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);

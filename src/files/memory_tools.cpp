@@ -42,7 +42,7 @@ bool Hex_word(std::string_view word, std::size_t max_digits, unsigned& value) {
 
 }  // namespace
 
-Fill_request Parse_fill(std::string_view text, Memory_tool_texts& texts) {
+Fill_request Parse_fill(std::string_view text, Memory_tool_texts& texts, std::uint8_t iram_last) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     Fill_request request;
     const std::vector<std::string_view> words = Words(text);
@@ -70,7 +70,7 @@ Fill_request Parse_fill(std::string_view text, Memory_tool_texts& texts) {
         case 'X': request.space = Fill_xdata; break;
         case 'I':
             request.space = Fill_idata;
-            if (from >= 0x80 || to >= 0x80) return request;
+            if (from > iram_last || to > iram_last) return request;
             break;
         default: return request;
         }
@@ -85,9 +85,11 @@ std::string Fill_window_text(const Memory_tool_texts& texts) {
            std::string(1, texts.Fill_space);
 }
 
-std::string Fill_error_text(const Memory_tool_texts& texts) {
+std::string Fill_error_text(const Memory_tool_texts& texts, std::uint8_t iram_last) {
     return std::string(" Syntax error, only HEX \"adr1 adr2 val\"") +
-           (texts.Fill_space == 'I' ? ", adr1<=adr2, range 0..7F" : ", adr1<=adr2, range 0..FFFF");
+           (texts.Fill_space != 'I'  ? ", adr1<=adr2, range 0..FFFF"
+            : iram_last == 0x7F      ? ", adr1<=adr2, range 0..7F"
+                                     : ", adr1<=adr2, range 0..FF");
 }
 
 void Fill_memory(Simulator& sim, const Fill_request& request) {
@@ -105,7 +107,8 @@ void Fill_memory(Simulator& sim, const Fill_request& request) {
                 Board_write_xdata(*sim.link, address, request.value);
             break;
         default:
-            Write_direct(sim, static_cast<std::uint8_t>(address), request.value);
+            // IDATA as @Ri reaches it: 80..FF is RAM (8052/8032), never an SFR.
+            Write_indirect(sim, static_cast<std::uint8_t>(address), request.value);
             break;
         }
     }
@@ -115,8 +118,8 @@ void Write_memory_bytes(Simulator& sim, std::uint8_t space, std::uint16_t addres
                         std::span<const std::uint8_t> bytes) {
     for (std::uint8_t value : bytes) {
         switch (space) {
-        case 0:  // IDATA
-            address &= 0x7F;
+        case 0:  // IDATA, wrapping at its end
+            address &= sim.m.Timer2 ? 0xFF : 0x7F;
             sim.m.Iram[address] = value;
             break;
         case 1: {  // XDATA

@@ -24,11 +24,13 @@ struct Fill_request {
 
 // "from to value [C|X|I]", words separated by blanks and commas. Every word
 // read is remembered in texts, also when a later one is at fault.
-Fill_request Parse_fill(std::string_view text, Memory_tool_texts& texts);
+// iram_last: the last IDATA address, 7F or FF with 256 bytes.
+Fill_request Parse_fill(std::string_view text, Memory_tool_texts& texts,
+                        std::uint8_t iram_last = 0x7F);
 // The text of the Fill input window: from, to, value and the letter.
 std::string Fill_window_text(const Memory_tool_texts& texts);
 // The ERROR text for a refused fill (the range follows the remembered letter).
-std::string Fill_error_text(const Memory_tool_texts& texts);
+std::string Fill_error_text(const Memory_tool_texts& texts, std::uint8_t iram_last = 0x7F);
 // Writes the value from..to inclusive: CODE pages mapped to the PC, XDATA
 // pages in the PC or on the board, IDATA through the direct-address writes.
 void Fill_memory(Simulator& sim, const Fill_request& request);

@@ -165,7 +165,7 @@ Processor_mode_copy Processor_mode_in_force(const Sim_settings& s) {
 }
 
 Processor_mode_copy Open_processor_mode(Sim_settings& s) {
-    if (s.Processor_mode == Processor_kind::I8031)
+    if (!Has_internal_code(s.Processor_mode))
         s.Saved_code_map = s.Code_map;
     else
         s.Saved_port_map = s.Port_map;
@@ -173,19 +173,41 @@ Processor_mode_copy Open_processor_mode(Sim_settings& s) {
 }
 
 void Switch_processor_copy(Sim_settings& s, Processor_mode_copy& copy) {
-    if (copy.mode == Processor_kind::I8031) {
-        for (int page = 4; page < 64; ++page) {
+    const bool timer2 = Has_timer2(copy.mode);
+    if (!Has_internal_code(copy.mode)) {
+        const Processor_kind next = timer2 ? Processor_kind::I8052 : Processor_kind::I8051;
+        for (int page = Internal_code_pages(next); page < 64; ++page) {
             s.Saved_code_map[page] = s.Code_map[page];
             s.Code_map[page] = Map_absent;
         }
         copy.ports[0] = s.Saved_port_map[0];
-        copy.mode = Processor_kind::I8051;
+        copy.mode = next;
     } else {
-        for (int page = 4; page < 64; ++page) s.Code_map[page] = s.Saved_code_map[page];
+        for (int page = Internal_code_pages(copy.mode); page < 64; ++page)
+            s.Code_map[page] = s.Saved_code_map[page];
         s.Saved_port_map[0] = copy.ports[0];
         s.Saved_port_map[2] = copy.ports[2];
         copy.ports[0] = Map_absent;
-        copy.mode = Processor_kind::I8031;
+        copy.mode = timer2 ? Processor_kind::I8032 : Processor_kind::I8031;
+    }
+}
+
+void Switch_iram_copy(Sim_settings& s, Processor_mode_copy& copy) {
+    switch (copy.mode) {
+    case Processor_kind::I8031: copy.mode = Processor_kind::I8032; break;
+    case Processor_kind::I8032: copy.mode = Processor_kind::I8031; break;
+    case Processor_kind::I8051:
+        // 4 kB more internal CODE: the pages the 8051 hid come back.
+        for (int page = 4; page < 8; ++page) s.Code_map[page] = s.Saved_code_map[page];
+        copy.mode = Processor_kind::I8052;
+        break;
+    case Processor_kind::I8052:
+        for (int page = 4; page < 8; ++page) {
+            s.Saved_code_map[page] = s.Code_map[page];
+            s.Code_map[page] = Map_absent;
+        }
+        copy.mode = Processor_kind::I8051;
+        break;
     }
 }
 
@@ -224,7 +246,9 @@ bool Apply_processor_mode(Simulator& sim, const Processor_mode_copy& copy) {
 
 // ---- Map dialogs.
 
-int Last_code_page(Processor_kind mode) { return mode == Processor_kind::I8051 ? 3 : 63; }
+int Last_code_page(Processor_kind mode) {
+    return Has_internal_code(mode) ? Internal_code_pages(mode) - 1 : 63;
+}
 
 void Replicate_code_page(std::array<std::uint8_t, 64>& map, int page, Processor_kind mode) {
     if (page < 0 || page >= 64) return;

@@ -74,6 +74,9 @@ Processor_mode_copy Processor_mode_in_force(const Sim_settings& s);
 // Enter on the processor row: the CODE map changes at once, the P0 copy
 // follows the mode (8031 has no P0 to offer).
 void Switch_processor_copy(Sim_settings& s, Processor_mode_copy& copy);
+// Enter on the internal-RAM row: 128 B (8031, 8051) or 256 B with timer 2
+// (8032, 8052); between 8051 and 8052 the CODE pages 4..7 follow.
+void Switch_iram_copy(Sim_settings& s, Processor_mode_copy& copy);
 // Enter on a port row: the dialog offers "undefined" and "Keyboard" only.
 void Toggle_port_copy(Processor_mode_copy& copy, int port);
 // The XDATA-size switch: 256 B hides pages 1..255 and keeps the map they had.
@@ -89,7 +92,7 @@ bool Apply_processor_mode(Simulator& sim, const Processor_mode_copy& copy);
 constexpr std::uint8_t Toggled_map_value(std::uint8_t value) {
     return value == Map_undefined ? Map_pc : Map_undefined;
 }
-// The last page "R" fills: 3 in 8051 mode (4 KB of CODE), else 63.
+// The last page "R" fills: 3 in 8051 mode (4 KB of CODE), 7 in 8052 mode, else 63.
 int Last_code_page(Processor_kind mode);
 void Replicate_code_page(std::array<std::uint8_t, 64>& map, int page, Processor_kind mode);
 // One screen line of the XDATA dialog stands for four pages; with 256 B only

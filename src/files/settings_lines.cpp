@@ -57,7 +57,7 @@ void Read_condition_lines(Text_reader& r, Debug_state& dbg) {
 }
 
 void Write_mode_line(Text_writer& w, const Sim_settings& s, const Ui_settings& ui) {
-    w.Int(s.Processor_mode == Processor_kind::I8051 ? 1 : 0);
+    w.Int(Processor_number(s.Processor_mode));
     w.Int(ui.Display_style);
     w.Int(s.Xdata_size == Xdata_kind::Size_256 ? 1 : 0);
     for (std::uint8_t map : s.Port_map) w.Int(map);
@@ -67,7 +67,7 @@ void Write_mode_line(Text_writer& w, const Sim_settings& s, const Ui_settings& u
 
 void Read_mode_line(Text_reader& r, Sim_settings& s, Ui_settings& ui) {
     r.Next_line();
-    s.Processor_mode = r.Int(Int32_min, Int32_max) != 0 ? Processor_kind::I8051 : Processor_kind::I8031;
+    s.Processor_mode = Processor_from_number(r.Int(Int32_min, Int32_max));
     ui.Display_style = r.Int(Int32_min, Int32_max) != 0 ? 1 : 0;
     s.Xdata_size = r.Int(Int32_min, Int32_max) != 0 ? Xdata_kind::Size_256 : Xdata_kind::Size_64k;
     for (std::uint8_t& map : s.Port_map) map = static_cast<std::uint8_t>(r.Int(0, 255));

@@ -74,6 +74,7 @@ struct Staged_state {
     Code_list_snapshot code_list;
     Date_time stored;
     std::uint8_t psw = 0, ip = 0, ie = 0, scon = 0, tcon = 0, tmod = 0, pcon = 0;
+    std::uint8_t t2con = 0;
 
     explicit Staged_state(const Settings_refs& refs)
         : m(refs.sim.m), s(refs.sim.s), dbg(refs.sim.dbg), names(refs.names),
@@ -109,7 +110,7 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
     Read_ascii_rsf_lines(r, st.ui);
 
     r.Next_line();
-    for (std::uint8_t& b : m.Iram) b = Byte(r);
+    for (std::size_t i = 0; i < 0x80; ++i) m.Iram[i] = Byte(r);
 
     r.Next_line();
     m.PC = Word(r);
@@ -199,7 +200,7 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
         if (i > Max_nesting) continue;
         Nesting_entry& e = m.Nesting_table[static_cast<std::size_t>(i)];
         e.return_address = address;
-        if (kind >= 0 && kind <= 5) e.kind = static_cast<std::uint8_t>(kind);
+        if (kind >= 0 && kind <= Source_timer2) e.kind = static_cast<std::uint8_t>(kind);
     }
     m.last_nesting = static_cast<std::uint16_t>(depth < Max_nesting ? depth : Max_nesting);
     // The file keeps no level per entry: the interrupts in the table are the
@@ -232,6 +233,20 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
                       Page_space::Code, progress);
     Read_memory_pages(r, m.Xdata_memory.data(), s.Xdata_map.data(), Xdata_pages,
                       Xdata_page_size, Page_space::Xdata, progress);
+
+    // Timer 2 and the upper IRAM close the file in 8052/8032 mode only; in
+    // the other modes they are cleared.
+    for (std::size_t i = 0x80; i < m.Iram.size(); ++i) m.Iram[i] = 0;
+    m.RCAP2L = m.RCAP2H = m.TL2 = m.TH2 = 0;
+    if (!Has_timer2(s.Processor_mode)) return;
+    r.Next_line();
+    st.t2con = Byte(r);
+    m.RCAP2L = Byte(r);
+    m.RCAP2H = Byte(r);
+    m.TL2 = Byte(r);
+    m.TH2 = Byte(r);
+    r.Next_line();
+    for (std::size_t i = 0x80; i < m.Iram.size(); ++i) m.Iram[i] = Byte(r);
 }
 
 // The stored values take effect in the order the file gives them: the SFRs
@@ -242,6 +257,8 @@ void Commit(Staged_state& st, Settings_refs& refs) {
     const std::array<std::uint8_t, 4> old_port_map = sim.s.Port_map;
 
     sim.m = st.m;
+    sim.m.Timer2 = Has_timer2(st.s.Processor_mode);  // before IE and IP take their bit 5
+    Set_t2con(sim.m, st.t2con);
     sim.dbg = st.dbg;
     Write_direct(sim, Address_PSW, st.psw);
     Write_direct(sim, Address_IP, st.ip);
@@ -266,6 +283,7 @@ void Commit(Staged_state& st, Settings_refs& refs) {
     sim.m.last_nesting = st.m.last_nesting;
     sim.m.Nesting_valid = st.m.Nesting_valid;
     sim.m.Nesting_table = st.m.Nesting_table;
+    sim.m.Stack_mark.fill(Stack_plain);  // the file does not say who wrote the stack
 
     sim.s = st.s;
     refs.names = st.names;
@@ -319,7 +337,7 @@ std::string State_file_content(const Settings_refs& refs, const Code_list_snapsh
     }
     Write_ascii_rsf_lines(w, refs.ui);
 
-    for (std::uint8_t b : m.Iram) w.Int(b);
+    for (std::size_t i = 0; i < 0x80; ++i) w.Int(m.Iram[i]);
     w.End_line();
 
     w.Int(m.PC).Int(Psw_value(m)).Int(m.B).Int(m.ACC);
@@ -378,6 +396,12 @@ std::string State_file_content(const Settings_refs& refs, const Code_list_snapsh
                        Page_space::Code, progress);
     Write_memory_pages(w, m.Xdata_memory.data(), s.Xdata_map.data(), Xdata_pages,
                        Xdata_page_size, Page_space::Xdata, progress);
+    if (Has_timer2(s.Processor_mode)) {
+        w.Int(T2con_value(m)).Int(m.RCAP2L).Int(m.RCAP2H).Int(m.TL2).Last_int(m.TH2);
+        w.End_line();
+        for (std::size_t i = 0x80; i < m.Iram.size(); ++i) w.Int(m.Iram[i]);
+        w.End_line();
+    }
     return w.Content();
 }
 
@@ -446,7 +470,7 @@ std::vector<std::string> Restore_listing(const Settings_refs& refs, const Date_t
     Append_separator(path);
     out.push_back(" Path         " + path);
     out.push_back(std::string(" Procesor mode ") +
-                  (s.Processor_mode == Processor_kind::I8051 ? " 8051" : " 8031") +
+                  " " + Processor_name(s.Processor_mode) +
                   (s.Xdata_size == Xdata_kind::Size_256 ? "  XDATA memory: 256 B"
                                                         : "  XDATA memory: 64 kB"));
     out.push_back(" Program Code Memory mapping ");

@@ -355,13 +355,16 @@ void Curses_terminal::Check_size() {
         cols = COLS;
     }
     too_small_ = rows < Text_screen::Rows || cols < Text_screen::Columns;
-    erase();
+    // A terminal that changed its size may have moved or kept what it showed
+    // (scrolled up to keep the cursor, rewrapped the lines): the next refresh
+    // clears it whole instead of trusting curses' picture of it.
+    clear();
     shown_valid_ = false;
     if (too_small_) Show_too_small();
 }
 
 void Curses_terminal::Show_too_small() {
-    erase();
+    clear();
     attrset(A_NORMAL);
     curs_set(0);
     cursor_mode_ = 0;

@@ -11,6 +11,7 @@
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/state_display.h"
+#include "ui/symbol_prompt.h"
 #include "ui/tool_editors.h"
 #include "ui/windows.h"
 
@@ -59,7 +60,7 @@ void Position(Ui& ui, const Mem_window& w) {
     } else {
         const int offset = (d.cursor_column - w.First_data_column) / 2 + 16 * (d.cursor_row - w.First_data_row);
         const auto address = static_cast<std::uint16_t>(w.Current_address + offset);
-        text = idata ? Hex_byte(address & 0x7F) + "  " : Hex_word(address);
+        text = idata ? Hex_byte(address & (ui.sim.m.Timer2 ? 0xFF : 0x7F)) + "  " : Hex_word(address);
     }
     ui.screen.Put_text(w.Position_row, w.Position_column, text, d.normal_attribute);
 }
@@ -99,13 +100,26 @@ void Memory_window_key(Ui& ui, int window) {
     Mem_window& w = ui.layout.Mem_windows[window];
     const int key = ui.windows.Dialog_key;
     const Dialog_fields& d = Dialog(ui);
-    if (Is_hex_key(key)) {
+    if (!Is_hex_key(key) && Starts_symbol_name(ui, key)) {
+        if (w.Space != Space_code || On_data_row(w, d.cursor_row)) {
+            Error_beep(ui);
+            Position(ui, w);
+            return;
+        }
+        // A CODE window's address field takes a label too.
+        if (const auto address = Ask_symbol_address(ui, key)) {
+            w.Current_address = *address;
+            Show_memory_window(ui, w, Normal_attr(ui), Field_attr(ui));
+            Mark_cursor_cell(ui);
+        }
+    } else if (Is_hex_key(key)) {
         const int row = d.cursor_row, column = d.cursor_column;
         if (On_data_row(w, row)) {
             Put_key(ui, key);
             if (ui.layout.Mem_ascii_print) Show_byte_character(ui, w, row, column);
             Move_cell_cursor(ui, Key_right);
-        } else if (w.Space == Space_idata && column == w.Address_column && key >= '8') {
+        } else if (w.Space == Space_idata && column == w.Address_column && key >= '8' &&
+                   !ui.sim.m.Timer2) {
             Error_beep(ui);
         } else {
             Put_key(ui, key);
@@ -338,9 +352,10 @@ Memory_tool_texts& Fill_texts(Ui& ui) { return ui.Memory_tools; }
 
 void Fill(Ui& ui) {
     Memory_tool_texts& texts = Fill_texts(ui);
-    const Fill_request request = Parse_fill(ui.Message_text, texts);
+    const std::uint8_t iram_last = ui.sim.m.Timer2 ? 0xFF : 0x7F;
+    const Fill_request request = Parse_fill(ui.Message_text, texts, iram_last);
     if (!request.ok) {
-        Error_box(ui, Fill_error_text(texts));
+        Error_box(ui, Fill_error_text(texts, iram_last));
         return;
     }
     Show_message(ui, "  Filling memory ...");

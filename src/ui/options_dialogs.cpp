@@ -30,17 +30,22 @@ void Field(Ui& ui, int row, int column, std::string_view text) {
 
 // ---- "Processor mode".
 
-constexpr int Mode_row = 6, Xdata_row = 7, Code_row = 8, First_port_row = 10;
+constexpr int Mode_row = 6, Xdata_row = 7, Code_row = 8, Iram_row = 9, First_port_row = 10;
 constexpr int Label_column = 42, Mode_column = 61, Xdata_column = 59, Port_column = 55;
 
 void Draw_processor_mode(Ui& ui) {
     const Processor_mode_copy& copy = ui.tools.Processor_copy;
-    const bool i8051 = copy.mode == Processor_kind::I8051;
+    const bool i8051 = Has_internal_code(copy.mode);  // P0 is a port
     Label(ui, Mode_row, Label_column, " Processor mode :");
-    Field(ui, Mode_row, Mode_column, i8051 ? "8051" : "8031");
+    Field(ui, Mode_row, Mode_column, Processor_name(copy.mode));
     Label(ui, Xdata_row, Label_column, "  XDATA memory = ");
     Field(ui, Xdata_row, Xdata_column, copy.xdata == Xdata_kind::Size_256 ? "256 B " : "64 kB ");
-    Label(ui, Code_row, Label_column, i8051 ? "  CODE  memory =  4 kB " : "  CODE  memory = 64 kB ");
+    Label(ui, Code_row, Label_column,
+          copy.mode == Processor_kind::I8051   ? "  CODE  memory =  4 kB "
+          : copy.mode == Processor_kind::I8052 ? "  CODE  memory =  8 kB "
+                                               : "  CODE  memory = 64 kB ");
+    Label(ui, Iram_row, Label_column, "  IDATA memory = ");
+    Field(ui, Iram_row, Xdata_column, Has_timer2(copy.mode) ? "256 B " : "128 B ");
     for (int port = 0; port < 4; ++port) {
         const int row = First_port_row + port;
         Label(ui, row, Label_column, std::string(" Port   P") + static_cast<char>('0' + port) + "   ");
@@ -68,6 +73,8 @@ void Change_processor_mode(Ui& ui) {
     const int row = Top_window(ui).record.dialog.cursor_row;
     if (row == Mode_row) {
         Switch_processor_copy(ui.sim.s, copy);
+    } else if (row == Iram_row) {
+        Switch_iram_copy(ui.sim.s, copy);
     } else if (row == Xdata_row) {
         copy.xdata = copy.xdata == Xdata_kind::Size_256 ? Xdata_kind::Size_64k : Xdata_kind::Size_256;
     } else if (row >= First_port_row && row < First_port_row + 4) {

@@ -80,7 +80,7 @@ void Record_names_accepted(Ui& ui) {
         Error_box(ui, "  No file named ");
         return;
     }
-    const File_result started = ui.Recording.Start(ui.sim, request, ui.Loaded_hex);
+    const File_result started = ui.Recording.Start(ui.sim, request, ui.Loaded_hex, &ui.symbols);
     if (!started.ok) {
         Error_box(ui, "  " + started.error + " ");
         return;

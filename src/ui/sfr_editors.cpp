@@ -89,6 +89,36 @@ constexpr Editor Ie_editor{
           {"Vnejsi preruseni EX0          03H", "External 0 interrupt          03H"}, Ie_off,
           Ie_on)}};
 
+// With timer 2 (8052/8032) IE.5 is ET2.
+constexpr Editor Ie_editor_timer2{
+    Window_id::Ie_dialog, 9,
+    {"Registr povoleni preruseni IE, adresa A8H, hodnota ",
+     "Interrupt Enable Register IE,  address A8H, value "},
+    7,
+    {&Machine_state::EA, &Machine_state::ET2, &Machine_state::ES, &Machine_state::ET1,
+     &Machine_state::EX1, &Machine_state::ET0, &Machine_state::EX0},
+    {Flag("IE.7", 0xAF, "EA ", 0, {"Zakazuje vsechna preruseni", "All interrupts"},
+          {"  zakazana", "  Disable"}, {"  povolena", "  Enable"}),
+     Reserved("IE.6", 0xAE, "-- ", {"rezerva", "reserved"}),
+     Flag("IE.5", 0xAD, "ET2", 1,
+          {"Preruseni od cas/citace 2     2BH", "Tim/Cnt 2 interrupt           2BH"}, Ie_off,
+          Ie_on),
+     Flag("IE.4", 0xAC, "ES ", 2,
+          {"Preruseni od serioveho portu  23H", "Serial Port interrupt         23H"}, Ie_off,
+          Ie_on),
+     Flag("IE.3", 0xAB, "ET1", 3,
+          {"Preruseni od cas/citace 1     1BH", "Tim/Cnt 1 Overflow interrupt  1BH"}, Ie_off,
+          Ie_on),
+     Flag("IE.2", 0xAA, "EX1", 4,
+          {"Vnejsi preruseni EX1          13H", "External 1 interrupt          13H"}, Ie_off,
+          Ie_on),
+     Flag("IE.1", 0xA9, "ET0", 5,
+          {"Preruseni od cas/citace CT0   0BH", "Tim/Cnt 0 Overflow interrupt  0BH"}, Ie_off,
+          Ie_on),
+     Flag("IE.0", 0xA8, "EX0", 6,
+          {"Vnejsi preruseni EX0          03H", "External 0 interrupt          03H"}, Ie_off,
+          Ie_on)}};
+
 constexpr Bilingual Low_priority{" nizsi priorita", " Low  priority"},
     High_priority{" vyssi priorita", " High priority"};
 
@@ -113,6 +143,32 @@ constexpr Editor Ip_editor{
           {"Uroven preruseni od casovace CT0", "Timer 0 interrupt priority level"}, Low_priority,
           High_priority),
      Flag("IP.0", 0xB8, "PX0", 4, {"Uroven vnejsiho preruseni INT0", "External Int.0 priority level"},
+          Low_priority, High_priority)}};
+
+// With timer 2 (8052/8032) IP.5 is PT2.
+constexpr Editor Ip_editor_timer2{
+    Window_id::Ip_dialog, 11,
+    {"Registr priority preruseni IP, adresa B8H, hodnota ",
+     "Interrupt Priority Register IP, address B8H, value "},
+    6,
+    {&Machine_state::PT2, &Machine_state::PS, &Machine_state::PT1, &Machine_state::PX1,
+     &Machine_state::PT0, &Machine_state::PX0},
+    {Reserved("IP.7", 0xBF, "-- ", {"Rezerva", "Reserved"}),
+     Reserved("IP.6", 0xBE, "-- ", {"Rezerva", "Reserved"}),
+     Flag("IP.5", 0xBD, "PT2", 0,
+          {"Uroven preruseni od casovace CT2", "Timer 2 interrupt priority level"}, Low_priority,
+          High_priority),
+     Flag("IP.4", 0xBC, "PS ", 1, {"Uroven preruseni od ser.portu", "Serial Port interrupt priority"},
+          Low_priority, High_priority),
+     Flag("IP.3", 0xBB, "PT1", 2,
+          {"Uroven preruseni od casovace CT1", "Timer 1 interrupt priority level"}, Low_priority,
+          High_priority),
+     Flag("IP.2", 0xBA, "PX1", 3, {"Uroven vnejsiho preruseni INT1", "External Int.1 priority level"},
+          Low_priority, High_priority),
+     Flag("IP.1", 0xB9, "PT0", 4,
+          {"Uroven preruseni od casovace CT0", "Timer 0 interrupt priority level"}, Low_priority,
+          High_priority),
+     Flag("IP.0", 0xB8, "PX0", 5, {"Uroven vnejsiho preruseni INT0", "External Int.0 priority level"},
           Low_priority, High_priority)}};
 
 constexpr Bilingual Level_trigger{" prerus.urovni", " low level trig"},
@@ -269,11 +325,12 @@ constexpr std::array<Bilingual, 6> Column_headings{{{"poz", "pos"},
 constexpr std::array<int, 6> Heading_columns{Label_column, 14, 18, 23, Explanation_column,
                                              Meaning_column};
 
-const Editor& Editor_of(Sfr_editor_kind kind) {
+const Editor& Editor_of(const Ui& ui, Sfr_editor_kind kind) {
+    const bool timer2 = ui.sim.m.Timer2;
     switch (kind) {
     case Sfr_editor_kind::Tcon: return Tcon_editor;
-    case Sfr_editor_kind::Ie: return Ie_editor;
-    case Sfr_editor_kind::Ip: return Ip_editor;
+    case Sfr_editor_kind::Ie: return timer2 ? Ie_editor_timer2 : Ie_editor;
+    case Sfr_editor_kind::Ip: return timer2 ? Ip_editor_timer2 : Ip_editor;
     case Sfr_editor_kind::Scon: return Scon_editor;
     case Sfr_editor_kind::Pcon: return Pcon_editor;
     default: return Tmod_editor;
@@ -339,14 +396,14 @@ bool Editor_on_top(const Ui& ui, const Editor& e) {
 std::string_view Pick(const Ui& ui, Bilingual text) { return ui.Language == 0 ? text.cz : text.en; }
 
 std::uint8_t Sfr_copy_value(const Ui& ui, Sfr_editor_kind kind) {
-    const Editor& e = Editor_of(kind);
+    const Editor& e = Editor_of(ui, kind);
     unsigned value = 0;
     for (const Bit_row& r : e.rows) value = value << 1 | static_cast<unsigned>(Row_bit(ui, r));
     return static_cast<std::uint8_t>(value);
 }
 
 void Sfr_draw(Ui& ui, Sfr_editor_kind kind) {
-    const Editor& e = Editor_of(kind);
+    const Editor& e = Editor_of(ui, kind);
     const Dialog_fields& d = Top_window(ui).record.dialog;
     Text_screen& s = ui.screen;
     const int width = d.area_right - d.area_left + 1;
@@ -379,7 +436,7 @@ void Sfr_draw(Ui& ui, Sfr_editor_kind kind) {
 }
 
 void Sfr_open(Ui& ui, Sfr_editor_kind kind) {
-    const Editor& e = Editor_of(kind);
+    const Editor& e = Editor_of(ui, kind);
     Dialog_fields& start = ui.windows.Description(e.window).dialog;
     start.cursor_row = e.cursor_row;
     start.cursor_column = Value_column;
@@ -390,12 +447,12 @@ void Sfr_open(Ui& ui, Sfr_editor_kind kind) {
 }
 
 void Sfr_renew(Ui& ui, Sfr_editor_kind kind) {
-    Take_copy(ui, Editor_of(kind));
+    Take_copy(ui, Editor_of(ui, kind));
     Sfr_draw(ui, kind);
 }
 
 void Sfr_change(Ui& ui, Sfr_editor_kind kind) {
-    const Editor& e = Editor_of(kind);
+    const Editor& e = Editor_of(ui, kind);
     const int i = Top_window(ui).record.dialog.cursor_row - First_bit_row;
     if (i < 0 || i > 7) return;
     const Bit_row& r = e.rows[static_cast<std::size_t>(i)];
@@ -410,7 +467,7 @@ void Sfr_change(Ui& ui, Sfr_editor_kind kind) {
 }
 
 bool Sfr_save(Ui& ui, Sfr_editor_kind kind) {
-    const Editor& e = Editor_of(kind);
+    const Editor& e = Editor_of(ui, kind);
     if (kind == Sfr_editor_kind::Pcon && (ui.Sfr_edit_copy[3] != 0 || ui.Sfr_edit_copy[4] != 0)) {
         Open_window(ui, Window_id::Information_box,
                     Pick(ui, {" Mody Power Down a IDLE nemohou byt nastaveny uzivatelem.",
@@ -429,7 +486,7 @@ bool Sfr_save(Ui& ui, Sfr_editor_kind kind) {
 void Reload_bilingual_headings(Ui& ui) {
     for (Sfr_editor_kind kind : {Sfr_editor_kind::Tcon, Sfr_editor_kind::Ie, Sfr_editor_kind::Ip,
                                  Sfr_editor_kind::Scon, Sfr_editor_kind::Pcon, Sfr_editor_kind::Tmod})
-        if (Editor_on_top(ui, Editor_of(kind))) Sfr_draw(ui, kind);
+        if (Editor_on_top(ui, Editor_of(ui, kind))) Sfr_draw(ui, kind);
 }
 
 }  // namespace tavro

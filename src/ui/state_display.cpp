@@ -459,7 +459,7 @@ void Show_memory_window(Ui& ui, Mem_window& w, std::uint8_t label_attribute,
             int value = -1;
             std::uint8_t attribute = value_attribute;
             if (space == Space_idata) {
-                address &= 0x7F;
+                address &= sim.m.Timer2 ? 0xFF : 0x7F;  // the window wraps at the end of IRAM
                 value = sim.m.Iram[address];
             } else if (space == Space_xdata) {
                 const auto map = sim.s.Xdata_map[address >> 8];
@@ -618,8 +618,8 @@ void Show_nesting(Ui& ui) {
 }
 
 void Show_interrupt_level(Ui& ui, int source, int level) {
-    static constexpr std::string_view names[6] = {"EX0", "CT0", "EX1", "CT1", "ES ", "Cll"};
-    if (source < 0 || source > 5 || (level != 1 && level != 2)) return;
+    static constexpr std::string_view names[7] = {"EX0", "CT0", "EX1", "CT1", "ES ", "Cll", "CT2"};
+    if (source < 0 || source > 6 || (level != 1 && level != 2)) return;
     Put(ui, L::Level_row, level == 1 ? L::Level1_column : L::Level2_column, names[source],
         Attr_value);
 }
@@ -644,7 +644,9 @@ std::string Count_field(std::uint64_t count) {
     return text;
 }
 
-void Add_code_line(Ui& ui, std::uint16_t address, std::uint8_t attribute) {
+namespace {
+
+void Next_code_row(Ui& ui) {
     int& line = ui.layout.Code_line;
     if (line < L::Code_first_row - 1) line = L::Code_first_row - 1;
     if (line < L::Code_last_row) {
@@ -654,16 +656,43 @@ void Add_code_line(Ui& ui, std::uint16_t address, std::uint8_t attribute) {
         for (int row = L::Code_first_row; row < L::Code_last_row; ++row)
             for (int column = L::Code_left_column; column <= L::Code_right_column; ++column)
                 ui.screen.At(row, column) = ui.screen.At(row + 1, column);
+        --ui.layout.Code_label_row;
     }
     Fill_blank(ui, line, L::Code_left_column, L::Code_width, Attr_label);
-    std::string text = Disassemble(ui.sim, address);
+}
+
+}  // namespace
+
+Code_name_lookup Code_names(const Ui& ui) {
+    if (ui.symbols.Empty()) return {};
+    return [&table = ui.symbols](std::uint16_t a) { return table.Name_at(a); };
+}
+
+void Add_code_line(Ui& ui, std::uint16_t address, std::uint8_t attribute) {
+    // A labelled instruction gets the label on a line of its own above it,
+    // once, even when the preview of it is overwritten by its executed line.
+    if (const std::string* label = ui.symbols.Name_at(address)) {
+        Layout_state& layout = ui.layout;
+        if (!(layout.Code_label_row == layout.Code_line && layout.Code_label_address == address &&
+              layout.Code_line >= L::Code_first_row)) {
+            Next_code_row(ui);
+            const std::string text = *label + ":";
+            Put(ui, layout.Code_line, L::Code_left_column, std::string_view(text).substr(0, L::Code_width),
+                Attr_label);
+            layout.Code_label_row = layout.Code_line;
+            layout.Code_label_address = address;
+        }
+    }
+    Next_code_row(ui);
+    std::string text = Disassemble_named(ui.sim, address, Code_names(ui), L::Code_width);
     if (ui.Show_counts) {
         if (const std::vector<std::uint64_t>* counts = ui.Recording.Counts()) {
             // The count takes the place of the code bytes.
             text.replace(5, 6, Count_field((*counts)[address]));
         }
     }
-    Put(ui, line, L::Code_left_column, std::string_view(text).substr(0, L::Code_width), attribute);
+    Put(ui, ui.layout.Code_line, L::Code_left_column, std::string_view(text).substr(0, L::Code_width),
+        attribute);
 }
 
 void Code_line_back(Ui& ui) {
@@ -674,11 +703,15 @@ void Clear_code_list(Ui& ui) {
     for (int row = L::Code_first_row; row <= L::Code_last_row; ++row)
         Blank(ui, row, L::Code_left_column, L::Code_width);
     ui.layout.Code_line = L::Code_first_row - 1;
+    ui.layout.Code_label_row = 0;
 }
 
 std::string Trace_listing_line(Ui& ui, std::uint16_t address) {
     const Machine_state& m = ui.sim.m;
-    std::string text = "PC=" + Disassemble(ui.sim, address) + "   A=" + Hex2(m.ACC);
+    // A label gets a line of its own before its instruction's line.
+    std::string text;
+    if (const std::string* label = ui.symbols.Name_at(address)) text = *label + ":\r\n";
+    text += "PC=" + Disassemble_named(ui.sim, address, Code_names(ui), 80) + "   A=" + Hex2(m.ACC);
     for (int n = 0; n < 8; ++n)
         text += " R" + std::to_string(n) + "=" + Hex2(Register(ui, n));
     text += " PSW=" + Hex2(Current_psw(ui)) + " SP=" + Hex4(m.SP);
@@ -695,10 +728,7 @@ void Show_progress_tag(Ui& ui, std::string_view text, bool with_line) {
 }
 
 void Show_title(Ui& ui) {
-    Show_progress_tag(ui,
-                      ui.sim.s.Processor_mode == Processor_kind::I8051
-                          ? "T A V R O in mode 8051"
-                          : "T A V R O in mode 8031",
+    Show_progress_tag(ui, std::string("T A V R O in mode ") + Processor_name(ui.sim.s.Processor_mode),
                       true);
 }
 

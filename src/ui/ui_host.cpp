@@ -100,6 +100,11 @@ void Ui_host::Prepare_run_screen(bool watch) { tavro::Prepare_run_screen(ui_, wa
 void Ui_host::Show_break_cond() { tavro::Show_break_cond(ui_); }
 void Ui_host::Redraw_after_reset() { tavro::Redraw_after_reset(ui_); }
 
+std::string Ui_host::Code_name(std::uint16_t address) {
+    const std::string* name = ui_.symbols.Name_at(address);
+    return name != nullptr ? *name : std::string();
+}
+
 void Ui_host::Trace_listing_line(std::uint16_t address) {
     Write_trace_listing_line(ui_, address);
 }

@@ -35,6 +35,7 @@ public:
     void Show_break_cond() override;
     void Redraw_after_reset() override;
     void Trace_listing_line(std::uint16_t address) override;
+    std::string Code_name(std::uint16_t address) override;
     bool Printer_ready() override;
     void Speed_field_reset() override;
     void Speed_field_show(long factor) override;

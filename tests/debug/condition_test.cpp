@@ -288,3 +288,48 @@ TEST(Set_condition, RefusedTextChangesNothing) {
 
 }  // namespace
 }  // namespace tavro
+
+namespace tavro {
+namespace {
+
+// Timer 2's names exist only with timer 2; there they read its registers.
+struct Timer2_name_row {
+    const char* name;
+    const char* text;
+    int width;
+    bool holds;  // on the machine below
+};
+
+class Timer2_condition_names : public ::testing::TestWithParam<Timer2_name_row> {};
+
+TEST_P(Timer2_condition_names, KnownOnlyWithTimer2) {
+    const Timer2_name_row& r = GetParam();
+    EXPECT_EQ(Compile_condition(r.text).error, Cond_invalid_left) << "unknown without timer 2";
+    const Compiled_text c = Compile_condition(r.text, true);
+    ASSERT_EQ(c.error, 0);
+    EXPECT_EQ(c.Cond_width, r.width);
+    Machine_state m;
+    m.TF2 = 1;
+    m.TR2 = 1;  // T2CON 84
+    m.RCAP2L = 0xD9;
+    m.RCAP2H = 0xFF;
+    m.TL2 = 0x34;
+    m.TH2 = 0x12;
+    EXPECT_EQ(Condition_holds(m, Store_condition(c)), r.holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Timer2_condition_names,
+    ::testing::Values(Timer2_name_row{"T2con", "T2CON = 84", 8, true},
+                      Timer2_name_row{"Rcap2l", "RCAP2L = 0D9", 8, true},
+                      Timer2_name_row{"Rcap2h", "RCAP2H < 0FF", 8, false},
+                      Timer2_name_row{"Tl2", "TL2 = 34", 8, true},
+                      Timer2_name_row{"Th2", "TH2 > 12", 8, false},
+                      Timer2_name_row{"T2", "T2 = 1234", 16, true},
+                      Timer2_name_row{"Tf2", "TF2 = 1", 1, true},
+                      Timer2_name_row{"Exf2", "EXF2 = 1", 1, false},
+                      Timer2_name_row{"Mixed", "T2 - RCAP2L = 115B", 16, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavro

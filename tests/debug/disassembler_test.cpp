@@ -145,6 +145,62 @@ TEST(Disassembler, BitNamesAndDigitsForEveryBitAddress) {
     }
 }
 
+// With timer 2 its registers and bits have names; everything else reads as
+// without it.
+TEST(Disassembler, Timer2NamesOnlyWithTimer2) {
+    const std::map<int, std::string> sfrs = {{0xC8, "T2CON"}, {0xCA, "RCAP2L"}, {0xCB, "RCAP2H"},
+                                             {0xCC, "TL2"},   {0xCD, "TH2"}};
+    for (int a = 0; a < 256; ++a) {
+        const auto address = static_cast<std::uint8_t>(a);
+        const auto it = sfrs.find(a);
+        EXPECT_EQ(Sfr_name(address, true), it != sfrs.end() ? it->second : Sfr_name(address))
+            << "address " << Hex(a, 2);
+    }
+    const std::map<int, std::string> bits = {
+        {0xC8, "CP/RL2"}, {0xC9, "C/T2"}, {0xCA, "TR2"}, {0xCB, "EXEN2"}, {0xCC, "TCLK"},
+        {0xCD, "RCLK"},   {0xCE, "EXF2"}, {0xCF, "TF2"}, {0xAD, "ET2"},   {0xBD, "PT2"}};
+    for (int a = 0; a < 256; ++a) {
+        const auto bit = static_cast<std::uint8_t>(a);
+        const auto it = bits.find(a);
+        EXPECT_EQ(Bit_name(bit, true), it != bits.end() ? it->second : Bit_name(bit))
+            << "bit address " << Hex(a, 2);
+    }
+}
+
+struct Mode_line_case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* line_8051;
+    const char* line_8052;
+};
+
+class Disassembly_by_mode : public ::testing::TestWithParam<Mode_line_case> {};
+
+TEST_P(Disassembly_by_mode, FollowsTheProcessorMode) {
+    const Mode_line_case& c = GetParam();
+    for (const bool timer2 : {false, true}) {
+        auto sim = Make_simulator();
+        sim->m.Timer2 = timer2;
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) sim->m.Code_memory[i] = c.bytes[i];
+        EXPECT_EQ(Disassemble(*sim, 0), timer2 ? c.line_8052 : c.line_8051);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disassembler, Disassembly_by_mode,
+    ::testing::Values(
+        Mode_line_case{"Mov_t2con", {0x75, 0xC8, 0x34}, "0000 75C834 MOV   C8,#34",
+                       "0000 75C834 MOV   T2CON,#34"},
+        Mode_line_case{"Mov_direct_direct", {0x85, 0xCC, 0xCB}, "0000 85CCCB MOV   CB,CC",
+                       "0000 85CCCB MOV   RCAP2H,TL2"},
+        Mode_line_case{"Jnb_tf2", {0x30, 0xCF, 0xFD}, "0000 30CFFD JNB   CF,0000",
+                       "0000 30CFFD JNB   TF2,0000"},
+        Mode_line_case{"Setb_et2", {0xD2, 0xAD}, "0000 D2AD   SETB  AD", "0000 D2AD   SETB  ET2"},
+        Mode_line_case{"Clr_pt2", {0xC2, 0xBD}, "0000 C2BD   CLR   BD", "0000 C2BD   CLR   PT2"},
+        Mode_line_case{"Unnamed_c9_stays", {0xE5, 0xC9}, "0000 E5C9   MOV   A,C9",
+                       "0000 E5C9   MOV   A,C9"}),
+    [](const ::testing::TestParamInfo<Mode_line_case>& info) { return std::string(info.param.name); });
+
 // Records every report; answers as told.
 class Recording_host : public Null_host {
 public:
@@ -179,6 +235,59 @@ TEST(Disassembler, UndefinedBytesShowAsFF) {
     EXPECT_EQ(Disassemble(*sim, 0x0000), "0000 FF     MOV   R7,A");
     EXPECT_EQ(host.reports.size(), 3u);
 }
+
+}  // namespace
+}  // namespace tavro
+
+namespace tavro {
+namespace {
+
+// A target shown by its name: every kind of CODE target, and the cases that
+// keep the digits (no name, a name too long for the width).
+struct Named_case {
+    const char* name;
+    std::uint16_t address;
+    std::vector<std::uint8_t> bytes;
+    std::size_t width;
+    const char* line;
+};
+
+void PrintTo(const Named_case& c, std::ostream* os) { *os << c.name; }
+
+class Disassemble_named_lines : public ::testing::TestWithParam<Named_case> {};
+
+TEST_P(Disassemble_named_lines, NameTheTargetWhereItFits) {
+    const Named_case& c = GetParam();
+    auto sim = Make_simulator();
+    for (std::size_t i = 0; i < c.bytes.size(); ++i)
+        sim->m.Code_memory[static_cast<std::uint16_t>(c.address + i)] = c.bytes[i];
+    const std::map<std::uint16_t, std::string> names = {
+        {0x0810, "_putchar"}, {0x1230, "loop"}, {0x0100, "__a_rather_long_name"}};
+    const Code_name_lookup lookup = [&names](std::uint16_t a) -> const std::string* {
+        auto it = names.find(a);
+        return it == names.end() ? nullptr : &it->second;
+    };
+    EXPECT_EQ(Disassemble_named(*sim, c.address, lookup, c.width), c.line);
+    // Without names the line is the plain one.
+    EXPECT_EQ(Disassemble_named(*sim, c.address, {}, c.width), Disassemble(*sim, c.address));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Disassemble_named_lines,
+    ::testing::Values(
+        Named_case{"lcall", 0x0000, {0x12, 0x08, 0x10}, 28, "0000 120810 LCALL _putchar"},
+        Named_case{"ljmp_too_long", 0x0000, {0x02, 0x01, 0x00}, 28, "0000 020100 LJMP  0100"},
+        Named_case{"ljmp_wide_enough", 0x0000, {0x02, 0x01, 0x00}, 40, "0000 020100 LJMP  __a_rather_long_name"},
+        Named_case{"acall_page", 0x0800, {0x11, 0x10}, 28, "0800 1110   ACALL _putchar"},
+        Named_case{"ajmp_other_page", 0x0000, {0x01, 0x10}, 28, "0000 0110   AJMP  010"},
+        Named_case{"sjmp_back", 0x1230, {0x80, 0xFE}, 28, "1230 80FE   SJMP  loop"},
+        Named_case{"jb_bit_rel", 0x122D, {0x20, 0x99, 0x00}, 28, "122D 209900 JB    TI,loop"},
+        Named_case{"cjne_imm_rel", 0x122D, {0xB4, 0x05, 0x00}, 28, "122D B40500 CJNE  A,#05,loop"},
+        Named_case{"djnz_dir_rel", 0x122D, {0xD5, 0x30, 0x00}, 28, "122D D53000 DJNZ 30,loop"},
+        Named_case{"djnz_rn_rel", 0x122E, {0xD8, 0x00}, 28, "122E D800   DJNZ  R0,loop"},
+        Named_case{"no_name_there", 0x0000, {0x12, 0x08, 0x11}, 28, "0000 120811 LCALL 0811"},
+        Named_case{"mov_dptr_is_no_target", 0x0000, {0x90, 0x08, 0x10}, 28, "0000 900810 MOV   DPTR,#0810"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavro

@@ -58,6 +58,12 @@ const char* const Program_names[] = {
     "edges",
     "wrap",
     "logic",
+    "t2_modes",
+    "t2_irq",
+    "iram_8052",
+    "t2_serial",
+    "report_stack_8052",
+    "c_t2_printf",
 };
 
 using e2e::Read_file;
@@ -200,7 +206,11 @@ TEST_P(Differential, Final_state_agrees_with_the_reference) {
         command += Quote(a);
     }
     command += " --max-cycles 100000000";
-    const fs::path out = dir_ / "out", err = dir_ / "err";
+    const fs::path out = dir_ / "out", err = dir_ / "err", serial = dir_ / "serial";
+    // The bytes the reference sent, where the program's expected output has them.
+    const fs::path expected_serial = Diff_dir / "expected" / (name + ".serial");
+    const bool compare_serial = fs::exists(expected_serial);
+    if (compare_serial) command += " --serial-out " + Quote(serial.string());
     command += " >";
     command += Quote(out.string());
     command += " 2>";
@@ -218,6 +228,9 @@ TEST_P(Differential, Final_state_agrees_with_the_reference) {
         EXPECT_TRUE(err_lines.empty()) << "standard error:\n" << Joined(err_lines);
     } else {
         EXPECT_EQ(err_lines, std::vector<std::string>{e.stderr_line});
+    }
+    if (compare_serial) {
+        EXPECT_EQ(Read_file(serial), Read_file(expected_serial)) << "serial output of " << name;
     }
     const std::string differences = Compare(e.dump, actual);
     EXPECT_TRUE(differences.empty()) << command << "\n"
@@ -241,6 +254,9 @@ TEST(Differential_files, Every_program_has_a_row) {
     }
     for (const auto& entry : fs::directory_iterator(Diff_dir / "expected")) {
         EXPECT_TRUE(rows.count(entry.path().stem().string())) << entry.path() << " has no row";
+        if (entry.path().extension() == ".serial") {
+            EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".dump"))) << entry.path();
+        }
     }
     EXPECT_EQ(sources, rows);
     for (const std::string& name : rows) {
@@ -368,7 +384,7 @@ Walk Walk_code(const Code_image& image) {
     go(0x0000);
     // A vector is walked when code was put there, not when it lies inside an
     // instruction of the main program.
-    for (std::uint16_t v : {0x03, 0x0B, 0x13, 0x1B, 0x23}) {
+    for (std::uint16_t v : {0x03, 0x0B, 0x13, 0x1B, 0x23, 0x2B}) {
         if (image.count(v) && !covered.count(v) && w.error.empty()) go(v);
     }
     return w;

@@ -12,8 +12,13 @@ Directives in the program's comments (";" in assembler, "//" in C), one per line
   diff: stop LABEL          where both simulators stop (default: done)
   diff: s51-stop LABEL      where s51 stops instead (when a report ends tavro's run early);
                             LABEL may be a 4-digit hex address
-  diff: args OPTIONS...     more options for tavro --batch (e.g. --xdata-256)
+  diff: args OPTIONS...     more options for tavro --batch (e.g. --xdata-256); with --8052
+                            or --8032 the reference is s51 -t 8052 with 256 bytes of IRAM,
+                            a C program is built with --iram-size 256, and the dump has
+                            the timer 2 line and IRAM 00..FF
   diff: xdata A:B           also compare XDATA A..B (hex)
+  diff: serial              also compare the bytes the serial port sent: s51's are kept
+                            as expected/NAME.serial, tavro's come from --serial-out
   diff: tavro F=V [F=V...]  TAVRO's own expected value of field F (PC, A, ..., CYCLES,
                             IRAM3A, XDATA0100); V = -- leaves F uncompared;
                             CYCLES=+N adds N to the count s51 reported
@@ -41,7 +46,11 @@ PROGRAMS = os.path.join(HERE, "programs")
 EXPECTED = os.path.join(HERE, "expected")
 
 S51 = ["s51", "-t", "8051"]
+S51_8052 = ["s51", "-t", "8052"]
 SDCC = ["sdcc", "-mmcs51", "--model-small", "--iram-size", "128"]
+SDCC_8052 = ["sdcc", "-mmcs51", "--model-small", "--iram-size", "256"]
+# tavro options that select a chip with 256 bytes of IRAM and timer 2
+MODES_8052 = ("--8052", "--8032")
 S51_TIMEOUT = 60
 
 # Reset values of tavro's serial buffers are its own (s51 keeps one SBUF cell that
@@ -97,9 +106,9 @@ def build_asm(name, work):
     return os.path.join(work, name + ".hex"), labels
 
 
-def build_c(name, work):
+def build_c(name, work, i8052=False):
     shutil.copy(os.path.join(PROGRAMS, name + ".c"), os.path.join(work, name + ".c"))
-    run(SDCC + [name + ".c"], work)
+    run((SDCC_8052 if i8052 else SDCC) + [name + ".c"], work)
     hex_text = run(["packihx", name + ".ihx"], work)
     path = os.path.join(work, name + ".hex")
     with open(path, "w") as f:
@@ -113,22 +122,25 @@ def build_c(name, work):
     return path, labels
 
 
-def run_s51(hex_path, stop, xdata_ranges, work):
+def run_s51(hex_path, stop, xdata_ranges, work, i8052=False, serial_path=None):
+    iram_last = 0xFF if i8052 else 0x7F
     commands = [
-        "fill iram 0 0x7f 0",
+        "fill iram 0 0x%x 0" % iram_last,
         "fill xram 0 0xffff 0",
         'file "%s"' % hex_path,
         "break 0x%04x" % stop,
         "run",
         "state",
         "ds 0x80 0xff",
-        "di 0 0x7f",
+        "di 0 0x%x" % iram_last,
     ]
     for a, b in xdata_ranges:
         commands.append("dx 0x%04x 0x%04x" % (a, b))
     commands.append("quit")
-    out = run(S51, work, stdin="\n".join(commands) + "\n", timeout=S51_TIMEOUT)
-    if not re.search(r"Stop at 0x%06x: \(\d+\) Breakpoint" % stop, out):
+    s51 = (S51_8052 if i8052 else S51) + (["-S", "out=" + serial_path] if serial_path else [])
+    out = run(s51, work, stdin="\n".join(commands) + "\n", timeout=S51_TIMEOUT)
+    # s51 stops on its own at a stack overflow, after the instruction, as at a break.
+    if not re.search(r"Stop at 0x%06x: \(\d+\) (Breakpoint|F 0x%06x)" % (stop, stop), out):
         raise Failure("s51 did not stop at the breakpoint %04X:\n%s" % (stop, out))
     m = re.search(r"CPU state= OK PC= 0x([0-9a-f]+)", out)
     if not m:
@@ -140,13 +152,14 @@ def run_s51(hex_path, stop, xdata_ranges, work):
         raise Failure("s51 clock count %d is not whole machine cycles" % clocks)
     rows = re.findall(r"^0x([0-9a-f]+)((?: [0-9a-f]{2})+) ", out, re.M)
     memory = {"sfr": {}, "iram": {}, "xram": {}}
-    # ds comes first (80..F8), then di (00..78), then each dx.
+    # ds comes first (80..F8), then di (00..78 or 00..F8), then each dx.
+    iram_rows = (iram_last + 1) // 8
     for i, (addr, data) in enumerate(rows):
-        space = "sfr" if i < 16 else "iram" if i < 32 else "xram"
+        space = "sfr" if i < 16 else "iram" if i < 16 + iram_rows else "xram"
         base = int(addr, 16)
         for k, byte in enumerate(data.split()):
             memory[space][base + k] = int(byte, 16)
-    if len(memory["sfr"]) != 128 or len(memory["iram"]) != 128:
+    if len(memory["sfr"]) != 128 or len(memory["iram"]) != iram_last + 1:
         raise Failure("s51 dump incomplete:\n" + out)
     for a, b in xdata_ranges:
         for x in range(a, b + 1):
@@ -155,7 +168,7 @@ def run_s51(hex_path, stop, xdata_ranges, work):
     return pc, clocks // 12, memory
 
 
-def dump_fields(pc, cycles, mem, xdata_ranges):
+def dump_fields(pc, cycles, mem, xdata_ranges, i8052=False):
     """The dump as an ordered list of lines, each a list of (field name, text)."""
     sfr, iram, xram = mem["sfr"], mem["iram"], mem["xram"]
 
@@ -166,14 +179,19 @@ def dump_fields(pc, cycles, mem, xdata_ranges):
         [("PC", "%04X" % pc), ("A", h2(sfr[0xE0])), ("B", h2(sfr[0xF0])), ("PSW", h2(sfr[0xD0])),
          ("SP", h2(sfr[0x81])), ("DPTR", "%02X%02X" % (sfr[0x83], sfr[0x82]))],
         # IE, IP and PCON read their unused bits as 1 in tavro; s51 keeps them 0.
+        # Bit 5 of IE and IP is ET2 and PT2 with timer 2.
         [("P0", h2(sfr[0x80])), ("P1", h2(sfr[0x90])), ("P2", h2(sfr[0xA0])), ("P3", h2(sfr[0xB0])),
-         ("IE", h2(sfr[0xA8] | 0x60)), ("IP", h2(sfr[0xB8] | 0xE0)), ("PCON", h2(sfr[0x87] | 0x70))],
+         ("IE", h2(sfr[0xA8] | (0x40 if i8052 else 0x60))),
+         ("IP", h2(sfr[0xB8] | (0xC0 if i8052 else 0xE0))), ("PCON", h2(sfr[0x87] | 0x70))],
         [("TCON", h2(sfr[0x88])), ("TMOD", h2(sfr[0x89])), ("TL0", h2(sfr[0x8A])),
          ("TH0", h2(sfr[0x8C])), ("TL1", h2(sfr[0x8B])), ("TH1", h2(sfr[0x8D])),
          ("SCON", h2(sfr[0x98])), ("SBUF_IN", h2(sfr[0x99])), ("SBUF_OUT", "--")],
-        [("CYCLES", str(cycles))],
     ]
-    for row in range(0, 0x80, 16):
+    if i8052:
+        t2 = [("T2CON", 0xC8), ("RCAP2L", 0xCA), ("RCAP2H", 0xCB), ("TL2", 0xCC), ("TH2", 0xCD)]
+        lines.append([(n, h2(sfr[a])) for n, a in t2])
+    lines.append([("CYCLES", str(cycles))])
+    for row in range(0, 0x100 if i8052 else 0x80, 16):
         lines.append([("IRAM %02X:" % row, None)] +
                      [("IRAM%02X" % (row + k), h2(iram[row + k])) for k in range(16)])
     for a, b in xdata_ranges:
@@ -225,7 +243,11 @@ def regenerate(name, out_programs, out_expected):
         source = f.read()
     dirs = directives(source, ";" if kind == "asm" else "//")
     with tempfile.TemporaryDirectory() as work:
-        hex_path, labels = (build_asm if kind == "asm" else build_c)(name, work)
+        i8052 = any(word == "args" and set(rest) & set(MODES_8052) for word, rest, _ in dirs)
+        if kind == "asm":
+            hex_path, labels = build_asm(name, work)
+        else:
+            hex_path, labels = build_c(name, work, i8052)
 
         def address(label):
             if label not in labels and re.fullmatch(r"[0-9A-F]{4}", label):
@@ -236,6 +258,7 @@ def regenerate(name, out_programs, out_expected):
 
         stop_label, s51_label = "done", None
         args, xdata, overrides, exit_status, stderr_line = [], [], [], 0, ""
+        serial = False
         notes, pending, needs_why = [], [], False
         for word, rest, why in dirs:
             if word == "stop":
@@ -244,6 +267,8 @@ def regenerate(name, out_programs, out_expected):
                 s51_label = rest[0]
             elif word == "args":
                 args += rest
+            elif word == "serial":
+                serial = True
             elif word == "xdata":
                 xdata.append(parse_range(rest[0]))
             elif word == "tavro":
@@ -271,8 +296,9 @@ def regenerate(name, out_programs, out_expected):
 
         stop = address(stop_label)
         s51_stop = address(s51_label) if s51_label else stop
-        pc, cycles, mem = run_s51(hex_path, s51_stop, xdata, work)
-        lines = dump_fields(pc, cycles, mem, xdata)
+        serial_path = os.path.join(work, name + ".serial") if serial else None
+        pc, cycles, mem = run_s51(hex_path, s51_stop, xdata, work, i8052, serial_path)
+        lines = dump_fields(pc, cycles, mem, xdata, i8052)
         for field in DEFAULT_IGNORED:
             set_field(lines, field, "--", cycles)
         for field, value in overrides:
@@ -285,8 +311,8 @@ def regenerate(name, out_programs, out_expected):
 
         header = [
             "# Expected final state of programs/%s.%s, written by regenerate.py." % (name, kind),
-            "# Reference: s51 (uCsim, -t 8051) stopped at %s (%04X) after %d machine cycles."
-            % (s51_label or stop_label, s51_stop, cycles),
+            "# Reference: s51 (uCsim, -t %s) stopped at %s (%04X) after %d machine cycles."
+            % ("8052" if i8052 else "8051", s51_label or stop_label, s51_stop, cycles),
             "# SBUF_IN and SBUF_OUT are not compared (s51 has one SBUF cell, 00 after reset).",
         ]
         if notes:
@@ -298,6 +324,10 @@ def regenerate(name, out_programs, out_expected):
             "stderr: " + stderr_line,
         ]
         shutil.copy(hex_path, os.path.join(out_programs, name + ".hex"))
+        if serial:
+            if not os.path.exists(serial_path):
+                raise Failure("%s: s51 sent nothing" % name)
+            shutil.copy(serial_path, os.path.join(out_expected, name + ".serial"))
         with open(os.path.join(out_expected, name + ".dump"), "w") as f:
             f.write("\n".join(header) + "\n" + render(lines))
 
@@ -327,8 +357,12 @@ def main(argv):
                     print("%s: %s" % (n, e))
                     failed = True
                     continue
-                for new, old in ((os.path.join(progs, n + ".hex"), os.path.join(PROGRAMS, n + ".hex")),
-                                 (os.path.join(exps, n + ".dump"), os.path.join(EXPECTED, n + ".dump"))):
+                pairs = [(os.path.join(progs, n + ".hex"), os.path.join(PROGRAMS, n + ".hex")),
+                         (os.path.join(exps, n + ".dump"), os.path.join(EXPECTED, n + ".dump"))]
+                if os.path.exists(os.path.join(exps, n + ".serial")):
+                    pairs.append((os.path.join(exps, n + ".serial"),
+                                  os.path.join(EXPECTED, n + ".serial")))
+                for new, old in pairs:
                     with open(new) as a:
                         fresh = a.read()
                     committed = open(old).read() if os.path.exists(old) else None

@@ -231,6 +231,20 @@ TEST_F(Batch_test, IdleEndedByTheTimerInterrupt) {
     EXPECT_NE(o.out.find("\nIRAM 00: 00 00 00 00 00 00 00 01 21 00 "), std::string::npos);
 }
 
+TEST_F(Batch_test, IdleEndedByTheTimer2Interrupt) {
+    // 16 cycles up to IDLE (MOV T2CON and ORL count: FFF4); 6 passes of the
+    // ORL's 2 cycles up to the overflow (reload FFF0); entry 2 (FFF2), INC R7
+    // and CLR TF2 (FFF4), CLR TR2, RETI, then 37 SJMPs up to the 50th instruction.
+    const Outcome o = Run({Program("batch_idle_timer2.hex"), "--8052", "--max-instructions", "50",
+                           "--dump"});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("\nT2CON=00 RCAP2L=F0 RCAP2H=FF TL2=F4 TH2=FF\nCYCLES=109\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\nIRAM 00: 00 00 00 00 00 00 00 01 47 00 "), std::string::npos);
+}
+
 struct Usage_row {
     const char* name;
     std::vector<std::string> args;

@@ -188,5 +188,39 @@ TEST_F(Terminal_tmux, ResizeBelow80x25AndBackKeepsTheDialogThenSignalsRestoreThe
     }
 }
 
+// What the terminal still shows of the frame after a change of size (a
+// terminal that scrolled or rewrapped its lines) is not known to curses: the
+// too-small screen clears the whole terminal each time, so nothing but its
+// message stays.
+TEST_F(Terminal_tmux, TooSmallScreenLeavesNothingOfTheFrame) {
+    Start_run(1);
+    tmux->Resize("-x 60 -y 20");
+    ASSERT_TRUE(tmux->Wait_for("60 columns")) << tmux->Screen();
+    // A piece of the frame on the bottom row, behind the program's back.
+    {
+        std::ofstream pane(tmux->Flag("pane_tty"), std::ios::binary);
+        pane << "\033[20;1H\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80\xE2\x94\xB4\xE2\x94\x80";
+    }
+    ASSERT_TRUE(tmux->Wait_for("\xE2\x94\x94")) << tmux->Screen();
+    tmux->Resize("-x 61 -y 20");
+    ASSERT_TRUE(tmux->Wait_for("61 columns")) << tmux->Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string screen = tmux->Screen();
+    std::istringstream rows(screen);
+    std::string row, words;
+    int count = 0;
+    while (std::getline(rows, row)) {
+        ++count;
+        std::istringstream in(row);
+        for (std::string word; in >> word;) words += word + " ";
+    }
+    EXPECT_EQ(count, 20);
+    EXPECT_EQ(words, "This program needs a terminal of at least 80 columns and 25 rows; this one has "
+                     "61 columns and 20 rows. Please make it larger. ")
+        << screen;
+    tmux->Resize("-x 80 -y 25");
+    EXPECT_TRUE(tmux->Wait_for("T A V R O in mode 8031")) << tmux->Screen();
+}
+
 }  // namespace
 }  // namespace tavro

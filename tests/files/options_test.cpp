@@ -213,6 +213,62 @@ TEST_F(Processor_mode_test, Xdata256AndBackRestoresTheMap) {
     EXPECT_EQ(s.Xdata_map, before);
 }
 
+// Each switch of the dialog from each mode: the mode it gives and the CODE
+// pages the new mode leaves visible (the rest absent, their map kept).
+struct Mode_switch_row {
+    const char* name;
+    Processor_kind from;
+    bool iram_row;  // Enter on the IDATA row, else on the processor row
+    Processor_kind to;
+    int visible_pages;  // 64: the whole map as it was
+};
+
+class Processor_mode_switch : public ::testing::TestWithParam<Mode_switch_row> {};
+
+TEST_P(Processor_mode_switch, FollowsTheInternalMemories) {
+    const Mode_switch_row& r = GetParam();
+    auto sim = Make_simulator();
+    Sim_settings& s = sim->s;
+    for (int page = 0; page < 64; ++page) s.Code_map[page] = static_cast<std::uint8_t>(page % 3);
+    const auto full = s.Code_map;
+    // Enter the starting mode as the dialog would, from 8031.
+    Processor_mode_copy copy = Open_processor_mode(s);
+    if (Has_internal_code(r.from)) Switch_processor_copy(s, copy);
+    if (Has_timer2(r.from)) Switch_iram_copy(s, copy);
+    ASSERT_EQ(copy.mode, r.from);
+    if (r.iram_row) Switch_iram_copy(s, copy);
+    else Switch_processor_copy(s, copy);
+    EXPECT_EQ(copy.mode, r.to);
+    for (int page = 0; page < 64; ++page)
+        EXPECT_EQ(s.Code_map[page], page < r.visible_pages ? full[page] : std::uint8_t{Map_absent}) << page;
+    EXPECT_EQ(copy.ports[0], Has_internal_code(r.to) ? Map_pc : Map_absent);
+    EXPECT_EQ(Last_code_page(r.to), r.visible_pages - 1);
+    EXPECT_EQ(Processor_from_number(Processor_number(r.to)), r.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Processor_mode_switch,
+    ::testing::Values(
+        Mode_switch_row{"i8031_to_8051", Processor_kind::I8031, false, Processor_kind::I8051, 4},
+        Mode_switch_row{"i8031_to_8032", Processor_kind::I8031, true, Processor_kind::I8032, 64},
+        Mode_switch_row{"i8051_to_8031", Processor_kind::I8051, false, Processor_kind::I8031, 64},
+        Mode_switch_row{"i8051_to_8052", Processor_kind::I8051, true, Processor_kind::I8052, 8},
+        Mode_switch_row{"i8052_to_8051", Processor_kind::I8052, true, Processor_kind::I8051, 4},
+        Mode_switch_row{"i8052_to_8032", Processor_kind::I8052, false, Processor_kind::I8032, 64},
+        Mode_switch_row{"i8032_to_8052", Processor_kind::I8032, false, Processor_kind::I8052, 8},
+        Mode_switch_row{"i8032_to_8031", Processor_kind::I8032, true, Processor_kind::I8031, 64}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The settings files keep 0 and 1 as they were; any other unknown number is 8051.
+TEST(Processor_numbers, OldValuesReadAsBefore) {
+    EXPECT_EQ(Processor_number(Processor_kind::I8031), 0);
+    EXPECT_EQ(Processor_number(Processor_kind::I8051), 1);
+    EXPECT_EQ(Processor_from_number(0), Processor_kind::I8031);
+    EXPECT_EQ(Processor_from_number(1), Processor_kind::I8051);
+    EXPECT_EQ(Processor_from_number(-7), Processor_kind::I8051);
+    EXPECT_EQ(Processor_from_number(99), Processor_kind::I8051);
+}
+
 TEST(Map_edits, EnterOffersUndefinedAndPc) {
     EXPECT_EQ(Toggled_map_value(Map_undefined), Map_pc);
     EXPECT_EQ(Toggled_map_value(Map_pc), Map_undefined);
@@ -334,6 +390,29 @@ TEST_F(Fill_memory_test, XdataByItsMap) {
     EXPECT_EQ(sim->m.Xdata_memory[0x0300], 0x22);
     EXPECT_EQ(sim->m.Xdata_memory[0xFFFF], 0);
     EXPECT_EQ(sim->m.Code_memory[0], 0);  // CODE untouched
+}
+
+// With 256 bytes of IRAM the IDATA range is 0..FF, and 80..FF is RAM, not the SFRs.
+TEST_F(Fill_memory_test, UpperIdataWithTimer2) {
+    EXPECT_FALSE(Parse_fill("70 FF 1 I", texts, 0x7F).ok);
+    EXPECT_FALSE(Parse_fill("70 100 1 I", texts, 0xFF).ok);
+    EXPECT_EQ(Fill_error_text(texts, 0xFF),
+              " Syntax error, only HEX \"adr1 adr2 val\", adr1<=adr2, range 0..FF");
+    sim->s.Processor_mode = Processor_kind::I8052;
+    Hardware_reset(*sim);
+    const Fill_request r = Parse_fill("70 FF 5A I", texts, 0xFF);
+    ASSERT_TRUE(r.ok);
+    Fill_memory(*sim, r);
+    for (int a = 0x70; a <= 0xFF; ++a) ASSERT_EQ(sim->m.Iram[a], 0x5A) << a;
+    EXPECT_EQ(sim->m.Iram[0x6F], 0);
+    EXPECT_EQ(sim->m.Port_latch[1], 0xFF) << "P1 (90) untouched";
+    EXPECT_EQ(sim->m.SP, 0x07) << "SP (81) untouched";
+    // The windows' writes wrap at FF.
+    const std::uint8_t bytes[] = {1, 2, 3};
+    Write_memory_bytes(*sim, 0, 0xFE, bytes);
+    EXPECT_EQ(sim->m.Iram[0xFE], 1);
+    EXPECT_EQ(sim->m.Iram[0xFF], 2);
+    EXPECT_EQ(sim->m.Iram[0x00], 3);
 }
 
 TEST_F(Fill_memory_test, IdataThroughTheDirectWrites) {

@@ -561,3 +561,105 @@ TEST_F(State_file, StoreIntoAMissingDirectoryFails) {
 
 }  // namespace
 }  // namespace tavro
+
+namespace tavro {
+namespace {
+
+// A filled machine in a chip with timer 2: its registers and IRAM 80..FF.
+void Fill_timer2(Settings_bundle& b, Processor_kind mode) {
+    b.sim->s.Processor_mode = mode;
+    Machine_state& m = b.sim->m;
+    m.Timer2 = Has_timer2(mode);
+    for (int i = 0x80; i < 0x100; ++i) m.Iram[i] = static_cast<std::uint8_t>(i ^ 0x3C);
+    Set_t2con(m, 0x35);
+    m.RCAP2L = 0xD9;
+    m.RCAP2H = 0xFF;
+    m.TL2 = 0x12;
+    m.TH2 = 0xFE;
+    m.ET2 = 1;
+    m.PT2 = 1;
+}
+
+struct Timer2_file_row {
+    const char* name;
+    Processor_kind mode;
+};
+
+class State_file_timer2 : public State_restore,
+                          public ::testing::WithParamInterface<Timer2_file_row> {};
+
+TEST_P(State_file_timer2, TwoLinesCloseTheFileAndComeBack) {
+    Settings_bundle a;
+    testing::Fill_settings(a);
+    testing::Fill_machine(a);
+    const std::vector<std::string> plain = Lines_of(State_file_content(a.Refs(), Sample_code_list(), Stored_at));
+    Fill_timer2(a, GetParam().mode);
+    const std::vector<std::string> lines = Lines_of(State_file_content(a.Refs(), Sample_code_list(), Stored_at));
+    ASSERT_EQ(lines.size(), plain.size() + 2);
+    EXPECT_EQ(lines[lines.size() - 2], "53 217 255 18 254");
+    EXPECT_EQ(Count_values(lines.back()), 128u);
+    EXPECT_EQ(lines.back().substr(0, 8), "188 189 ");  // 80 ^ 3C = BC
+    // Before them only the mode line differs.
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        if (lines[i] != plain[i]) differing.push_back(i);
+    ASSERT_EQ(differing.size(), 1u);
+    EXPECT_EQ(lines[differing[0]].substr(0, 2),
+              GetParam().mode == Processor_kind::I8052 ? "2 " : "3 ");
+
+    Write("T2.I51", Join_lines(lines));
+    Settings_bundle b;
+    const Restore_result r = Restore_state(Path("T2.I51"), b.Refs());
+    ASSERT_EQ(r.status, Restore_status::Restored) << r.error;
+    const Machine_state& mb = b.sim->m;
+    EXPECT_EQ(b.sim->s.Processor_mode, GetParam().mode);
+    EXPECT_TRUE(mb.Timer2);
+    EXPECT_EQ(mb.Iram, a.sim->m.Iram);
+    EXPECT_EQ(T2con_value(mb), 0x35);
+    EXPECT_EQ(mb.RCAP2L, 0xD9);
+    EXPECT_EQ(mb.RCAP2H, 0xFF);
+    EXPECT_EQ(mb.TL2, 0x12);
+    EXPECT_EQ(mb.TH2, 0xFE);
+    EXPECT_EQ(mb.ET2, 1);
+    EXPECT_EQ(mb.PT2, 1);
+    EXPECT_EQ(Ie_value(mb), Ie_value(a.sim->m));
+    const std::vector<std::string> again = Lines_of(State_file_content(b.Refs(), Sample_code_list(), Stored_at));
+    ASSERT_GE(again.size(), 2u);  // the pick list has grown by the restore
+    EXPECT_EQ(again[again.size() - 2], lines[lines.size() - 2]);
+    EXPECT_EQ(again.back(), lines.back());
+
+    // Without its last line the file is damaged, and nothing changes.
+    std::vector<std::string> cut = lines;
+    cut.pop_back();
+    Write("CUT.I51", Join_lines(cut));
+    Settings_bundle c;
+    const std::string before = Snapshot(c);
+    const Restore_result bad = Restore_state(Path("CUT.I51"), c.Refs());
+    EXPECT_EQ(bad.status, Restore_status::Bad_file);
+    EXPECT_NE(bad.error.find("line " + std::to_string(lines.size()) + ","), std::string::npos)
+        << bad.error;
+    EXPECT_EQ(Snapshot(c), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, State_file_timer2,
+                         ::testing::Values(Timer2_file_row{"i8052", Processor_kind::I8052},
+                                           Timer2_file_row{"i8032", Processor_kind::I8032}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file of the 8051 leaves no timer 2 and no upper IRAM behind it.
+TEST_F(State_restore, FileWithoutTimer2ClearsItsParts) {
+    Write("PLAIN.I51", Join_lines(Stored_lines()));
+    Settings_bundle b;
+    Fill_timer2(b, Processor_kind::I8052);
+    const Restore_result r = Restore_state(Path("PLAIN.I51"), b.Refs());
+    ASSERT_EQ(r.status, Restore_status::Restored) << r.error;
+    const Machine_state& m = b.sim->m;
+    EXPECT_FALSE(m.Timer2);
+    for (int i = 0x80; i < 0x100; ++i) ASSERT_EQ(m.Iram[i], 0) << i;
+    EXPECT_EQ(T2con_value(m), 0);
+    EXPECT_EQ(m.RCAP2L | m.RCAP2H | m.TL2 | m.TH2 | m.ET2 | m.PT2, 0);
+    EXPECT_EQ(Ie_value(m) & 0x20, 0x20);
+}
+
+}  // namespace
+}  // namespace tavro

@@ -219,3 +219,36 @@ TEST_F(Temp_dir_test, Symbols_beside_prefer_the_map_and_report_bad_files) {
 
 }  // namespace
 }  // namespace tavro
+
+namespace tavro {
+namespace {
+
+// SDCC's own files of one program: the map and the relocated listing must
+// agree on every name both hold, and the listing adds the static functions.
+TEST(Sdcc_files, MapAndListingAgree) {
+    const std::string base = std::string(TAVRO_SOURCE_DIR) + "/tests/cprog/funcptr";
+    Symbol_table map, rst;
+    std::string error;
+    ASSERT_TRUE(Read_sdcc_map(base + ".map", map, &error)) << error;
+    ASSERT_TRUE(Read_sdcc_rst(base + ".rst", rst, &error)) << error;
+    int shared = 0;
+    for (const Symbol& s : rst.Code_symbols()) {
+        if (const auto in_map = map.Find(s.name); in_map && s.name == *map.Name_at(*in_map)) {
+            EXPECT_EQ(*in_map, s.address) << s.name;
+            ++shared;
+        }
+    }
+    EXPECT_GE(shared, 3);
+    ASSERT_TRUE(map.Find("_main").has_value());
+    EXPECT_EQ(rst.Find("_main"), map.Find("_main"));
+    EXPECT_EQ(map.Find("_apply"), std::nullopt);  // static: only in the listing
+    ASSERT_TRUE(rst.Find("_apply").has_value());
+    const Source_line* line = rst.Source_at(*rst.Find("_finished"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->file, base + ".asm");
+    EXPECT_GT(line->line, 0);
+    EXPECT_TRUE(map.Source_lines().empty());
+}
+
+}  // namespace
+}  // namespace tavro

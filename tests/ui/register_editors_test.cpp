@@ -582,6 +582,50 @@ TEST_F(Register_editors, FlippingSkipsFixedBitsAndSavesIntoTheMachine) {
     EXPECT_EQ(Window_depth(ui), 2);
 }
 
+// With timer 2, bit 5 of IE and IP is a field: ET2 and PT2.
+struct Timer2_bit_case {
+    const char* name;
+    const char* keys;
+    int downs;           // from the first field to bit 5
+    int first_row;       // where the cursor starts
+    const char* row_11;  // bit 5
+    std::uint8_t Machine_state::*field;
+    const char* header_after;  // once bit 5 is flipped
+};
+
+class Sfr_timer2_bits : public Register_editors,
+                        public ::testing::WithParamInterface<Timer2_bit_case> {};
+
+TEST_P(Sfr_timer2_bits, BitFiveIsAField) {
+    const Timer2_bit_case& c = GetParam();
+    sim.s.Processor_mode = Processor_kind::I8052;
+    Hardware_reset(sim);
+    Type(c.keys);
+    const int opened = Mark();
+    for (int i = 0; i < c.downs; ++i) Keys({Key_down});
+    Keys({Key_return});
+    const int flipped = Mark();
+    Keys({Key_escape});
+    Run();
+    EXPECT_EQ(Attrs_of(Screen_at(opened), c.first_row, 24, 24), "4F");
+    EXPECT_EQ(Text_of(Screen_at(opened), 11, 8, 75), c.row_11);
+    EXPECT_EQ(Attrs_of(Screen_at(opened), 11, 24, 24), c.first_row == 11 ? "4F" : "7F");
+    const std::string header = c.header_after;
+    EXPECT_EQ(Text_of(Screen_at(flipped), 5, 8, 7 + static_cast<int>(header.size())), header);
+    EXPECT_EQ(sim.m.*c.field, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, Sfr_timer2_bits,
+    ::testing::Values(
+        Timer2_bit_case{"IE", "IE", 1, 9,
+                        "IE.5   AD  ET2  0  Tim/Cnt 2 interrupt           2BH   Disable      ",
+                        &Machine_state::ET2, "Interrupt Enable Register IE,  address A8H, value 60"},
+        Timer2_bit_case{"IP", "IP", 0, 11,
+                        "IP.5   BD  PT2  0  Timer 2 interrupt priority level   Low  priority ",
+                        &Machine_state::PT2, "Interrupt Priority Register IP, address B8H, value E0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Register_editors, ChangeOnAFixedRowDoesNothing) {
     Type("IE");
     Run();

@@ -439,6 +439,21 @@ TEST_F(State_display, IdataWindowWrapsAt80) {
     EXPECT_EQ(w.Start_address[Space_idata], 0x78);
 }
 
+// With 256 bytes the window runs on through 80..FF and wraps there.
+TEST_F(State_display, IdataWindowOf256BytesWrapsAt100) {
+    Draw_main_screen(u);
+    m.Timer2 = true;
+    for (int i = 0; i < 256; ++i) m.Iram[i] = static_cast<std::uint8_t>(i ^ 0x80);
+    Mem_window& w = u.layout.Mem_windows[0];
+    w.Current_address = 0x78;
+    Show_memory_window(u, w, Attr_label, Attr_value);
+    EXPECT_EQ(Text_at(screen, 13, 31, 32), "F8F9FAFBFCFDFEFF0001020304050607");
+    w.Current_address = 0xF8;
+    Show_memory_window(u, w, Attr_label, Attr_value);
+    EXPECT_EQ(Text_at(screen, 13, 31, 32), "78797A7B7C7D7E7F8081828384858687");
+    EXPECT_EQ(Text_at(screen, 12, 31, 32), "mem:IDATA pos:..   adr.from:F8  ");
+}
+
 TEST_F(State_display, WideLayoutShowsCharactersWithDotsBelow32) {
     Draw_main_screen(u);
     Mem_window& w = u.layout.Mem_windows[1];  // XDATA
@@ -702,6 +717,38 @@ TEST_F(State_display, TraceListingLine) {
     EXPECT_EQ(Trace_listing_line(u, 0x0100),
               "PC=0100 7455   MOV   A,#55   A=5A R0=01 R1=02 R2=03 R3=04 R4=05 R5=06 R6=07 "
               "R7=08 PSW=08 SP=0007");
+}
+
+// A labelled instruction gets its label on a line of its own, and a call
+// target its name.
+TEST_F(State_display, TraceListingLineWithSymbols) {
+    m.Code_memory[0x0100] = 0x12;  // LCALL 0200
+    m.Code_memory[0x0101] = 0x02;
+    m.Code_memory[0x0102] = 0x00;
+    m.SP = 0x07;
+    u.symbols.Add_code("_main", 0x0100);
+    u.symbols.Add_code("_helper", 0x0200);
+    EXPECT_EQ(Trace_listing_line(u, 0x0100),
+              "_main:\r\nPC=0100 120200 LCALL _helper   A=00 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 "
+              "R6=00 R7=00 PSW=00 SP=0007");
+}
+
+// The preview of a labelled instruction and its executed line share one
+// label line; the next pass through it gets a new one.
+TEST_F(State_display, CodeListLabelLineOncePerPass) {
+    Draw_first_screen(u);
+    m.Code_memory[0] = 0x80;  // 0000 SJMP 0000
+    m.Code_memory[1] = 0xFE;
+    u.symbols.Add_code("loop", 0x0000);
+    Add_code_line(u, 0, Attr_value);  // executed
+    Add_code_line(u, 0, Attr_value);  // the preview of the next pass
+    Code_line_back(u);
+    Add_code_line(u, 0, Attr_value);  // that pass executed
+    EXPECT_EQ(Text_at(screen, 7, 2, 16), "loop:           ");
+    EXPECT_EQ(Text_at(screen, 8, 2, 16), "0000 80FE   SJMP");
+    EXPECT_EQ(Text_at(screen, 9, 2, 16), "loop:           ");
+    EXPECT_EQ(Text_at(screen, 10, 2, 22), "0000 80FE   SJMP  loop");
+    EXPECT_EQ(Text_at(screen, 11, 2, 16), std::string(16, ' '));
 }
 
 // ---- row 24, snapshots, logo ----

@@ -4,10 +4,16 @@ set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown batch_idle_timer batch_idle_stopped batch_high_level; do
+for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown batch_idle_timer batch_idle_stopped batch_high_level batch_idle_timer2; do
     cp "$p.asm" "$work/"
     (cd "$work" && as31 "$p.asm" >/dev/null)
     cp "$work/$p.hex" .
+done
+# Programs whose as31 listing the tests read as their symbols.
+for p in ret_push_jump ret_after_pops reti_jump; do
+    cp "$p.asm" "$work/"
+    (cd "$work" && as31 -l "$p.asm" >/dev/null)
+    cp "$work/$p.hex" "$work/$p.lst" .
 done
 for p in crc32_small sieve_small; do
     mkdir -p "$work/$p"
