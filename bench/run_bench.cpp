@@ -84,9 +84,9 @@ public:
         ++reports;
         return true;
     }
-    int Prompt(std::string_view, std::initializer_list<int> keys) override {
+    int Prompt(Prompt_kind) override {
         ++reports;
-        return keys.size() ? *(keys.end() - 1) : 0;
+        return Key_esc;
     }
     int Poll_key() override { return sim_.m.PC == target_ ? ' ' : 0; }
 

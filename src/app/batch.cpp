@@ -53,12 +53,6 @@ struct Batch_options {
     Recording_request recording;
 };
 
-std::string Trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
 // Whether some enabled interrupt can still become pending while the chip
 // waits in IDLE. Nothing but the timers and a transmission in progress can
 // raise a request here: the input generators are off and no key comes, so
@@ -90,23 +84,20 @@ public:
     void Set_reports_continue(bool on) { continue_ = on; }
     bool Reported() const { return reported_; }
 
+    // The report's PC is printed at the end of its line in any case.
     bool Stop_or_continue(const Report& report) override {
-        std::string text = Trim_blanks(report.line1);
-        const std::string line2 = Trim_blanks(report.line2);
-        // "PC = ..." is already the address printed at the end.
-        if (!line2.empty() && line2.rfind("PC = ", 0) != 0) text += " " + line2;
+        std::string text(report.line1);
+        if (!report.line2.empty()) text.append(" ").append(report.line2);
         if (continue_) reported_ = false;
-        Print_report(text);
+        Print_report(text, report.pc);
         return !continue_;
     }
 
-    // The power-down prompt is the only one a fast run can meet: it is
-    // answered with ESC and reported like the others.
-    int Prompt(std::string_view text, std::initializer_list<int> keys) override {
-        const bool has_esc = std::find(keys.begin(), keys.end(), Key_esc) != keys.end();
-        if (!has_esc) return keys.size() ? *keys.begin() : 0;
-        const std::size_t dot = text.find('.');
-        Print_report(Trim_blanks(text.substr(0, dot)));
+    // A power down is the only question a fast run can meet: it is
+    // answered with ESC and reported like the reports.
+    int Prompt(Prompt_kind kind) override {
+        if (kind != Prompt_kind::Power_down) return 0;
+        Print_report("Power Down mode has been set", sim_.m.Instruction_address);
         return Key_esc;
     }
 
@@ -115,7 +106,7 @@ public:
     // poll and ended as ESC would.
     int Poll_key() override {
         if (sim_.m.IDL && !Idle_can_end(sim_.m)) [[unlikely]] {
-            Print_report("IDLE mode has been set, no interrupt can end it");
+            Print_report("IDLE mode has been set, no interrupt can end it", sim_.m.Instruction_address);
             return Key_esc;
         }
         return 0;
@@ -126,10 +117,10 @@ public:
     }
 
 private:
-    void Print_report(const std::string& text) {
+    void Print_report(const std::string& text, std::uint16_t pc) {
         if (reported_) return;
         reported_ = true;
-        std::fprintf(stderr, "%s PC=%04X\n", text.c_str(), sim_.m.Instruction_address);
+        std::fprintf(stderr, "%s PC=%04X\n", text.c_str(), static_cast<unsigned>(pc));
         std::fflush(stderr);
     }
 

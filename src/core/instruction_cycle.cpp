@@ -93,7 +93,7 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
     if (current == level) return;  // same level: refused silently
     if (current > level || m.Level_top >= Highest_level_top) {
         Report_stop_or_continue(
-            sim, Report{"High Level Interrupt", "is being executed   ", Report_kind::Plain, true});
+            sim, Report{"High Level Interrupt", "is being executed", Report_kind::Plain, true});
         sim.run.Show_speed = 0;
         return;
     }
@@ -165,9 +165,7 @@ void Idle_wait(Simulator& sim) {
 void Power_down_wait(Simulator& sim) {
     Machine_state& m = sim.m;
     sim.host->Refresh_state(Wait_full_refresh(sim));
-    const int key = sim.host->Prompt(
-        " Power Down mode has been set. Do Reset Hardware $163AltH$ or press $ 27ESC$ ...",
-        {Key_alt_h, Key_esc});
+    const int key = sim.host->Prompt(Prompt_kind::Power_down);
     if (key == Key_alt_h) {
         // The run goes on from 0000; a Step stays a Step.
         Hardware_reset(sim);

@@ -58,9 +58,7 @@ void Record_nesting(Simulator& sim, std::uint16_t return_address, std::uint8_t k
     if (!sim.s.Nesting_on) return;
     Machine_state& m = sim.m;
     if (m.last_nesting >= Max_nesting) {
-        char text[32];
-        std::snprintf(text, sizeof text, "More then %4d Nestings", Max_nesting);
-        sim.host->Status_row(22, 3, text, 0x0C);
+        sim.host->Show_nesting_full();
         m.Nesting_valid = false;
         sim.run.Show_speed = 0;
         return;
@@ -469,7 +467,7 @@ void Orl_C_not_bit(Simulator& sim) {
 
 void Illegal(Simulator& sim) {
     sim.run.Show_speed = 0;
-    Report_stop_or_continue(sim, Report{"Illegal Instruction. ", {}, Report_kind::Plain, true});
+    Report_stop_or_continue(sim, Report{"Illegal Instruction.", {}, Report_kind::Plain, true});
     Add_cycles(sim.m, 1);
 }
 

@@ -7,7 +7,8 @@
 
 namespace tavro {
 
-void Report_stop_or_continue(Simulator& sim, const Report& report) {
+void Report_stop_or_continue(Simulator& sim, Report report) {
+    report.pc = sim.m.Instruction_address;
     if (sim.host->Stop_or_continue(report)) sim.run.Stop_request = 1;
 }
 
@@ -24,9 +25,9 @@ void Report_undefined_port(Simulator& sim, int n) {
 }
 
 void Report_undefined_direct(Simulator& sim) {
-    char line2[16] = "";
-    if (!sim.s.Fast_flag) std::snprintf(line2, sizeof line2, "PC = %04X", sim.m.Instruction_address);
-    Report_stop_or_continue(sim, Report{"Addr. IDATA Out of Range", line2, Report_kind::Plain, false});
+    // A fast run does not keep the instruction's address.
+    Report_stop_or_continue(
+        sim, Report{"Addr. IDATA Out of Range", {}, Report_kind::Plain, false, !sim.s.Fast_flag});
 }
 
 // ---- read handlers -------------------------------------------------------

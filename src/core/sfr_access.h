@@ -110,7 +110,7 @@ void Xdata_write(Simulator& sim, std::uint16_t address, std::uint8_t value);
 
 // The core's report: the host shows it and asks; ESC stops the run after
 // the current instruction.
-void Report_stop_or_continue(Simulator& sim, const Report& report);
+void Report_stop_or_continue(Simulator& sim, Report report);
 
 // Register values as an instruction reads them, without marks or reports.
 std::uint8_t Psw_value(const Machine_state& m);

@@ -14,10 +14,6 @@ namespace tavro {
 
 namespace {
 
-constexpr int Stop_row = 20;
-constexpr int Status_column = 3;
-constexpr std::size_t Status_width = 27;  // columns 3..29
-constexpr std::uint8_t Status_attribute = 0x0F;
 constexpr std::uint8_t Executed_attribute = 0x0F;
 constexpr std::uint8_t Preview_attribute = 0x07;
 
@@ -49,7 +45,7 @@ void Trace_listing_step(Simulator& sim, std::uint16_t address) {
         break;
     case 2:
         if (!sim.host->Printer_ready()) {
-            sim.host->Prompt(" Printer not ready. Press any key ...", {});
+            sim.host->Prompt(Prompt_kind::Printer_not_ready);
             if (!sim.host->Printer_ready()) break;
         }
         sim.host->Trace_listing_line(address);
@@ -134,16 +130,6 @@ double Steady_wall_clock::Seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string Stop_reason::Text() const {
-    switch (kind) {
-    case Stop_kind::Condition: return "Condition " + std::to_string(number);
-    case Stop_kind::Break_point: return "Break Point " + std::to_string(number);
-    case Stop_kind::User: return "Stopped by user";
-    case Stop_kind::None: break;
-    }
-    return {};
-}
-
 Run_result Run(Simulator& sim, Wall_clock& clock) {
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
@@ -184,22 +170,15 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
         if (c.Cond_hit) {
             c.Cond_hit = false;
             result.reason = {Stop_kind::Condition, k};
-            host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+            host.Show_stop_reason(result.reason);
         }
     }
     if (const int k = First_break_hit(sim); k != 0) {
         result.reason = {Stop_kind::Break_point, k};
-        // "Break Point 1 at _main" where the row has room for the name.
-        std::string text = result.reason.Text();
-        const Break_reg& b = sim.dbg.Break_regs[static_cast<std::size_t>(k - 1)];
-        if (b.Mem == Mark_pc) {
-            const std::string name = host.Code_name(b.Address);
-            if (!name.empty() && text.size() + 4 + name.size() <= Status_width) text += " at " + name;
-        }
-        host.Status_row(Stop_row, Status_column, text, Status_attribute);
+        host.Show_stop_reason(result.reason);
     } else if (run.Last_key == ' ') {
         result.reason = {Stop_kind::User, 0};
-        host.Status_row(Stop_row, Status_column, result.reason.Text(), Status_attribute);
+        host.Show_stop_reason(result.reason);
     }
 
     if (!refreshed) host.Refresh_state(true);
@@ -217,24 +196,12 @@ Run_result Step(Simulator& sim, Wall_clock& clock) {
     return Run(sim, clock);
 }
 
-const char* Go_mode_text(std::uint8_t run_mode) {
-    switch (run_mode) {
-    case 0: return "Mode GO:  fast   ";
-    case 2: return "Mode GO:  watch  ";
-    default: return "Mode GO:  trace  ";
-    }
-}
-
-const char* Trace_mode_text(std::uint8_t trace_over) {
-    return trace_over == 1 ? "Trace over procedure" : "Trace in procedure  ";
-}
-
 void Next_run_mode(Simulator& sim) {
     Sim_settings& s = sim.s;
     s.Run_mode = s.Run_mode == 1 ? 2 : s.Run_mode == 2 ? 0 : 1;
     s.Fast_flag = s.Run_mode == 0 ? 1 : 0;
     s.Watch_flag = s.Run_mode == 2 ? 1 : 0;
-    sim.host->Status_row(18, Status_column, Go_mode_text(s.Run_mode), Status_attribute);
+    sim.host->Show_go_mode(s.Run_mode);
     sim.host->Show_break_cond();
 }
 
@@ -245,7 +212,7 @@ void Toggle_trace_over(Simulator& sim) {
     } else {
         sim.s.Trace_over = 1;
     }
-    sim.host->Status_row(19, Status_column, Trace_mode_text(sim.s.Trace_over), Status_attribute);
+    sim.host->Show_trace_mode(sim.s.Trace_over);
 }
 
 Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) {

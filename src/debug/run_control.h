@@ -24,20 +24,6 @@ public:
     double Seconds() override;
 };
 
-enum class Stop_kind : std::uint8_t {
-    None,         // a Step ended, or a report was answered with ESC
-    Condition,    // "Condition k"
-    Break_point,  // "Break Point k"
-    User,         // "Stopped by user"
-};
-
-struct Stop_reason {
-    Stop_kind kind = Stop_kind::None;
-    int number = 0;  // register 1..5 for Condition and Break_point
-    std::string Text() const;  // the status row text, empty for None
-    friend bool operator==(const Stop_reason&, const Stop_reason&) = default;
-};
-
 struct Run_result {
     Stop_reason reason;
     std::optional<double> speed_factor;  // set when the factor was shown
@@ -50,10 +36,6 @@ Run_result Step(Simulator& sim, Wall_clock& clock);
 
 void Next_run_mode(Simulator& sim);
 void Toggle_trace_over(Simulator& sim);
-
-// The GO-mode and trace rows as Status_row shows them.
-const char* Go_mode_text(std::uint8_t run_mode);
-const char* Trace_mode_text(std::uint8_t trace_over);
 
 // A set of PC addresses checked after each instruction of a limited run.
 class Stop_addresses {

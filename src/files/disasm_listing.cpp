@@ -48,7 +48,7 @@ bool Write_disasm_listing(Simulator& sim, std::ostream& out, std::uint16_t from,
     std::uint16_t address = from;
     std::string line;
     while (address <= to && !sim.run.Stop_request && out) {
-        sim.host->Status_row(25, 40, Hex4(address), 0x7F);
+        sim.host->Show_progress(Progress_kind::Disassembly, address);
         if (line_count > Lines_per_page) {
             line_count = 3;
             ++page;

@@ -227,9 +227,7 @@ bool Save_hex_file(std::ostream& out, Simulator& sim, std::uint16_t from, std::u
     unsigned current = from;
     bool top_written = false;
     while (current <= to && !top_written && out) {
-        std::string progress;
-        Put_hex4(progress, current);
-        sim.host->Status_row(25, 44, progress, 0x7F);
+        sim.host->Show_progress(Progress_kind::Hex_save, static_cast<std::uint16_t>(current));
 
         const unsigned n = to - current + 1 <= 16 ? to - current + 1 : 16;
         line.clear();

@@ -194,6 +194,7 @@ Window_record Initial_dialog_record(Window_id id) {
     case Window_id::Scon_dialog: return Sfr_form(9, 108);
     case Window_id::Pcon_dialog: return Sfr_form(9, 113);
     case Window_id::Tmod_dialog: return Sfr_form(9, 118);
+    case Window_id::T2con_dialog: return Sfr_form(9, 221);
     case Window_id::Baud_rate_dialog:
         return Dialog(Style_field_cursor, "", {4, 21, 6, 76}, {5, 20, 7, 75}, 8, 39, Only({'C'}),
                       123, {Key_return, 124, "-Change value  "}, {Key_escape, 125, "-Save  "},

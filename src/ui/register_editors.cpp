@@ -19,6 +19,7 @@ constexpr Sfr_codes Sfr_code_table[] = {
     {Sfr_editor_kind::Tcon, 75, 93},  {Sfr_editor_kind::Ie, 76, 98},
     {Sfr_editor_kind::Ip, 77, 103},   {Sfr_editor_kind::Scon, 78, 108},
     {Sfr_editor_kind::Pcon, 79, 113}, {Sfr_editor_kind::Tmod, 80, 118},
+    {Sfr_editor_kind::T2con, 220, 221},  // in the Interrupt menu only with timer 2
 };
 
 // The dialog and the Interrupt pull-down close, the SFR panels show the saved

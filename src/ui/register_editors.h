@@ -50,7 +50,7 @@ void Cond_accept(Ui& ui);  // 199: the typed text is in Message_text
 
 // ---- IE, IP, TCON, TMOD, PCON, SCON editors.
 
-enum class Sfr_editor_kind : std::uint8_t { Tcon, Ie, Ip, Scon, Pcon, Tmod };
+enum class Sfr_editor_kind : std::uint8_t { Tcon, Ie, Ip, Scon, Pcon, Tmod, T2con };
 
 // The register value the header shows, from Ui::Sfr_edit_copy.
 std::uint8_t Sfr_copy_value(const Ui& ui, Sfr_editor_kind kind);

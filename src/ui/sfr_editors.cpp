@@ -250,6 +250,33 @@ constexpr Editor Pcon_editor{
      Flag(" 0    ", Not_bit_addressable, "IDL ", 4, {"Bit rezimu cekani", "Idle mode bit"},
           Normal_mode, {" rezim cekani", " Idle mode"})}};
 
+constexpr Bilingual Timer_1_clock{" casovac 1", " Timer 1"}, Timer_2_clock{" casovac 2", " Timer 2"};
+
+// 8052/8032 only.
+constexpr Editor T2con_editor{
+    Window_id::T2con_dialog, 9,
+    {"Registr rizeni casovace/citace 2 T2CON, adresa C8H, hodnota ",
+     "Timer/Counter 2 Control Register T2CON, address C8H, value "},
+    8,
+    {&Machine_state::TF2, &Machine_state::EXF2, &Machine_state::RCLK, &Machine_state::TCLK,
+     &Machine_state::EXEN2, &Machine_state::TR2, &Machine_state::CT2, &Machine_state::CPRL2},
+    {Flag(" 7    ", 0xCF, "TF2 ", 0, {"Priznak preteceni casovace 2", "Timer 2 overflow Flag"},
+          Blank, {" CT2 pretekl", " CT2 overflow"}),
+     Flag(" 6    ", 0xCE, "EXF2", 1, {"Priznak vnejsiho vstupu T2EX", "Timer 2 external Flag"},
+          Blank, {" hrana T2EX", " T2EX edge"}),
+     Flag(" 5    ", 0xCD, "RCLK", 2, {"Hodiny prijmu v modu 1 a 3", "Receive clock in modes 1, 3"},
+          Timer_1_clock, Timer_2_clock),
+     Flag(" 4    ", 0xCC, "TCLK", 3,
+          {"Hodiny vysilani v modu 1 a 3", "Transmit clock in modes 1, 3"}, Timer_1_clock,
+          Timer_2_clock),
+     Flag(" 3    ", 0xCB, "EXEN", 4, {"Povoleni vnejsiho vstupu T2EX", "Timer 2 external enable"},
+          {" T2EX nepouzit", " T2EX ignored"}, {" T2EX povolen", " T2EX enabled"}),
+     Flag(" 2    ", 0xCA, "TR2 ", 5, {"Ridici bit behu cas/citace 2", "Timer 2 Run control bit"},
+          {" CT2 zastaven", " CT2 off"}, {" CT2 bezi", " CT2 on"}),
+     Flag(" 1    ", 0xC9, "C/T2", 6, Timer_selector, Timer_choice, Counter_choice),
+     Flag(" 0    ", 0xC8, "CPRL", 7, {"Zachyceni nebo plneni z RCAP2", "Capture or reload from RCAP2"},
+          {" plneni", " reload"}, {" zachyceni", " capture"})}};
+
 constexpr Bilingual Modes_2_3{" 2 a 3", " in modes 2,3"};
 
 // TI is the transmit flag and RI the receive flag.
@@ -333,6 +360,7 @@ const Editor& Editor_of(const Ui& ui, Sfr_editor_kind kind) {
     case Sfr_editor_kind::Ip: return timer2 ? Ip_editor_timer2 : Ip_editor;
     case Sfr_editor_kind::Scon: return Scon_editor;
     case Sfr_editor_kind::Pcon: return Pcon_editor;
+    case Sfr_editor_kind::T2con: return T2con_editor;
     default: return Tmod_editor;
     }
 }
@@ -485,7 +513,8 @@ bool Sfr_save(Ui& ui, Sfr_editor_kind kind) {
 
 void Reload_bilingual_headings(Ui& ui) {
     for (Sfr_editor_kind kind : {Sfr_editor_kind::Tcon, Sfr_editor_kind::Ie, Sfr_editor_kind::Ip,
-                                 Sfr_editor_kind::Scon, Sfr_editor_kind::Pcon, Sfr_editor_kind::Tmod})
+                                 Sfr_editor_kind::Scon, Sfr_editor_kind::Pcon, Sfr_editor_kind::Tmod,
+                                 Sfr_editor_kind::T2con})
         if (Editor_on_top(ui, Editor_of(ui, kind))) Sfr_draw(ui, kind);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/state_display.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -727,7 +728,14 @@ void Show_progress_tag(Ui& ui, std::string_view text, bool with_line) {
     ui.screen.Put_chars(24, 79 - static_cast<int>(text.size()), text);
 }
 
+// The title and the Interrupt menu (its T2CON item) follow the processor mode.
 void Show_title(Ui& ui) {
+    Window_record& menu = ui.windows.Description(Window_id::Interrupt_menu);
+    if ((menu.menu.count == 11) != ui.sim.m.Timer2) {
+        const std::uint8_t selection = menu.menu.selection;
+        menu = Interrupt_menu_record(ui.sim.m.Timer2);
+        menu.menu.selection = static_cast<std::uint8_t>(std::min<int>(selection, menu.menu.count));
+    }
     Show_progress_tag(ui, std::string("T A V R O in mode ") + Processor_name(ui.sim.s.Processor_mode),
                       true);
 }

@@ -31,8 +31,11 @@ bool Ui_host::Stop_or_continue(const Report& report) {
 
     if (report.refresh_first) tavro::Refresh_state(ui_, true);
     Report_field(ui_, 0, report.line1);
-    const bool two_lines = !report.line2.empty();
-    if (two_lines) Report_field(ui_, 1, report.line2);
+    char pc_line[16] = "";
+    if (report.with_pc) std::snprintf(pc_line, sizeof pc_line, "PC = %04X", report.pc);
+    const std::string_view line2 = report.with_pc ? std::string_view(pc_line) : report.line2;
+    const bool two_lines = !line2.empty();
+    if (two_lines) Report_field(ui_, 1, line2);
 
     int answer;
     if (queued && !Key_queue_empty(ui_)) {
@@ -64,8 +67,16 @@ void Ui_host::Drop_report_escape() {
     escape_depth_ = 0;
 }
 
-int Ui_host::Prompt(std::string_view text, std::initializer_list<int> keys) {
-    return tavro::Prompt(ui_, text, keys);
+int Ui_host::Prompt(Prompt_kind kind) {
+    switch (kind) {
+    case Prompt_kind::Power_down:
+        return tavro::Prompt(
+            ui_, " Power Down mode has been set. Do Reset Hardware $163AltH$ or press $ 27ESC$ ...",
+            {Key_alt_h, Key_esc});
+    case Prompt_kind::Printer_not_ready:
+        break;
+    }
+    return tavro::Prompt(ui_, " Printer not ready. Press any key ...", {});
 }
 
 int Ui_host::Poll_key() { return Poll_run_key(ui_); }
@@ -74,11 +85,13 @@ void Ui_host::Refresh_state(bool full) { tavro::Refresh_state(ui_, full); }
 void Ui_host::Show_message(std::string_view text) { tavro::Show_message(ui_, text); }
 void Ui_host::Restore_message() { tavro::Restore_message(ui_); }
 
-void Ui_host::Status_row(int row, int column, std::string_view text, std::uint8_t attribute) {
-    tavro::Status_row(ui_, row, column, text, attribute);
-}
-
 void Ui_host::Show_nesting() { tavro::Show_nesting(ui_); }
+
+void Ui_host::Show_nesting_full() {
+    char text[32];
+    std::snprintf(text, sizeof text, "More then %4d Nestings", Max_nesting);
+    Report_field(ui_, 0, text);
+}
 
 void Ui_host::Show_interrupt_level(int source, int level) {
     tavro::Show_interrupt_level(ui_, source, level);
@@ -98,11 +111,40 @@ void Ui_host::Clear_state_display(bool keep_code_list) {
 
 void Ui_host::Prepare_run_screen(bool watch) { tavro::Prepare_run_screen(ui_, watch); }
 void Ui_host::Show_break_cond() { tavro::Show_break_cond(ui_); }
+
+// Both rows show the settings, which the calls have just changed.
+void Ui_host::Show_go_mode(std::uint8_t) { tavro::Show_go_mode(ui_); }
+void Ui_host::Show_trace_mode(std::uint8_t) { tavro::Show_trace_mode(ui_); }
+
+// The reason takes the break row until the next redraw of that row.
+void Ui_host::Show_stop_reason(const Stop_reason& reason) {
+    // "Break Point 1 at _main" where the row has room for the name.
+    constexpr std::size_t Status_width = 27;  // columns 3..29
+    std::string text = reason.Text();
+    if (reason.kind == Stop_kind::Break_point) {
+        const Break_reg& b = ui_.sim.dbg.Break_regs[static_cast<std::size_t>(reason.number - 1)];
+        if (b.Mem == Mark_pc) {
+            const std::string name = Code_name(b.Address);
+            if (!name.empty() && text.size() + 4 + name.size() <= Status_width) text += " at " + name;
+        }
+    }
+    tavro::Status_row(ui_, L::Break_row, text, Attr_value);
+}
 void Ui_host::Redraw_after_reset() { tavro::Redraw_after_reset(ui_); }
 
 std::string Ui_host::Code_name(std::uint16_t address) {
     const std::string* name = ui_.symbols.Name_at(address);
     return name != nullptr ? *name : std::string();
+}
+
+// The address stands on the message line behind the operation's text.
+void Ui_host::Show_progress(Progress_kind kind, std::uint16_t address) {
+    constexpr int Disassembly_column = 40, Hex_save_column = 44;
+    constexpr std::uint8_t Progress_attribute = 0x7F;
+    const int column = kind == Progress_kind::Disassembly ? Disassembly_column : Hex_save_column;
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(address));
+    ui_.screen.Put_text(L::Message_row, column, text, Progress_attribute);
 }
 
 void Ui_host::Trace_listing_line(std::uint16_t address) {

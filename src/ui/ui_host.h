@@ -18,14 +18,14 @@ public:
     explicit Ui_host(Ui& ui) : ui_(ui) {}
 
     bool Stop_or_continue(const Report& report) override;
-    int Prompt(std::string_view text, std::initializer_list<int> keys) override;
+    int Prompt(Prompt_kind kind) override;
     int Poll_key() override;
 
     void Refresh_state(bool full) override;
     void Show_message(std::string_view text) override;
     void Restore_message() override;
-    void Status_row(int row, int column, std::string_view text, std::uint8_t attribute) override;
     void Show_nesting() override;
+    void Show_nesting_full() override;
     void Show_interrupt_level(int source, int level) override;
     void Clear_interrupt_level(int level) override;
     void Add_code_line(std::uint16_t address, std::uint8_t attribute) override;
@@ -33,7 +33,11 @@ public:
     void Clear_state_display(bool keep_code_list) override;
     void Prepare_run_screen(bool watch) override;
     void Show_break_cond() override;
+    void Show_stop_reason(const Stop_reason& reason) override;
+    void Show_go_mode(std::uint8_t run_mode) override;
+    void Show_trace_mode(std::uint8_t trace_over) override;
     void Redraw_after_reset() override;
+    void Show_progress(Progress_kind kind, std::uint16_t address) override;
     void Trace_listing_line(std::uint16_t address) override;
     std::string Code_name(std::uint16_t address) override;
     bool Printer_ready() override;

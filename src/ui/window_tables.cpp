@@ -126,18 +126,7 @@ Window_record Initial_window_record(Window_id id) {
                           {"Exec counts ", 'E', 1, 216}});
     case Window_id::Run_menu:
         return Pull_down(37, 6, {{" Go        ", 'G', 2, 72}, {" Step      ", 'S', 2, 73}});
-    case Window_id::Interrupt_menu:
-        return Pull_down(55, 11,
-                         {{" Set Int   ", 'I', 6, 74},
-                          {" Set IE    ", 'E', 7, 76},
-                          {" Set IP    ", 'P', 7, 77},
-                          {" Set TCON  ", 'T', 6, 75},
-                          {" Set TMOD  ", 'M', 7, 80},
-                          {" Set PCON  ", 'N', 9, 79},
-                          {" Set SCON  ", 'S', 6, 78},
-                          {" Baud Rate ", 'B', 2, 81},
-                          {" RxD/TxD   ", 'R', 2, 82},
-                          {" Eng/Czech ", 'C', 6, 83}});
+    case Window_id::Interrupt_menu: return Interrupt_menu_record(false);
     case Window_id::Options_menu:
         return Pull_down(67, 12,
                          {{"Listing     ", 'L', 1, 140},
@@ -191,6 +180,29 @@ Window_record Initial_window_record(Window_id id) {
     default:
         return Initial_dialog_record(id);
     }
+}
+
+Window_record Interrupt_menu_record(bool timer2) {
+    Window_record r = Pull_down(55, 11,
+                                {{" Set Int   ", 'I', 6, 74},
+                                 {" Set IE    ", 'E', 7, 76},
+                                 {" Set IP    ", 'P', 7, 77},
+                                 {" Set TCON  ", 'T', 6, 75},
+                                 {" Set TMOD  ", 'M', 7, 80},
+                                 {" Set PCON  ", 'N', 9, 79},
+                                 {" Set SCON  ", 'S', 6, 78},
+                                 {" Baud Rate ", 'B', 2, 81},
+                                 {" RxD/TxD   ", 'R', 2, 82},
+                                 {" Eng/Czech ", 'C', 6, 83}});
+    if (timer2) {
+        Menu_fields& m = r.menu;
+        m.items[10] = " Set T2CON ";
+        m.letters[10] = '2';
+        m.hot_positions[10] = 7;
+        m.actions[10] = 220;
+        m.count = 11;
+    }
+    return r;
 }
 
 std::array<Window_record, Window_count> Initial_window_records() {

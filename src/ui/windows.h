@@ -33,7 +33,7 @@ enum Window_kind : std::uint8_t {
     Kind_field_dialog = 3,
 };
 
-inline constexpr int Max_menu_items = 10;
+inline constexpr int Max_menu_items = 11;  // the Interrupt menu's 11th only with timer 2
 inline constexpr std::uint8_t Empty_action = 213;  // action of empty slots
 
 struct Menu_fields {
@@ -50,7 +50,7 @@ struct Menu_fields {
     std::array<std::uint8_t, Max_menu_items> letters{};
     std::array<std::uint8_t, Max_menu_items> hot_positions{};
     std::array<std::uint8_t, Max_menu_items> actions{
-        Empty_action, Empty_action, Empty_action, Empty_action, Empty_action,
+        Empty_action, Empty_action, Empty_action, Empty_action, Empty_action, Empty_action,
         Empty_action, Empty_action, Empty_action, Empty_action, Empty_action};
 };
 
@@ -139,9 +139,14 @@ enum class Window_id : int {
     Code_map_dialog,
     Xdata_map_dialog,
     Processor_mode_dialog,
+    T2con_dialog,  // 8052/8032 only
     Count
 };
 inline constexpr int Window_count = static_cast<int>(Window_id::Count);
+
+// The Interrupt menu of a chip with timer 2 (true) or without: the T2CON
+// editor is its last item.
+Window_record Interrupt_menu_record(bool timer2);
 
 // The description every window starts from (window_tables.cpp, dialog_tables.cpp).
 Window_record Initial_window_record(Window_id id);

@@ -81,7 +81,7 @@ TEST_F(Cycle_programs, InterruptsAtBothLevelsNest) {
     EXPECT_EQ(m.Iram[0x44], 0x63) << "SP in the high routine";
     EXPECT_EQ(m.Iram[0x45], 0) << "lost timer-1 requests never run";
     EXPECT_EQ(host.reports,
-              (std::vector<std::string>(3, "High Level Interrupt|is being executed   ")));
+              (std::vector<std::string>(3, "High Level Interrupt|is being executed")));
     EXPECT_EQ(m.Level_top, 0);
     EXPECT_EQ(m.last_nesting, 0);
     EXPECT_EQ(m.SP, 0x5F);

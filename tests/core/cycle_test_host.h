@@ -24,9 +24,9 @@ public:
     std::deque<bool> stop_answers;
     std::vector<std::string> reports;  // line1 + "|" + line2
     std::vector<bool> report_refresh_first;
-    // Key taken by Prompt; 0 = its first key.
-    int prompt_answer = 0;
-    std::vector<std::string> prompts;
+    // Key taken by Prompt.
+    int prompt_answer = Key_alt_h;
+    std::vector<Prompt_kind> prompts;
     std::vector<std::string> messages;
     int restores = 0;
     std::vector<bool> refreshes;
@@ -34,10 +34,10 @@ public:
     int break_cond_shown = 0;
     int reset_redraws = 0;
     int nesting_shown = 0;
+    int nesting_full_shown = 0;
     std::vector<std::pair<int, int>> levels_shown;
     std::vector<std::pair<std::uint16_t, std::uint8_t>> code_lines;
     int code_line_backs = 0;
-    std::vector<std::string> status_rows;  // "row,col,attr:text"
     std::vector<std::pair<std::uint8_t, std::uint8_t>> sent;
     // When set, the cycle count at each character sent is kept too.
     const std::int32_t* clock = nullptr;
@@ -51,10 +51,9 @@ public:
         stop_answers.pop_front();
         return stop;
     }
-    int Prompt(std::string_view text, std::initializer_list<int> keys) override {
-        prompts.emplace_back(text);
-        if (prompt_answer) return prompt_answer;
-        return keys.size() ? *keys.begin() : 0;
+    int Prompt(Prompt_kind kind) override {
+        prompts.push_back(kind);
+        return prompt_answer;
     }
     int Poll_key() override {
         ++polls;
@@ -67,11 +66,8 @@ public:
     void Refresh_state(bool full) override { refreshes.push_back(full); }
     void Show_message(std::string_view text) override { messages.emplace_back(text); }
     void Restore_message() override { ++restores; }
-    void Status_row(int row, int column, std::string_view text, std::uint8_t attr) override {
-        status_rows.push_back(std::to_string(row) + "," + std::to_string(column) + "," +
-                              std::to_string(attr) + ":" + std::string(text));
-    }
     void Show_nesting() override { ++nesting_shown; }
+    void Show_nesting_full() override { ++nesting_full_shown; }
     void Show_interrupt_level(int source, int level) override {
         levels_shown.emplace_back(source, level);
     }

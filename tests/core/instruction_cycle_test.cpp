@@ -340,7 +340,7 @@ TEST_P(Low_in_high, TimerRequestIsReportedAndLost) {
     EXPECT_EQ(m.TF1, 0);
     EXPECT_EQ(m.ntp, 1);
     ASSERT_EQ(host.reports.size(), 1u);
-    EXPECT_EQ(host.reports[0], "High Level Interrupt|is being executed   ");
+    EXPECT_EQ(host.reports[0], "High Level Interrupt|is being executed");
     EXPECT_TRUE(host.report_refresh_first[0]);
     EXPECT_EQ(run.Show_speed, 0);
     EXPECT_EQ(run.Stop_request, GetParam().esc ? 1 : 0);
@@ -384,7 +384,7 @@ TEST_F(Instruction_cycle, NestingOverflowIsShownAndNotRecorded) {
     EXPECT_EQ(m.last_nesting, Max_nesting);
     EXPECT_FALSE(m.Nesting_valid);
     EXPECT_EQ(run.Show_speed, 0);
-    EXPECT_EQ(host.status_rows, (std::vector<std::string>{"22,3,12:More then  127 Nestings"}));
+    EXPECT_EQ(host.nesting_full_shown, 1);
     EXPECT_TRUE(host.reports.empty()) << "no prompt";
 }
 
@@ -563,9 +563,7 @@ TEST_F(Instruction_cycle, PowerDownAltHResetsAndRunsOnFrom0000) {
     m.Iram[0x40] = 0x77;
     host.prompt_answer = Key_alt_h;
     Exec();
-    ASSERT_EQ(host.prompts.size(), 1u);
-    EXPECT_EQ(host.prompts[0],
-              " Power Down mode has been set. Do Reset Hardware $163AltH$ or press $ 27ESC$ ...");
+    EXPECT_EQ(host.prompts, (std::vector<Prompt_kind>{Prompt_kind::Power_down}));
     EXPECT_EQ(m.PC, 0x0000);
     EXPECT_EQ(m.SP, 0x07);
     EXPECT_EQ(m.PD, 0);

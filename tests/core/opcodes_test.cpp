@@ -54,12 +54,12 @@ const Instruction_case Instruction_cases[] = {
     {"mov_a_direct", "E5 30", "I[30]=55 RL=1", "A=55 P=0 M4=30 M3=E0 RL=0", 1},
     {"mov_a_acc_by_address_recomputes_p", "E5 E0", "A=01 P=0", "A=01 P=1", 1},
     {"mov_a_undefined_sfr_loads_ff", "E5 84", "A=00", "A=FF M4=-", 1,
-     "R:Addr. IDATA Out of Range|PC = 0100"},
+     "R:Addr. IDATA Out of Range|pc=0100"},
     {"undefined_sfr_fast_mode_has_no_pc_line", "E5 84", "FAST=1", "A=FF", 1,
      "R:Addr. IDATA Out of Range"},
     {"undefined_sfr_answered_esc_stops", "E5 84", "ESC=1", "A=FF STOP=1", 1,
-     "R:Addr. IDATA Out of Range|PC = 0100"},
-    {"mov_84_a_dropped", "F5 84", "A=12", "A=12 M3=-", 1, "R:Addr. IDATA Out of Range|PC = 0100"},
+     "R:Addr. IDATA Out of Range|pc=0100"},
+    {"mov_84_a_dropped", "F5 84", "A=12", "A=12 M3=-", 1, "R:Addr. IDATA Out of Range|pc=0100"},
     {"mov_a_ind", "E6", "R0=30 I[30]=9A", "A=9A M4=30", 1},
     {"mov_a_ind_above_7f_ff_silently", "E7", "R1=90", "A=FF P=0 M4=- M3=E0", 1},
     {"mov_a_rn_bank_2", "EA", "PSW=10 R2=44", "A=44 I[12]=44 M3=E0", 1},
@@ -121,7 +121,7 @@ const Instruction_case Instruction_cases[] = {
     {"anl_c_not_bit", "B0 00", "CY=1 I[20]=01", "CY=0", 2},
     {"orl_c_bit", "72 00", "CY=0 I[20]=01", "CY=1", 2},
     {"orl_c_not_bit", "A0 00", "CY=0 I[20]=00", "CY=1", 2},
-    {"illegal_a5", "A5", "SPEED=1 A=3", "SPEED=0 A=3", 1, "R!:Illegal Instruction. "},
+    {"illegal_a5", "A5", "SPEED=1 A=3", "SPEED=0 A=3", 1, "R!:Illegal Instruction."},
 
     // ---- arithmetic ----
     {"add_80_80", "24 80", "A=80", "A=00 CY=1 OV=1 AC=0 P=0 M3=E0", 1},
@@ -209,7 +209,7 @@ const Instruction_case Instruction_cases[] = {
     {"lcall_pushes_into_overflow_twice", "12 12 34", "SP=7F", "SP=81 PC=1234", 2,
      "R!:SP overflow 7F;R!:SP overflow 7F"},
     {"lcall_with_127_nestings", "12 12 34", "LN=7F SPEED=1 NES=1", "LN=7F NV=0 SPEED=0 PC=1234", 2,
-     "S22:More then  127 Nestings"},
+     "NF"},
     {"lcall_nesting_off_records_nothing", "12 12 34", "NES=0", "LN=0 PC=1234", 2},
     {"lcall_trace_over_from_step", "12 12 34", "TRACEOVER=1 STOP=1",
      "TOA=1 TOR=0103 SAVED=1 STOP=0 PC=1234", 2, "CLR;M:  Trace over, press space to stop ..."},
@@ -225,7 +225,7 @@ const Instruction_case Instruction_cases[] = {
     {"ret_without_call_nesting_off_silent", "22", "NES=0 SP=09 I[09]=12 I[08]=34", "PC=1234", 2},
     {"ret_with_sp_81", "22", "SP=81 NEST=5.0", "PC=FFFF SP=7F M4=-", 2},
     {"ret_with_sp_00_reads_undefined_ff", "22", "SP=00 I[00]=12 NEST=5.0", "PC=12FF SP=FE", 2,
-     "R:Addr. IDATA Out of Range|PC = 0100"},
+     "R:Addr. IDATA Out of Range|pc=0100"},
     {"reti_from_interrupt_pops_level", "32", "SP=09 I[09]=12 I[08]=34 NEST=1.2 LTOP=1 LS1=2",
      "PC=1234 SP=07 LTOP=0 LS1=0 LN=0 GUARD=1", 2, "LVL:2"},
     {"reti_after_call_keeps_level", "32", "SP=09 I[09]=02 I[08]=00 NEST=1.1 LTOP=1 LS1=1 NEST=5.0",
@@ -311,7 +311,7 @@ TEST_P(Handler_every_opcode, AdvancesPcByLengthAndAddsStandardCycles) {
     EXPECT_EQ(sim->m.ntp, Opcode_cycles[op]);
     if (!Always_jumps(op)) {
         EXPECT_EQ(sim->m.PC, 0x0100 + Opcode_length[op]);
-        EXPECT_EQ(host.Joined(), op == 0xA5 ? "R!:Illegal Instruction. " : "");
+        EXPECT_EQ(host.Joined(), op == 0xA5 ? "R!:Illegal Instruction." : "");
     }
 }
 
@@ -386,7 +386,7 @@ TEST_F(Cpu, NestingTableHoldsOneHundredTwentySevenCalls) {
     Execute_one(*sim);
     EXPECT_EQ(sim->m.last_nesting, 127);
     EXPECT_FALSE(sim->m.Nesting_valid);
-    EXPECT_EQ(host.Joined(), "S22:More then  127 Nestings");
+    EXPECT_EQ(host.Joined(), "NF");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // core showed, one short string per event.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,9 @@
 
 namespace tavro::testing {
 
-// Events: "R:line1|line2" a report ("R!:" refreshed first, "Q:" queued),
-// "S22:text" a status row, "M:text" a message, "CLR" the state display
+// Events: "R:line1|line2" a report ("R!:" refreshed first, "Q:" queued,
+// "|pc=0100" its PC when the screen names it),
+// "NF" the nesting table full, "M:text" a message, "CLR" the state display
 // cleared keeping the code list, "LVL:n" an interrupt level cleared.
 class Recording_host : public Host {
 public:
@@ -25,15 +27,18 @@ public:
             e += '|';
             e += r.line2;
         }
+        if (r.with_pc) {
+            char pc[16];
+            std::snprintf(pc, sizeof pc, "|pc=%04X", r.pc);
+            e += pc;
+        }
         events.push_back(e);
         return answer_stop;
     }
-    int Prompt(std::string_view, std::initializer_list<int> keys) override {
-        return keys.size() ? *keys.begin() : 0;
+    int Prompt(Prompt_kind kind) override {
+        return kind == Prompt_kind::Power_down ? Key_alt_h : 0;
     }
-    void Status_row(int row, int, std::string_view text, std::uint8_t) override {
-        events.push_back("S" + std::to_string(row) + ":" + std::string(text));
-    }
+    void Show_nesting_full() override { events.push_back("NF"); }
     void Show_message(std::string_view text) override { events.push_back("M:" + std::string(text)); }
     void Clear_state_display(bool keep) override { events.push_back(keep ? "CLR" : "CLR-ALL"); }
     void Clear_interrupt_level(int level) override {

@@ -132,8 +132,8 @@ TEST_F(Sfr_access, EveryOtherSfrAddressReportsWithoutMark) {
         host.events.clear();
         EXPECT_EQ(Read_direct(*sim, static_cast<std::uint8_t>(a)), 0xFF);
         Write_direct(*sim, static_cast<std::uint8_t>(a), 0x00);
-        EXPECT_EQ(host.Joined(), "R:Addr. IDATA Out of Range|PC = 1234;"
-                                 "R:Addr. IDATA Out of Range|PC = 1234");
+        EXPECT_EQ(host.Joined(), "R:Addr. IDATA Out of Range|pc=1234;"
+                                 "R:Addr. IDATA Out of Range|pc=1234");
     }
     EXPECT_EQ(undefined, 128 - 21);
     EXPECT_FALSE(sim->m.Access_mark[Mark_direct_read].valid);

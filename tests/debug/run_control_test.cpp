@@ -21,9 +21,9 @@ public:
         reports.emplace_back(r.line1);
         return answer_esc;
     }
-    int Prompt(std::string_view text, std::initializer_list<int> keys) override {
-        prompts.emplace_back(text);
-        return keys.size() ? *keys.begin() : 0;
+    int Prompt(Prompt_kind kind) override {
+        prompts.push_back(kind);
+        return 0;
     }
     int Poll_key() override {
         ++polls;
@@ -33,9 +33,9 @@ public:
     void Refresh_state(bool full) override { (full ? full_refreshes : refreshes)++; }
     void Show_message(std::string_view text) override { messages.emplace_back(text); }
     void Restore_message() override { ++restores; }
-    void Status_row(int row, int, std::string_view text, std::uint8_t) override {
-        rows.push_back(std::to_string(row) + ":" + std::string(text));
-    }
+    void Show_stop_reason(const Stop_reason& reason) override { stops.push_back(reason); }
+    void Show_go_mode(std::uint8_t mode) override { go_modes.push_back(mode); }
+    void Show_trace_mode(std::uint8_t over) override { trace_modes.push_back(over); }
     void Add_code_line(std::uint16_t address, std::uint8_t attribute) override {
         code_lines.push_back({address, attribute});
     }
@@ -59,7 +59,10 @@ public:
     int polls = 0, refreshes = 0, full_refreshes = 0, restores = 0, code_backs = 0;
     int speed_resets = 0, speed_tail_clears = 0;
     long shown_factor = -1;
-    std::vector<std::string> reports, prompts, messages, rows;
+    std::vector<std::string> reports, messages;
+    std::vector<Prompt_kind> prompts;
+    std::vector<Stop_reason> stops;
+    std::vector<int> go_modes, trace_modes;
     std::vector<Code_line> code_lines;
     std::vector<std::uint16_t> listed;
 };
@@ -142,7 +145,7 @@ TEST_F(Run_control_test, BreakInsideTracedOverCallStopsThereAndLeavesNothingPend
     const Run_result r = Step(sim, clock);
     EXPECT_EQ(sim.m.PC, 0x0011);
     EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Break_point, 2}));
-    EXPECT_EQ(host.rows.back(), "20:Break Point 2");
+    EXPECT_EQ(host.stops.back(), (Stop_reason{Stop_kind::Break_point, 2}));
     sim.dbg.Break_regs[1].ON = false;
     Step(sim, clock);
     // One instruction only: the earlier call's trace over is gone.
@@ -197,21 +200,20 @@ TEST_F(Run_control_test, ConditionAlreadyTrueStopsAfterTheFirstInstruction) {
     const Run_result r = Go(sim, clock);
     EXPECT_EQ(sim.m.PC, 0x0001);
     EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Condition, 1}));
-    EXPECT_EQ(host.rows.back(), "20:Condition 1");
+    EXPECT_EQ(host.stops.back(), (Stop_reason{Stop_kind::Condition, 1}));
 }
 
 TEST_F(Run_control_test, LowestConditionStaysVisibleAndBreakReplacesIt) {
     Condition(2, "A = 0");
     Condition(4, "PC = 1");
     Run_result r = Go(sim, clock);
-    ASSERT_GE(host.rows.size(), 2u);
-    EXPECT_EQ(host.rows[host.rows.size() - 2], "20:Condition 4");
-    EXPECT_EQ(host.rows.back(), "20:Condition 2");
+    EXPECT_EQ(host.stops, (std::vector<Stop_reason>{{Stop_kind::Condition, 4},
+                                                     {Stop_kind::Condition, 2}}));
     EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Condition, 2}));
-    host.rows.clear();
+    host.stops.clear();
     Set_break_register(sim, 5, true, Mark_pc, 0x0002);
     r = Go(sim, clock);
-    EXPECT_EQ(host.rows.back(), "20:Break Point 5");
+    EXPECT_EQ(host.stops.back(), (Stop_reason{Stop_kind::Break_point, 5}));
     EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Break_point, 5}));
 }
 
@@ -226,7 +228,7 @@ TEST_F(Run_control_test, FastModeIgnoresBreaksAndConditions) {
     EXPECT_EQ(sim.m.PC, 0x0100);
     EXPECT_EQ(host.polls, 1);
     EXPECT_EQ(r.reason.kind, Stop_kind::User);
-    EXPECT_EQ(host.rows.back(), "20:Stopped by user");
+    EXPECT_EQ(host.stops, (std::vector<Stop_reason>{{Stop_kind::User, 0}}));
     EXPECT_EQ(host.full_refreshes, 1);
     EXPECT_TRUE(host.code_lines.empty());
 }
@@ -249,8 +251,7 @@ TEST_F(Run_control_test, PrinterNotReadyPromptsAndDropsTheLine) {
     sim.run.Trace_listing = 2;
     host.printer_ready = false;
     Step(sim, clock);
-    EXPECT_EQ(host.prompts.size(), 1u);
-    EXPECT_EQ(host.prompts[0], " Printer not ready. Press any key ...");
+    EXPECT_EQ(host.prompts, (std::vector<Prompt_kind>{Prompt_kind::Printer_not_ready}));
     EXPECT_TRUE(host.listed.empty());
     host.printer_ready = true;
     Step(sim, clock);
@@ -321,26 +322,26 @@ TEST_F(Run_control_test, AnsweredReportHidesTheSpeedFactor) {
 }
 
 TEST_F(Run_control_test, NextRunModeCycles) {
-    const char* expected[] = {"18:Mode GO:  watch  ", "18:Mode GO:  fast   ", "18:Mode GO:  trace  "};
     const int modes[][3] = {{2, 0, 1}, {0, 1, 0}, {1, 0, 0}};
     for (int i = 0; i < 3; ++i) {
         Next_run_mode(sim);
         EXPECT_EQ(sim.s.Run_mode, modes[i][0]);
         EXPECT_EQ(sim.s.Fast_flag, modes[i][1]);
         EXPECT_EQ(sim.s.Watch_flag, modes[i][2]);
-        EXPECT_EQ(host.rows.back(), expected[i]);
+        EXPECT_EQ(host.go_modes.back(), modes[i][0]);
     }
+    EXPECT_EQ(host.go_modes.size(), 3u);
 }
 
 TEST_F(Run_control_test, ToggleTraceOverClearsAPendingOne) {
     Toggle_trace_over(sim);
     EXPECT_EQ(sim.s.Trace_over, 1);
-    EXPECT_EQ(host.rows.back(), "19:Trace over procedure");
+    EXPECT_EQ(host.trace_modes, (std::vector<int>{1}));
     sim.run.Trace_over_active = 1;
     Toggle_trace_over(sim);
     EXPECT_EQ(sim.s.Trace_over, 0);
     EXPECT_EQ(sim.run.Trace_over_active, 0);
-    EXPECT_EQ(host.rows.back(), "19:Trace in procedure  ");
+    EXPECT_EQ(host.trace_modes, (std::vector<int>{1, 0}));
 }
 
 TEST_F(Run_control_test, LimitedFastRunStopsAtAddressesAndLimits) {

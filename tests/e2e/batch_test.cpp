@@ -245,6 +245,39 @@ TEST_F(Batch_test, IdleEndedByTheTimer2Interrupt) {
     EXPECT_NE(o.out.find("\nIRAM 00: 00 00 00 00 00 00 00 01 47 00 "), std::string::npos);
 }
 
+// The internal CODE of each mode ends where the map does: 8051 after 4 KB,
+// 8052 after 8 KB, the 8031 and 8032 have all 64 KB outside.
+struct Code_size_row {
+    const char* name;
+    const char* mode;
+    int status;
+    const char* err;
+    const char* first_line;
+};
+
+class Batch_code_size : public Batch_test, public ::testing::WithParamInterface<Code_size_row> {};
+
+TEST_P(Batch_code_size, FollowsTheProcessorMode) {
+    const Code_size_row& r = GetParam();
+    std::vector<std::string> args{Program("batch_code_8k.hex"), "--stop-at", "2001", "--dump"};
+    if (*r.mode) args.push_back(r.mode);
+    const Outcome o = Run(args);
+    EXPECT_EQ(o.status, r.status);
+    EXPECT_EQ(o.err, r.err);
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n')), r.first_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Batch_code_size,
+    ::testing::Values(
+        Code_size_row{"i8031", "", 0, "", "PC=2001 A=03 B=00 PSW=00 SP=07 DPTR=0000"},
+        Code_size_row{"i8032", "--8032", 0, "", "PC=2001 A=03 B=00 PSW=00 SP=07 DPTR=0000"},
+        Code_size_row{"i8051", "--8051", 3, "CODE Address 1FFE undefined PC=1FFE\n",
+                      "PC=1FFF A=00 B=00 PSW=00 SP=07 DPTR=0000"},
+        Code_size_row{"i8052", "--8052", 3, "CODE Address 2000 undefined PC=2000\n",
+                      "PC=2001 A=02 B=00 PSW=01 SP=07 DPTR=0000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct Usage_row {
     const char* name;
     std::vector<std::string> args;

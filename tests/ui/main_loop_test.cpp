@@ -398,6 +398,45 @@ TEST_F(Host_report, ReportRowsAreInLightRed) {
     EXPECT_EQ(Text(23, 3, 27), std::string(27, ' '));
 }
 
+TEST_F(Host_report, SecondLineNamesTheReportsPcWhenAsked) {
+    term.Add_key(Key_return);
+    Report r{"Addr. IDATA Out of Range", {}, Report_kind::Plain, false, true};
+    r.pc = 0x0ABC;
+    EXPECT_FALSE(host.Stop_or_continue(r));
+    EXPECT_EQ(Shown(22, 3, 24), "Addr. IDATA Out of Range");
+    EXPECT_EQ(Shown(23, 3, 27), "PC = 0ABC                  ");
+    EXPECT_EQ(term.Last_presented().At(23, 3).attr, 0x0C);
+}
+
+struct Question_row {
+    const char* name;
+    Prompt_kind kind;
+    std::vector<int> keys;  // typed in turn
+    int answer;
+    const char* shown;      // the start of row 25 while it waits
+};
+
+class Host_question : public Main_loop_test, public testing::WithParamInterface<Question_row> {};
+
+TEST_P(Host_question, AsksInItsWordsAndTakesItsKeys) {
+    const Question_row& q = GetParam();
+    for (int k : q.keys) term.Add_key(k);
+    EXPECT_EQ(host.Prompt(q.kind), q.answer);
+    const std::string shown = q.shown;
+    EXPECT_EQ(Shown(25, 1, static_cast<int>(shown.size())), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, Host_question,
+    testing::Values(
+        Question_row{"power_down_esc", Prompt_kind::Power_down, {'x', Key_return, Key_escape},
+                     Key_escape, " Power Down mode has been set. Do Reset Hardware AltH or press ESC"},
+        Question_row{"power_down_alt_h", Prompt_kind::Power_down, {Key_alt_h}, Key_alt_h,
+                     " Power Down mode has been set."},
+        Question_row{"printer_any_key", Prompt_kind::Printer_not_ready, {'q'}, 'q',
+                     " Printer not ready. Press any key ..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Host_report, ReturnDuringAGoPreparesTheWatchLayout) {
     sim->run.Stop_request = 0;
     term.Add_key(Key_return);

@@ -790,3 +790,53 @@ TEST_F(Register_editors, OutOfRangeFieldShowsTheInternalErrorAndStays) {
 
 }  // namespace
 }  // namespace tavro
+
+namespace tavro {
+namespace {
+
+class T2con_editor : public Register_editors {
+protected:
+    void Use_mode(Processor_kind mode) {
+        sim.s.Processor_mode = mode;
+        Hardware_reset(sim);
+        Draw_main_screen(ui);  // the title and the Interrupt menu follow the mode
+    }
+};
+
+TEST_F(T2con_editor, OpensFromTheInterruptMenuAndSavesItsBits) {
+    Use_mode(Processor_kind::I8052);
+    sim.m.TF2 = 1;
+    Type("I");
+    const int menu = Mark();
+    Type("2");
+    const int opened = Mark();
+    for (int i = 0; i < 5; ++i) Keys({Key_down});  // TF2, EXF2, RCLK, TCLK, EXEN2 to TR2
+    Keys({Key_return});
+    const int flipped = Mark();
+    Keys({Key_escape});
+    Run();
+    EXPECT_EQ(Text_of(Screen_at(menu), 13, 56, 66), " Set T2CON ");
+    EXPECT_EQ(Text_of(Screen_at(opened), 5, 8, 68),
+              "Timer/Counter 2 Control Register T2CON, address C8H, value 80");
+    EXPECT_EQ(Text_of(Screen_at(opened), 9, 8, 75),
+              " 7     CF  TF2  1  Timer 2 overflow Flag              CT2 overflow  ");
+    EXPECT_EQ(Text_of(Screen_at(opened), 16, 8, 75),
+              " 0     C8  CPRL 0  Capture or reload from RCAP2       reload        ");
+    EXPECT_EQ(Text_of(Screen_at(flipped), 5, 67, 68), "84");
+    EXPECT_EQ(T2con_value(sim.m), 0x84);
+    EXPECT_EQ(Top_id(), Window_id::Interrupt_menu);
+}
+
+// Without timer 2 the menu keeps its ten items and "2" opens nothing.
+TEST_F(T2con_editor, AbsentWithoutTimer2) {
+    Use_mode(Processor_kind::I8052);
+    Use_mode(Processor_kind::I8051);
+    Type("I2");
+    Run();
+    EXPECT_EQ(Top_id(), Window_id::Interrupt_menu);
+    EXPECT_EQ(Top_window(ui).record.menu.count, 10);
+    EXPECT_NE(Text(13, 56, 66), " Set T2CON ");
+}
+
+}  // namespace
+}  // namespace tavro
