@@ -118,6 +118,8 @@ Recorder::Recorder(const Simulator& sim, Recorder_setup setup) {
         last_flags_ = Vcd_flags(m);
         last_tx_busy_ = false;  // a frame under way shows from the next write on
         last_rx_busy_ = m.Rx_busy;
+        line_was_busy_ = last_rx_busy_;
+        std::memcpy(&last_latch_word_, m.Port_latch.data(), sizeof last_latch_word_);
         last_tx_remaining_ = m.Tx_remaining;
         last_rx_remaining_ = m.Rx_remaining;
         last_sbuf_out_ = m.Sbuf_out;
@@ -550,14 +552,14 @@ void Recorder::Vcd_step(const Simulator& sim, std::uint16_t pc, std::uint32_t de
     }
     if (changed & 0x30) Add_event(t_end, Vcd_level, static_cast<std::uint8_t>(flags >> 4));
     // A timer flag that the entry of its interrupt cleared in the same step:
-    // high from the overflow until the vector's first instruction.
+    // high from the overflow until the entry begins (at least one cycle).
     if ((flags >> 4) > (last_flags_ >> 4)) {
         if (m.PC == Vectors[1] && !m.TF0 && !(last_flags_ & 0x01)) {
-            Add_event(t_ov0, Vcd_tf0, 1);
-            Add_event(time_, Vcd_tf0, 0);
+            Add_event(std::min(t_ov0, t_end - 1), Vcd_tf0, 1);
+            Add_event(t_end, Vcd_tf0, 0);
         } else if (m.PC == Vectors[3] && !m.TF1 && !(last_flags_ & 0x02)) {
-            Add_event(t_ov1, Vcd_tf1, 1);
-            Add_event(time_, Vcd_tf1, 0);
+            Add_event(std::min(t_ov1, t_end - 1), Vcd_tf1, 1);
+            Add_event(t_end, Vcd_tf1, 0);
         }
     }
 
@@ -565,6 +567,8 @@ void Recorder::Vcd_step(const Simulator& sim, std::uint16_t pc, std::uint32_t de
     last_flags_ = flags;
     last_tx_busy_ = m.Tx_busy;
     last_rx_busy_ = m.Rx_busy;
+    line_was_busy_ = last_tx_busy_ || last_rx_busy_;
+    std::memcpy(&last_latch_word_, m.Port_latch.data(), sizeof last_latch_word_);
     last_tx_remaining_ = m.Tx_remaining;
     last_rx_remaining_ = m.Rx_remaining;
     last_sbuf_out_ = m.Sbuf_out;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +178,8 @@ private:
     Line_frame rx_;
     bool last_tx_busy_ = false;
     bool last_rx_busy_ = false;
+    bool line_was_busy_ = false;       // either of the two
+    std::uint32_t last_latch_word_ = 0;  // last_latch_ as one word
     long double last_tx_remaining_ = 0;
     long double last_rx_remaining_ = 0;
     std::uint8_t last_sbuf_out_ = 0;
@@ -229,10 +232,10 @@ inline void Recorder::After_step(const Simulator& sim) {
     }
     if (vcd_ != nullptr) {
         time_ += delta;
-        std::array<std::uint8_t, 4> latch;
-        latch = m.Port_latch;
-        if (latch != last_latch_ || Vcd_flags(m) != last_flags_ || m.Tx_busy || m.Rx_busy ||
-            last_tx_busy_ || last_rx_busy_) [[unlikely]] {
+        std::uint32_t latch;
+        std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
+        if ((latch != last_latch_word_) | (Vcd_flags(m) != last_flags_) | m.Tx_busy | m.Rx_busy |
+            line_was_busy_) [[unlikely]] {
             Vcd_step(sim, pc, delta);
         }
     }
