@@ -7,6 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/defaults.h"
 #include "core/sfr_access.h"
@@ -15,6 +20,7 @@
 #include "files/intel_hex.h"
 #include "files/recording.h"
 #include "files/symbols.h"
+#include "ui/serial_terminal.h"
 
 namespace tavro {
 
@@ -29,8 +35,13 @@ constexpr const char* Usage =
     "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
     "       [--stop-at ADDR|NAME]... [--max-instructions N] [--max-cycles N]\n"
     "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
-    "       [--symbols FILE | --no-symbols] [--no-nesting] [--reports continue|stop]\n"
+    "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
+    "       [--no-nesting] [--reports continue|stop]\n"
     "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n";
+
+// How long a step may wait on the pseudo terminal while the firmware only
+// waits for input: the run then costs next to no CPU.
+constexpr int Pty_idle_wait_ms = 10;
 
 struct Batch_options {
     std::string hex_path;
@@ -51,13 +62,18 @@ struct Batch_options {
     std::vector<Address_range> dump_xdata;
     std::vector<Address_range> dump_code;
     Recording_request recording;
+    // The serial peer.
+    std::optional<std::string> serial_in;
+    bool serial_pty = false;
 };
 
 // Whether some enabled interrupt can still become pending while the chip
 // waits in IDLE. Nothing but the timers and a transmission in progress can
 // raise a request here: the input generators are off and no key comes, so
 // IE0, IE1 and the reception stay as they are, and a counter has no pulses.
-bool Idle_can_end(const Machine_state& m) {
+// A serial peer that may still send can end it too.
+bool Idle_can_end(const Simulator& sim) {
+    const Machine_state& m = sim.m;
     if (!m.EA) return false;
     const bool t0_counts = m.TR0 && !m.CT0 && (!m.GATE0 || (m.Port_latch[3] & 0x04));
     const bool th0_counts = m.T0_mode == 3 && m.TR1;  // TH0 of mode 3 raises TF1
@@ -69,7 +85,8 @@ bool Idle_can_end(const Machine_state& m) {
     const bool tx_clock = m.TCLK ? t2_counts : t1_overflows;
     const bool tx_ends =
         m.Tx_busy && (m.Serial_mode == 0 || m.Serial_mode == 2 || tx_clock);
-    return (m.ET0 && t0_counts) || (m.ET1 && t1_raises_tf1) || (m.ES && tx_ends) ||
+    const bool rx_may_end = sim.Rx_armed && m.REN;
+    return (m.ET0 && t0_counts) || (m.ET1 && t1_raises_tf1) || (m.ES && (tx_ends || rx_may_end)) ||
            (m.ET2 && t2_counts && !t2_baud);
 }
 
@@ -105,7 +122,7 @@ public:
     // for ESC forever, or up to a cycle limit: it is reported at its first
     // poll and ended as ESC would.
     int Poll_key() override {
-        if (sim_.m.IDL && !Idle_can_end(sim_.m)) [[unlikely]] {
+        if (sim_.m.IDL && !Idle_can_end(sim_)) [[unlikely]] {
             Print_report("IDLE mode has been set, no interrupt can end it", sim_.m.Instruction_address);
             return Key_esc;
         }
@@ -128,6 +145,74 @@ private:
     std::FILE* serial_out_ = nullptr;
     bool reported_ = false;
     bool continue_ = false;
+};
+
+// The batch peer of the serial port: the bytes of --serial-in, then what the
+// pseudo terminal's peer writes. Reads block: a pipe feeds the run as fast
+// as it is written, and the outcome never depends on timing.
+class Batch_serial_line final : public Serial_line {
+public:
+    // Reading fd (closed at the end unless it is standard input).
+    void Set_input(int fd, std::string name) {
+        fd_ = fd;
+        name_ = std::move(name);
+    }
+    void Set_pty(Serial_terminal* pty) { pty_ = pty; }
+    // Flushed before a read may block, so that a peer on a pipe sees the answer.
+    void Set_flush_before_read(std::FILE* f) { flush_ = f; }
+    const std::string& Error() const { return error_; }
+
+    ~Batch_serial_line() override {
+        if (fd_ > 0) ::close(fd_);
+    }
+
+    bool Peek(std::uint8_t& ch, bool waiting) override {
+        if (pos_ == buffer_.size() && fd_ >= 0) Refill();
+        if (pos_ < buffer_.size()) {
+            ch = buffer_[pos_];
+            return true;
+        }
+        return pty_ != nullptr && pty_->Peek(ch, waiting);
+    }
+
+    void Take() override {
+        if (pos_ < buffer_.size()) {
+            ++pos_;
+        } else if (pty_ != nullptr) {
+            pty_->Take();
+        }
+    }
+
+    bool Ended() override { return fd_ < 0 && pos_ == buffer_.size() && pty_ == nullptr; }
+
+    void Sent(std::uint8_t ch) override {
+        if (pty_ != nullptr) pty_->Sent(ch);
+    }
+
+private:
+    void Refill() {
+        if (flush_ != nullptr) std::fflush(flush_);
+        buffer_.resize(1 << 16);
+        pos_ = 0;
+        ssize_t got;
+        do {
+            got = ::read(fd_, buffer_.data(), buffer_.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) error_ = "reading " + name_ + " failed: " + std::strerror(errno);
+        buffer_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        if (got <= 0) {
+            if (fd_ > 0) ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    int fd_ = -1;
+    std::string name_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t pos_ = 0;
+    Serial_terminal* pty_ = nullptr;
+    std::FILE* flush_ = nullptr;
+    std::string error_;
 };
 
 bool Parse_hex16(std::string_view s, std::uint16_t& out) {
@@ -254,6 +339,11 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             if (!value(v) || *v == '\0') return Usage_error(std::string(arg) + " needs a file name");
             Recording_request& r = o.recording;
             (arg == "--coverage" ? r.coverage : arg == "--profile" ? r.profile : r.vcd) = v;
+        } else if (arg == "--serial-in") {
+            if (!value(v) || *v == '\0') return Usage_error("--serial-in needs a file name");
+            o.serial_in = v;
+        } else if (arg == "--serial-pty") {
+            o.serial_pty = true;
         } else if (arg == "--dump-xdata" || arg == "--dump-code") {
             Address_range r;
             if (!value(v) || !Parse_range(v, r)) {
@@ -413,6 +503,38 @@ int Batch_main(int argc, char** argv) {
         host.Set_serial_out(serial);
     }
 
+    Batch_serial_line line;
+    Serial_terminal pty;
+    if (o.serial_in) {
+        const bool from_stdin = *o.serial_in == "-";
+        const int fd = from_stdin ? 0 : ::open(o.serial_in->c_str(), O_RDONLY | O_CLOEXEC);
+        int open_errno = fd < 0 ? errno : 0;
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) open_errno = EISDIR;
+        if (open_errno != 0) {
+            if (fd > 0) ::close(fd);
+            std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_in->c_str(),
+                         std::strerror(open_errno));
+            return Exit_usage;
+        }
+        line.Set_input(fd, from_stdin ? "standard input" : *o.serial_in);
+    }
+    if (o.serial_pty) {
+        std::string error;
+        if (!pty.Open_pty(error)) {
+            std::fprintf(stderr, "tavro: %s\n", error.c_str());
+            return Exit_usage;
+        }
+        pty.Set_idle_wait_ms(Pty_idle_wait_ms);
+        line.Set_pty(&pty);
+        std::fprintf(stderr, "tavro: serial line on %s\n", pty.Pty_name().c_str());
+        std::fflush(stderr);
+    }
+    if (o.serial_in || o.serial_pty) {
+        line.Set_flush_before_read(serial);
+        sim.Attach_serial_line(&line);
+    }
+
     Hardware_reset(sim);
     sim.m.PC = loaded.has_end_record ? loaded.end_address : 0x0000;
     sim.run.Stop_request = 0;
@@ -454,6 +576,10 @@ int Batch_main(int argc, char** argv) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         unwritten = "standard output";
         write_errno = errno != 0 ? errno : EIO;
+    }
+    if (!line.Error().empty()) {
+        std::fprintf(stderr, "tavro: %s\n", line.Error().c_str());
+        return Exit_usage;
     }
     if (!unwritten.empty()) {
         std::fprintf(stderr, "tavro: writing %s failed: %s\n", unwritten.c_str(),

@@ -11,7 +11,7 @@ namespace tavro {
 namespace {
 
 constexpr const char* Help_text =
-    "Usage: tavro [/LCD] [/NES] [/LPT2 | /LPT2:] [FILE.HEX]\n"
+    "Usage: tavro [/LCD] [/NES] [/LPT2 | /LPT2:] [--serial-pty] [FILE.HEX]\n"
     "       tavro --batch FILE.HEX [batch options]\n"
     "       tavro --script FILE\n"
     "       tavro --disasm FILE.HEX A:B\n"
@@ -24,6 +24,11 @@ constexpr const char* Help_text =
     "  /LCD                 input fields in the colours for LCD screens\n"
     "  /NES                 no call and interrupt nesting bookkeeping\n"
     "  /LPT2, /LPT2:        emulator board on the second printer port\n"
+    "  --serial-pty         connect the serial line to a new pseudo terminal, named\n"
+    "                       on standard error (also in batch and script mode)\n"
+    "  Alt-E                the serial terminal: the output since reset, scrollable;\n"
+    "                       typed keys go to the serial input (F2 and two hex digits\n"
+    "                       send any byte), Alt-G runs Go there and ESC stops it\n"
     "\n"
     "Other modes:\n"
     "  --batch FILE.HEX     load FILE.HEX, reset, run it without a screen and print\n"
@@ -49,11 +54,15 @@ constexpr const char* Help_text =
     "                       (decimal)\n"
     "  --serial-out FILE    append each character the serial port sends to FILE\n"
     "                       (\"-\" = standard output)\n"
+    "  --serial-in FILE     the bytes the serial line receives (\"-\" = standard\n"
+    "                       input); each starts once REN = 1 and RI = 0\n"
+    "  --serial-pty         the serial line on a new pseudo terminal, named on\n"
+    "                       standard error before the run\n"
     "  --dump               print the final machine state\n"
     "  --dump-xdata A:B     also print XDATA A..B (hex, inclusive)\n"
     "  --dump-code A:B      also print CODE A..B (hex, inclusive)\n"
-    "  --symbols FILE       read the symbols from FILE (.map, .noi, .rst or as31 .lst);\n"
-    "                       without it they come from the files beside FILE.HEX\n"
+    "  --symbols FILE       read the symbols from FILE (.map, .noi, .rst, as31 .lst);\n"
+    "                       without it, from the files beside FILE.HEX\n"
     "  --no-symbols         read no symbols\n"
     "  --no-nesting         no call and interrupt nesting bookkeeping, as /NES\n"
     "  --reports continue|stop\n"
@@ -92,6 +101,7 @@ int Run_command_line(int argc, char** argv) {
         if (i == 1 && option == "--batch") return Batch_main(argc, argv);
         if (i == 1 && option == "--script") return Script_main(argc, argv);
         if (i == 1 && option == "--disasm") return Disasm_main(argc, argv);
+        if (option == "--serial-pty") continue;  // an option of the interactive program
         if (option == "--batch" || option == "--script" || option == "--disasm")
             std::fprintf(stderr, "tavro: %s must be the first argument\n", argv[i]);
         else

@@ -2,11 +2,20 @@
 // the mode's option for the -- modes) and returns the process exit status.
 #pragma once
 
+#include <memory>
+
 namespace tavro {
+
+class Serial_pty;
 
 int Batch_main(int argc, char** argv);        // --batch FILE.HEX [options]
 int Script_main(int argc, char** argv);       // --script FILE
 int Disasm_main(int argc, char** argv);       // --disasm FILE.HEX A:B
 int Interactive_main(int argc, char** argv);  // no -- option: the full-screen program
+
+// --serial-pty among the arguments: opens the pseudo terminal and names it
+// on standard error. Returns false (message printed) when it cannot be
+// opened; pty stays null without the option.
+bool Open_serial_pty_option(int argc, char** argv, std::unique_ptr<Serial_pty>& pty);
 
 }  // namespace tavro

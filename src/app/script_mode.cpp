@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/file_system.h"
 #include "files/temp_files.h"
 #include "platform/headless_terminal.h"
+#include "platform/serial_pty.h"
 #include "platform/script.h"
 #include "platform/termination.h"
 
@@ -59,6 +61,8 @@ int Script_main(int argc, char** argv) {
         if (item.kind != Script_item::Input)
             item.path = std::filesystem::absolute(item.path, ec).string();
 
+    std::unique_ptr<Serial_pty> pty;
+    if (!Open_serial_pty_option(argc, argv, pty)) return 2;
     Set_termination_cleanup(Finish_held_files);
     Install_termination_handlers();
     Headless_terminal terminal(std::move(parsed.items));
@@ -67,7 +71,7 @@ int Script_main(int argc, char** argv) {
     program_args.push_back(nullptr);
     try {
         status = Run_program(terminal, static_cast<int>(program_args.size()) - 1,
-                             program_args.data());
+                             program_args.data(), std::move(pty));
     } catch (const Input_exhausted&) {
         status = 0;  // the keys ran out: the program ends at once
     }

@@ -25,6 +25,13 @@ enum class Prompt_kind : std::uint8_t {
     Printer_not_ready,  // any key: the listing tries the printer once more
 };
 
+// What a run is doing, on show until Restore_message.
+enum class Run_message : std::uint8_t {
+    Go,          // a Go runs; space stops it
+    Trace_over,  // a Step runs through a call; space stops it
+    Idle,        // IDLE waits for an interrupt or ESC
+};
+
 // Why a run ended, as the run control found it.
 enum class Stop_kind : std::uint8_t {
     None,         // a Step ended, or a report was answered with ESC
@@ -81,6 +88,7 @@ public:
     // Display calls; a headless host ignores them.
     virtual void Refresh_state(bool /*full*/) {}
     virtual void Show_message(std::string_view /*text*/) {}
+    virtual void Show_run_message(Run_message /*message*/) {}
     virtual void Restore_message() {}
     virtual void Show_nesting() {}
     // A call or entry found the nesting table full (Max_nesting entries).
@@ -99,8 +107,6 @@ public:
     virtual void Show_stop_reason(const Stop_reason& /*reason*/) {}
     virtual void Redraw_after_reset() {}  // the redraws that follow Hardware_reset
     virtual void Trace_listing_line(std::uint16_t /*address*/) {}
-    // The loaded program's label at a CODE address; empty without symbols.
-    virtual std::string Code_name(std::uint16_t /*address*/) { return {}; }
 
     // The address a long file operation has reached.
     virtual void Show_progress(Progress_kind /*kind*/, std::uint16_t /*address*/) {}

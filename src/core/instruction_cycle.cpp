@@ -137,7 +137,7 @@ void Idle_wait(Simulator& sim) {
     run.Poll_limit = 255;
     run.Poll_counter = 0;
     sim.host->Refresh_state(Wait_full_refresh(sim));
-    sim.host->Show_message("  IDLE mode has been set, Interrupt expected or press ESC ...");
+    sim.host->Show_run_message(Run_message::Idle);
 
     // The first pass is the peripheral step of the instruction that set
     // IDL; every further pass repeats its cycles, for the peripherals and the

@@ -726,7 +726,7 @@ void Call(Simulator& sim, std::uint16_t target) {
         run.Stop_request = 0;
         if (run.Saved_stop_request == 1 || sim.s.Watch_flag == 1) {
             sim.host->Clear_state_display(true);
-            sim.host->Show_message("  Trace over, press space to stop ...");
+            sim.host->Show_run_message(Run_message::Trace_over);
         }
     }
 

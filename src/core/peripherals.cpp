@@ -60,6 +60,7 @@ void Send_character(Simulator& sim) {
     m.TI = 1;
     m.Tx_busy = false;
     sim.host->Serial_sent(m.Sbuf_out, ninth);
+    if (sim.serial_line != nullptr) sim.serial_line->Sent(m.Sbuf_out);
 }
 
 // Bit-clock ticks of modes 1 and 3 in the last step: every timer-2
@@ -184,24 +185,75 @@ void Rx_frame_complete(Simulator& sim) {
     }
 }
 
+// One step of a frame's count: machine cycles in modes 0 and 2, bit-clock
+// ticks in modes 1 and 3. True when the frame is complete.
+bool Rx_frame_elapsed(Machine_state& m, std::int32_t d) {
+    if (m.Serial_mode == 0 || m.Serial_mode == 2) {
+        if (m.Rx_remaining - d > 0) {
+            m.Rx_remaining -= d;
+            return false;
+        }
+        return true;
+    }
+    const unsigned ticks = Baud_ticks(m, Serial_direction::Receive);
+    if (!ticks) return false;
+    m.Rx_remaining -= ticks;
+    return m.Rx_remaining <= 0;
+}
+
+// A frame from the outside peer starts once the receiver is enabled, the
+// last byte has been taken and a byte waits; the queued list goes first.
+void Line_rx_start(Simulator& sim) {
+    Machine_state& m = sim.m;
+    if (!sim.Rx_armed || !m.REN || m.RI) return;
+    Serial_line& line = *sim.serial_line;
+    std::uint8_t ch = 0;
+    if (!line.Peek(ch, Waits_for_serial_input(m))) {
+        if (line.Ended()) sim.Rx_armed = 0;
+        return;
+    }
+    m.Rx_busy = true;
+    sim.Rx_from_line = true;
+    m.Rx_remaining = Serial_frame_length(m, Serial_direction::Receive);
+}
+
+// The peer's frame is in: its byte is stored only when RI is clear, else it
+// stays with the peer and comes again, so none is lost. A byte of 8 bits
+// has its stop bit where a 9-bit receiver reads RB8.
+void Line_rx_complete(Simulator& sim) {
+    Machine_state& m = sim.m;
+    m.Rx_busy = false;
+    sim.Rx_from_line = false;
+    std::uint8_t ch = 0;
+    if (m.RI || !sim.serial_line->Peek(ch, false)) return;
+    m.Sbuf_in = ch;
+    if (m.Serial_mode != 0) m.RB8 = 1;
+    m.RI = 1;
+    sim.serial_line->Take();
+}
+
 void Receive_step(Simulator& sim, std::int32_t d) {
     Machine_state& m = sim.m;
     Serial_list& in = sim.s.Serial_in_list;
     if (!m.Rx_busy) {
-        if (!Rx_start_requested(sim)) return;
         const unsigned index = Next_rx_index(in);
-        if (index == 0 || !m.REN || (m.Serial_mode == 0 && m.RI)) return;
+        if (index == 0) {
+            Line_rx_start(sim);
+            return;
+        }
+        if (!Rx_start_requested(sim)) return;
+        if (!m.REN || (m.Serial_mode == 0 && m.RI)) return;
         in.index = static_cast<std::uint8_t>(index);
         m.Rx_busy = true;
         m.Rx_remaining = Serial_frame_length(m, Serial_direction::Receive);
         return;
     }
-    switch (m.Serial_mode) {
-    case 0:
-        if (m.Rx_remaining - d > 0) {
-            m.Rx_remaining -= d;
-            return;
-        }
+    if (!Rx_frame_elapsed(m, d)) return;
+    if (sim.Rx_from_line) {
+        Line_rx_complete(sim);
+        return;
+    }
+    if (m.Serial_mode == 0) {
         // Each character of mode 0 needs a start of its own.
         if (const unsigned index = Next_rx_index(in)) {
             m.Sbuf_in = in.ch[index];
@@ -210,22 +262,8 @@ void Receive_step(Simulator& sim, std::int32_t d) {
         }
         m.Rx_busy = false;
         return;
-    case 2:
-        if (m.Rx_remaining - d > 0) {
-            m.Rx_remaining -= d;
-            return;
-        }
-        Rx_frame_complete(sim);
-        return;
-    default: {  // modes 1 and 3: clocked by timer-1 or timer-2 overflows
-        const unsigned ticks = Baud_ticks(m, Serial_direction::Receive);
-        if (!ticks) return;
-        m.Rx_remaining -= ticks;
-        if (m.Rx_remaining > 0) return;
-        Rx_frame_complete(sim);
-        return;
     }
-    }
+    Rx_frame_complete(sim);
 }
 
 }  // namespace
@@ -243,6 +281,14 @@ int Serial_frame_length(const Machine_state& m, Serial_direction direction) {
     default:
         return timer2 ? 176 : m.SMOD ? 176 : 352;
     }
+}
+
+bool Waits_for_serial_input(const Machine_state& m) {
+    if (m.IDL) return true;
+    const auto at = [&](unsigned k) {
+        return m.Code_memory[static_cast<std::uint16_t>(m.PC + k)];
+    };
+    return at(0) == 0x30 && at(1) == 0x98 && at(2) == 0xFD;  // JNB RI,$
 }
 
 void Poll_keyboard(Simulator& sim) {

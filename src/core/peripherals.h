@@ -19,7 +19,8 @@ enum class Serial_direction : std::uint8_t { Transmit, Receive };
 
 // Frame length of one character: machine cycles in serial modes 0 and 2,
 // baud-clock overflows in modes 1 and 3 (timer 1, or timer 2 when TCLK for
-// sending or RCLK for receiving selects it).
+// sending or RCLK for receiving selects it). Every frame, sent or received,
+// asks here.
 int Serial_frame_length(const Machine_state& m,
                         Serial_direction direction = Serial_direction::Transmit);
 
@@ -27,6 +28,9 @@ int Serial_frame_length(const Machine_state& m,
 constexpr bool Serial_clock_timer2(const Machine_state& m, Serial_direction direction) {
     return direction == Serial_direction::Transmit ? m.TCLK != 0 : m.RCLK != 0;
 }
+
+// The firmware only waits for a received byte: IDLE, or JNB RI,$ at PC.
+bool Waits_for_serial_input(const Machine_state& m);
 
 // The keyboard poll of the run pacing: a waiting key becomes Last_key.
 void Poll_keyboard(Simulator& sim);
@@ -97,9 +101,12 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
     // Bitwise ORs on purpose: one branch for all the rare activities. With
     // T1_overflow among them, the quick path finds it off and leaves it so
     // unless timer 1 overflows now.
+    // The last term: a serial peer may start a frame (its next event is the
+    // moment REN is set and RI clear with a byte waiting).
     const unsigned active = unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) |
                             unsigned(m.CT1) | unsigned(m.T0_mode3) | unsigned(m.T1_overflow) |
-                            unsigned(m.T0_mode == 3) | unsigned(m.TR2) | unsigned(m.EXEN2);
+                            unsigned(m.T0_mode == 3) | unsigned(m.TR2) | unsigned(m.EXEN2) |
+                            (unsigned(m.REN) & (unsigned(m.RI) ^ 1u) & unsigned(sim.Rx_armed));
     if (active) [[unlikely]] {
         Peripheral_step_full(sim);
         return;

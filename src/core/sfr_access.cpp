@@ -465,6 +465,7 @@ void Hardware_reset(Simulator& sim) {
 
     sim.s.Serial_in_list.index = 1;
     m.Rx_busy = false;
+    sim.Rx_from_line = false;
     m.Tx_busy = false;
 }
 

@@ -7,6 +7,7 @@
 #include "core/debug_state.h"
 #include "core/host.h"
 #include "core/machine_state.h"
+#include "core/serial_line.h"
 #include "link/link.h"
 
 namespace tavro {
@@ -19,6 +20,19 @@ struct Simulator {
 
     Host* host;             // never null
     Link_transport* link;   // never null
+
+    // The outside peer of the serial port, or null. Rx_armed is 1 while
+    // the peer may still send: with REN set and RI clear it makes every
+    // step look for a byte, so it stays 0 when no peer is attached.
+    Serial_line* serial_line = nullptr;
+    std::uint8_t Rx_armed = 0;
+    bool Rx_from_line = false;  // the frame in progress carries the peer's byte
+
+    void Attach_serial_line(Serial_line* line) {
+        serial_line = line;
+        Rx_armed = line != nullptr ? 1 : 0;
+        Rx_from_line = false;
+    }
 
     Simulator();
     Simulator(const Simulator&) = delete;

@@ -402,11 +402,12 @@ void Recorder::Flush_events() {
 }
 
 void Recorder::Start_frame(Line_frame& f, const Machine_state& m, std::uint16_t data,
-                           std::uint64_t start) {
+                           std::uint64_t start, bool receive) {
     f = Line_frame{};
     f.active = true;
     f.start = start;
-    f.length = static_cast<std::uint32_t>(Serial_frame_length(m));
+    f.length = static_cast<std::uint32_t>(
+        Serial_frame_length(m, receive ? Serial_direction::Receive : Serial_direction::Transmit));
     switch (m.Serial_mode) {
     case 0:  // 8 data bits, one per machine cycle, after the idle cycle
         f.bit_count = 9;
@@ -432,17 +433,17 @@ void Recorder::Frame_events(Line_frame& f, std::uint8_t signal, std::uint64_t t_
                             bool busy) {
     if (!f.active) return;
     if (f.by_overflow) {
-        if (overflow) {
-            const auto done = busy ? static_cast<std::uint32_t>(f.length - remaining) : f.length;
-            if (done != f.done) {
-                f.done = done;
-                if (done % f.unit == 0) {
-                    const std::uint32_t k = done / f.unit;
-                    Add_event(t_overflow, signal, k < f.bit_count ? (f.bits >> k) & 1 : 1);
-                    if (k >= f.bit_count) f.active = false;
-                }
-            }
+        // The bit clock's ticks of this step: the boundaries they passed
+        // fall at the tick (timer 1's overflow, else the step's end).
+        const std::uint64_t t_tick = overflow ? t_overflow : t_end;
+        const long double left = remaining > 0 ? remaining : 0;
+        const auto done = busy ? static_cast<std::uint32_t>(f.length - std::min<long double>(left, f.length))
+                               : f.length;
+        for (std::uint32_t k = f.done / f.unit + 1; done > f.done && k * f.unit <= done; ++k) {
+            Add_event(t_tick, signal, k < f.bit_count ? (f.bits >> k) & 1 : 1);
+            if (k >= f.bit_count) f.active = false;
         }
+        if (done > f.done) f.done = done;
         if (!busy && f.active) {
             Add_event(t_end, signal, 1);
             f.active = false;
@@ -470,10 +471,10 @@ void Recorder::Tx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_
     if (restart) {
         // The frame runs from the write of SBUF (its instruction counts, as
         // the port counts it).
-        Start_frame(tx_, m, static_cast<std::uint16_t>(m.Sbuf_out | (m.TB8 << 8)), t_start);
+        Start_frame(tx_, m, static_cast<std::uint16_t>(m.Sbuf_out | (m.TB8 << 8)), t_start, false);
         Add_event(t_start, signal, tx_.bits & 1);
-        // A timer-1 overflow of the writing instruction is the frame's first.
-        if (tx_.by_overflow && overflow) tx_.done = static_cast<std::uint32_t>(tx_.length - m.Tx_remaining);
+        // A tick of the bit clock in the writing instruction is the frame's first.
+        if (tx_.by_overflow) tx_.done = static_cast<std::uint32_t>(tx_.length - m.Tx_remaining);
         if (!tx_.by_overflow) Frame_events(tx_, signal, t_end, t_overflow, overflow, m.Tx_remaining, true);
         return;
     }
@@ -486,6 +487,11 @@ void Recorder::Rx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_
     const Machine_state& m = sim.m;
     const Serial_list& in = sim.s.Serial_in_list;
     const auto next_char = [&] {
+        // The peer's byte stays offered until the frame ends.
+        std::uint8_t ch = 0;
+        if (sim.Rx_from_line && sim.serial_line != nullptr && sim.serial_line->Peek(ch, false)) {
+            return static_cast<std::uint16_t>(ch | 0x100);
+        }
         const unsigned index = in.index == 0 ? 1 : in.index;
         const unsigned i = index <= Serial_list_size ? index : Serial_list_size;
         return static_cast<std::uint16_t>(in.ch[i] | (in.ninth[i] << 8));
@@ -493,17 +499,18 @@ void Recorder::Rx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_
     const bool started = m.Rx_busy && !last_rx_busy_;
     if (started) {
         // The receiver starts counting with the next step.
-        Start_frame(rx_, m, next_char(), t_end);
+        Start_frame(rx_, m, next_char(), t_end, true);
         Add_event(t_end, Vcd_rxd, rx_.bits & 1);
         return;
     }
-    const bool follows = rx_.active && rx_.by_overflow && m.Rx_busy && overflow &&
+    const bool follows = rx_.active && rx_.by_overflow && m.Rx_busy &&
                          m.Rx_remaining > last_rx_remaining_;
     if (follows) {
         // The frame ended and the next character follows at once.
-        Add_event(t_overflow, Vcd_rxd, 1);
-        Start_frame(rx_, m, next_char(), t_overflow);
-        Add_event(t_overflow, Vcd_rxd, rx_.bits & 1);
+        const std::uint64_t t = overflow ? t_overflow : t_end;
+        Add_event(t, Vcd_rxd, 1);
+        Start_frame(rx_, m, next_char(), t, true);
+        Add_event(t, Vcd_rxd, rx_.bits & 1);
         return;
     }
     Frame_events(rx_, Vcd_rxd, t_end, t_overflow, overflow, m.Rx_remaining, m.Rx_busy);

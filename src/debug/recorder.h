@@ -136,7 +136,7 @@ private:
                       std::uint64_t t_overflow, bool overflow, long double remaining,
                       bool busy);
     void Start_frame(Line_frame& f, const Machine_state& m, std::uint16_t data,
-                     std::uint64_t start);
+                     std::uint64_t start, bool receive);
     void Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t value);
     void Flush_events();
     void Emit(std::uint8_t signal, std::uint8_t value);

@@ -142,7 +142,7 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
     const bool go = run.Stop_request == 0;
     if (go) {
         host.Clear_state_display(sim.s.Watch_flag == 1);
-        host.Show_message("  GO, press space to stop ...");
+        host.Show_run_message(Run_message::Go);
     }
     host.Show_break_cond();
     m.Access_mark[0].valid = true;

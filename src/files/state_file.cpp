@@ -277,6 +277,7 @@ void Commit(Staged_state& st, Settings_refs& refs) {
     sim.m.Fre = st.m.Fre;
     sim.m.Tcy = st.m.Tcy;
     sim.m.Rx_busy = st.m.Rx_busy;
+    sim.Rx_from_line = false;  // a frame in the file is one of the queued list
     sim.m.Tx_busy = st.m.Tx_busy;
     sim.m.Level_stack = st.m.Level_stack;
     sim.m.Level_top = st.m.Level_top;

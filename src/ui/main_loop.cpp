@@ -88,6 +88,8 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
     // Run menu
     case 72:
         Go(sim, clock);
+        // Started from the serial terminal: back to it, and Go again from there.
+        while (ui.serial_view.active && Serial_view(ui) == Key_alt_g) Go(sim, clock);
         return;
     case 73:
         Step(sim, clock);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/simulator.h"
+#include "platform/serial_pty.h"
 #include "ui/main_loop.h"
 #include "ui/startup.h"
 #include "ui/ui.h"
@@ -10,11 +11,13 @@
 
 namespace tavro {
 
-int Run_program(Terminal& terminal, int argc, char** argv) {
+int Run_program(Terminal& terminal, int argc, char** argv, std::unique_ptr<Serial_pty> pty) {
     const std::unique_ptr<Simulator> sim = Make_simulator();
     Ui ui(*sim, terminal);
     Ui_host host(ui);
     sim->host = &host;
+    if (pty) ui.serial_view.line.Adopt_pty(std::move(pty));
+    sim->Attach_serial_line(&ui.serial_view.line);
     const Start_options options = Parse_start_options(argc, argv);
     Start_up(ui, options);
     Main_loop(ui, options.hex_files);

@@ -17,6 +17,9 @@ struct Start_options {
     std::vector<std::string> hex_files;  // plain arguments, loaded after start-up
 };
 
+// The option that connects the serial line to a new pseudo terminal.
+inline constexpr std::string_view Serial_pty_option = "--serial-pty";
+
 // "/LCD", "/NES", "/LPT2" and "/LPT2:" as whole, case-sensitive words; any
 // other word beginning with "/" that names no file is ignored; the rest are
 // HEX files.

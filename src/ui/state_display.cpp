@@ -384,6 +384,7 @@ void Clear_state_display(Ui& ui, bool keep_code_list) {
 }
 
 void Redraw_after_reset(Ui& ui) {
+    ui.serial_view.line.Clear_output();  // the terminal shows the output since reset
     Clear_code_list(ui);
     Blank(ui, L::Nesting_row, L::Nesting_column, L::Nesting_width);
     Clear_interrupt_level(ui, 1);

@@ -19,6 +19,7 @@
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
+#include "ui/serial_view.h"
 #include "ui/tool_state.h"
 #include "ui/windows.h"
 
@@ -35,6 +36,7 @@ struct Ui {
     Layout_state layout;
     File_ui_state files;
     Tool_state tools;  // edit copies of the option and serial dialogs
+    Serial_view_state serial_view;
 
     std::uint8_t Language = 1;  // 1 English, 0 Czech
     bool Lcd_option = false;

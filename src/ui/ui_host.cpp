@@ -85,6 +85,18 @@ void Ui_host::Refresh_state(bool full) { tavro::Refresh_state(ui_, full); }
 void Ui_host::Show_message(std::string_view text) { tavro::Show_message(ui_, text); }
 void Ui_host::Restore_message() { tavro::Restore_message(ui_); }
 
+void Ui_host::Show_run_message(Run_message message) {
+    switch (message) {
+    case Run_message::Go: tavro::Show_message(ui_, "  GO, press space to stop ..."); return;
+    case Run_message::Trace_over:
+        tavro::Show_message(ui_, "  Trace over, press space to stop ...");
+        return;
+    case Run_message::Idle:
+        tavro::Show_message(ui_, "  IDLE mode has been set, Interrupt expected or press ESC ...");
+        return;
+    }
+}
+
 void Ui_host::Show_nesting() { tavro::Show_nesting(ui_); }
 
 void Ui_host::Show_nesting_full() {
@@ -119,23 +131,16 @@ void Ui_host::Show_trace_mode(std::uint8_t) { tavro::Show_trace_mode(ui_); }
 // The reason takes the break row until the next redraw of that row.
 void Ui_host::Show_stop_reason(const Stop_reason& reason) {
     // "Break Point 1 at _main" where the row has room for the name.
-    constexpr std::size_t Status_width = 27;  // columns 3..29
+    constexpr std::size_t Room = L::Status_last_column - L::Status_first_column + 1;
     std::string text = reason.Text();
-    if (reason.kind == Stop_kind::Break_point) {
+    if (reason.kind == Stop_kind::Break_point && reason.number >= 1 && reason.number <= 5) {
         const Break_reg& b = ui_.sim.dbg.Break_regs[static_cast<std::size_t>(reason.number - 1)];
-        if (b.Mem == Mark_pc) {
-            const std::string name = Code_name(b.Address);
-            if (!name.empty() && text.size() + 4 + name.size() <= Status_width) text += " at " + name;
-        }
+        const std::string* name = b.Mem == Mark_pc ? ui_.symbols.Name_at(b.Address) : nullptr;
+        if (name != nullptr && text.size() + 4 + name->size() <= Room) text += " at " + *name;
     }
     tavro::Status_row(ui_, L::Break_row, text, Attr_value);
 }
 void Ui_host::Redraw_after_reset() { tavro::Redraw_after_reset(ui_); }
-
-std::string Ui_host::Code_name(std::uint16_t address) {
-    const std::string* name = ui_.symbols.Name_at(address);
-    return name != nullptr ? *name : std::string();
-}
 
 // The address stands on the message line behind the operation's text.
 void Ui_host::Show_progress(Progress_kind kind, std::uint16_t address) {

@@ -23,6 +23,7 @@ public:
 
     void Refresh_state(bool full) override;
     void Show_message(std::string_view text) override;
+    void Show_run_message(Run_message message) override;
     void Restore_message() override;
     void Show_nesting() override;
     void Show_nesting_full() override;
@@ -39,7 +40,6 @@ public:
     void Redraw_after_reset() override;
     void Show_progress(Progress_kind kind, std::uint16_t address) override;
     void Trace_listing_line(std::uint16_t address) override;
-    std::string Code_name(std::uint16_t address) override;
     bool Printer_ready() override;
     void Speed_field_reset() override;
     void Speed_field_show(long factor) override;

@@ -525,6 +525,8 @@ int Next_menu_key(Ui& ui) {
             ui.windows.Hardcopy_space = true;
             return Key_space;
         }
+        // The serial terminal gives 0 when left, or Alt-G to run Go.
+        if (key == Key_alt_e && (key = Serial_view(ui)) == 0) continue;
         const std::uint8_t kind =
             ui.windows.stack.empty() ? std::uint8_t{Kind_menu_bar} : Top_window(ui).record.kind;
         switch (kind) {

@@ -110,8 +110,7 @@ TEST_F(Cycle_programs, IdleEndedByTimerInterrupt) {
     EXPECT_EQ(m.Iram[0x31], 0x01);
     EXPECT_EQ(m.ntp, 40) << "the wait counts as the timer does";
     EXPECT_EQ(m.IDL, 0);
-    EXPECT_EQ(host.messages, (std::vector<std::string>{
-                                 "  IDLE mode has been set, Interrupt expected or press ESC ..."}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"run:idle"}));
     EXPECT_EQ(host.restores, 1);
     EXPECT_EQ(sim->run.Stop_request, 0);
 }

@@ -65,6 +65,11 @@ public:
     }
     void Refresh_state(bool full) override { refreshes.push_back(full); }
     void Show_message(std::string_view text) override { messages.emplace_back(text); }
+    void Show_run_message(Run_message message) override {
+        messages.emplace_back(message == Run_message::Go           ? "run:go"
+                              : message == Run_message::Trace_over ? "run:trace_over"
+                                                                   : "run:idle");
+    }
     void Restore_message() override { ++restores; }
     void Show_nesting() override { ++nesting_shown; }
     void Show_nesting_full() override { ++nesting_full_shown; }

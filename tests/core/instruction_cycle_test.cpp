@@ -477,8 +477,7 @@ TEST_F(Instruction_cycle, IdleAdvancesTimersAndTheCycleCountAlike) {
     EXPECT_EQ(m.ntp, 512);
     EXPECT_EQ(m.IDL, 0);
     EXPECT_EQ(run.Stop_request, 1);
-    EXPECT_EQ(host.messages, (std::vector<std::string>{
-                                 "  IDLE mode has been set, Interrupt expected or press ESC ..."}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"run:idle"}));
     EXPECT_EQ(host.restores, 1);
     EXPECT_EQ(host.refreshes, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.break_cond_shown, 1);

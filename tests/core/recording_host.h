@@ -12,8 +12,9 @@ namespace tavro::testing {
 
 // Events: "R:line1|line2" a report ("R!:" refreshed first, "Q:" queued,
 // "|pc=0100" its PC when the screen names it),
-// "NF" the nesting table full, "M:text" a message, "CLR" the state display
-// cleared keeping the code list, "LVL:n" an interrupt level cleared.
+// "NF" the nesting table full, "M:text" a message, "RM:idle" a run message,
+// "CLR" the state display cleared keeping the code list, "LVL:n" an
+// interrupt level cleared.
 class Recording_host : public Host {
 public:
     bool answer_stop = false;
@@ -40,6 +41,11 @@ public:
     }
     void Show_nesting_full() override { events.push_back("NF"); }
     void Show_message(std::string_view text) override { events.push_back("M:" + std::string(text)); }
+    void Show_run_message(Run_message message) override {
+        events.push_back(message == Run_message::Go           ? "RM:go"
+                         : message == Run_message::Trace_over ? "RM:trace_over"
+                                                              : "RM:idle");
+    }
     void Clear_state_display(bool keep) override { events.push_back(keep ? "CLR" : "CLR-ALL"); }
     void Clear_interrupt_level(int level) override {
         events.push_back("LVL:" + std::to_string(level));

@@ -32,6 +32,11 @@ public:
     }
     void Refresh_state(bool full) override { (full ? full_refreshes : refreshes)++; }
     void Show_message(std::string_view text) override { messages.emplace_back(text); }
+    void Show_run_message(Run_message message) override {
+        messages.emplace_back(message == Run_message::Go           ? "run:go"
+                              : message == Run_message::Trace_over ? "run:trace_over"
+                                                                   : "run:idle");
+    }
     void Restore_message() override { ++restores; }
     void Show_stop_reason(const Stop_reason& reason) override { stops.push_back(reason); }
     void Show_go_mode(std::uint8_t mode) override { go_modes.push_back(mode); }
@@ -177,7 +182,7 @@ TEST_F(Run_control_test, BreakOnXwriteStopsRightAfterTheWrite) {
     EXPECT_EQ(sim.m.PC, 0x0008);
     EXPECT_EQ(sim.m.Xdata_memory[0x0101], 5);
     EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Break_point, 4}));
-    EXPECT_EQ(host.messages.front(), "  GO, press space to stop ...");
+    EXPECT_EQ(host.messages.front(), "run:go");
 }
 
 TEST_F(Run_control_test, PcBreakStopsBeforeItsInstructionAndARunThereExecutesItFirst) {

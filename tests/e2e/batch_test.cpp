@@ -312,6 +312,9 @@ const Usage_row usage_rows[] = {
     {"RangeWithoutColon", {"SUM", "--dump-code", "100"}},
     {"FileMissing", {"/nonexistent/dir/none.hex"}},
     {"SerialOutUnwritable", {"SUM", "--serial-out", "/nonexistent/dir/out.bin"}},
+    {"SerialInMissing", {"SUM", "--serial-in", "/nonexistent/dir/in.bin"}},
+    {"SerialInWithoutName", {"SUM", "--serial-in"}},
+    {"SerialInUnreadable", {"SUM", "--serial-in", "/"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, Batch_usage_test, ::testing::ValuesIn(usage_rows),

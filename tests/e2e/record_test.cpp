@@ -344,6 +344,30 @@ TEST_F(Record_test, SerialFrameBitsAtTheBaudRate) {
     EXPECT_EQ(ti[0], d0 + 96 * 9);
 }
 
+TEST_F(Record_test, ReceivedFrameBitsAtTheBaudRate) {
+    // The echo program: timer 1 reloads FE with SMOD 1, 16 overflows of 2
+    // cycles a bit, so 32 machine cycles; "U" comes in from --serial-in.
+    {
+        std::ofstream in(dir / "in.txt", std::ios::binary);
+        in << 'U';
+    }
+    const Outcome o = Record(Program("serial_echo.hex"),
+                             {"--serial-in", (dir / "in.txt").string(), "--max-cycles", "1000"});
+    ASSERT_EQ(o.status, 1) << o.err;
+    const Vcd_file v = Read_vcd(o.vcd);
+    ASSERT_TRUE(v.ok) << v.error;
+    const auto& rxd = v.wires.at("RxD");
+    const auto edges = rxd.Edges();
+    ASSERT_EQ(edges.size(), 10u) << o.vcd;  // 0x55 alternates: an edge at every boundary
+    EXPECT_EQ(rxd.At(edges[0]), 0u);        // the start bit
+    EXPECT_LE(edges[1] - edges[0], 32u);
+    for (unsigned k = 2; k < 10; ++k) EXPECT_EQ(edges[k] - edges[k - 1], 32u) << k;
+    const auto ri = v.wires.at("RI").Edges();
+    ASSERT_FALSE(ri.empty());
+    EXPECT_EQ(ri[0], edges[9] + 32);  // RI as the stop bit ends
+    EXPECT_EQ(v.wires.at("P3").At(edges[0]) & 0x01, 0u);
+}
+
 TEST_F(Record_test, InterruptLevelFollowsEntriesAndReturns) {
     const Outcome o = Record(Program("record_isr.hex"), Isr_stop);
     ASSERT_EQ(o.status, 0) << o.err;

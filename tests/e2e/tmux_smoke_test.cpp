@@ -107,7 +107,14 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
         return "TAVRO_SMOKE_LOG=" + (dir / ("log" + n)).string() + " TAVRO_SMOKE_DONE=" +
                (dir / ("done" + n)).string() + " " + job + "; ";
     };
-    const std::string script = run("1") + run("2") + run("3") + "sleep 60";
+    // Each later run waits for its go-ahead, so that it cannot turn the mouse
+    // and the alternate screen on again while the previous restore is read.
+    auto after = [&](const std::string& n) {
+        return "while [ ! -e '" + (dir / ("go" + n)).string() + "' ]; do sleep 0.05; done; ";
+    };
+    const std::string script =
+        run("1") + after("2") + run("2") + after("3") + run("3") + "sleep 60";
+    auto go_ahead = [&](const std::string& n) { std::ofstream(dir / ("go" + n)) << "\n"; };
     std::ofstream(dir / "run.sh") << script << "\n";
 
     Tmux_session tmux("tavro-smoke-" + id, "smoke");
@@ -170,6 +177,8 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     EXPECT_NE(Read_file(dir / "log1").find("EVENT 12: KEY 81 RAW 113"), std::string::npos)
         << Read_file(dir / "log1");
 
+    go_ahead("2");
+
     // Second run: stop and continue, then SIGTERM; each time the terminal
     // must come back to its normal state.
     ASSERT_TRUE(Wait_for_file_text(dir / "log2", "PID "));
@@ -180,7 +189,7 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
 
     tmux.Keys("C-z");
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0")) << tmux.Screen();
-    EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
+    EXPECT_TRUE(tmux.Wait_flag("mouse_any_flag", "0"));
     ::kill(pid, SIGCONT);
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "1"));
     EXPECT_TRUE(tmux.Wait_for("TAVRO smoke")) << tmux.Screen();
@@ -191,8 +200,10 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     ASSERT_TRUE(Wait_for_file_text(dir / "done2", "\n"));
     EXPECT_EQ(Read_file(dir / "done2"), "143\n");
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0"));
-    EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
-    EXPECT_EQ(tmux.Flag("cursor_flag"), "1");
+    EXPECT_TRUE(tmux.Wait_flag("mouse_any_flag", "0"));
+    EXPECT_TRUE(tmux.Wait_flag("cursor_flag", "1"));
+
+    go_ahead("3");
 
     // Third run: a crash (SIGSEGV) also gives the terminal back first.
     ASSERT_TRUE(Wait_for_file_text(dir / "log3", "PID "));
@@ -204,8 +215,8 @@ TEST(TmuxSmoke, RealTerminalShowsScreenTakesKeysAndRestores) {
     ASSERT_TRUE(Wait_for_file_text(dir / "done3", "\n"));
     EXPECT_NE(Read_file(dir / "done3"), "0\n");
     EXPECT_TRUE(tmux.Wait_flag("alternate_on", "0"));
-    EXPECT_EQ(tmux.Flag("mouse_any_flag"), "0");
-    EXPECT_EQ(tmux.Flag("cursor_flag"), "1");
+    EXPECT_TRUE(tmux.Wait_flag("mouse_any_flag", "0"));
+    EXPECT_TRUE(tmux.Wait_flag("cursor_flag", "1"));
 
     tmux.Run("kill-server");
     fs::remove_all(dir);

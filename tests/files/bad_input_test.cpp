@@ -21,6 +21,7 @@
 #include "files/settings_fixture.h"
 #include "files/state_file.h"
 #include "files/temp_dir.h"
+#include "files/trace_listing.h"
 #include "targets/settings_bundle.h"
 
 namespace tavro {
@@ -678,6 +679,78 @@ TEST_F(Pick_file_system, NamesWithBlanksAndNonAsciiBytesComeBack) {
     EXPECT_EQ(b.picks.entries[0].name, Path("my prog \xC3\xA9\xFF.hex"));
     EXPECT_EQ(b.names.Load_name, Path("my prog \xC3\xA9\xFF.hex"));
 }
+
+// ------------------------------------------------------ read-only targets
+
+// A file the user may not write (mode 444) in a directory the user may: a
+// rename would replace it regardless, so every writer refuses, says so and
+// leaves the file, the directory and the pick list as they were.
+struct Read_only_row {
+    const char* name;
+    // Writes path; what it reported and how many pick entries it added.
+    std::function<std::string(const std::string& path, int& picks_added)> write;
+    std::string error;
+};
+
+void PrintTo(const Read_only_row& row, std::ostream* out) { *out << row.name; }
+
+class Read_only_target : public testing::Temp_dir_test,
+                         public ::testing::WithParamInterface<Read_only_row> {};
+
+TEST_P(Read_only_target, IsRefusedAndStaysAsItWas) {
+    Write("MINE", "the user's own file\r\n");
+    fs::permissions(Path("MINE"), fs::perms::owner_read | fs::perms::group_read |
+                                      fs::perms::others_read);
+    const auto before = Files_below(dir_);
+    int picks_added = -1;
+    EXPECT_EQ(GetParam().write(Path("MINE"), picks_added), GetParam().error);
+    EXPECT_EQ(picks_added, 0);
+    EXPECT_EQ(Files_below(dir_), before);
+    EXPECT_EQ(fs::status(Path("MINE")).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, Read_only_target,
+    ::testing::Values(
+        Read_only_row{"Store",
+                      [](const std::string& path, int& added) {
+                          testing::Settings_bundle a;
+                          const int count = a.picks.count;
+                          const File_result r =
+                              Store_state(path, a.Refs(), Code_list_snapshot{}, Stored_at);
+                          added = a.picks.count - count;
+                          return r.error;
+                      },
+                      "  Store failed: File is read-only "},
+        Read_only_row{"PickList",
+                      [](const std::string& path, int& added) {
+                          testing::Settings_bundle a;
+                          added = 0;
+                          return Write_pick_file(path, a.Refs()).error;
+                      },
+                      "  PCK file not written: File is read-only "},
+        Read_only_row{"TraceListing",
+                      [](const std::string& path, int& added) {
+                          added = 0;
+                          std::string errors;
+                          for (const bool append : {false, true}) {
+                              Listing_output listing;
+                              errors += listing.Open(path, append).error;
+                              errors += listing.Is_open() ? "open|" : "|";
+                          }
+                          return errors;
+                      },
+                      "  Listing not opened: File is read-only |"
+                      "  Listing not opened: File is read-only |"},
+        Read_only_row{"WholeFileListing",
+                      [](const std::string& path, int& added) {
+                          added = 0;
+                          const File_result r = Replace_file(path, "a listing\r\n");
+                          return r.read_only ? r.error : "not refused as read-only: " + r.error;
+                      },
+                      "File is read-only"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavro

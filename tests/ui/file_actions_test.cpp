@@ -194,7 +194,7 @@ protected:
 
 std::vector<std::string> Counted(int pages) {
     std::vector<std::string> out;
-    char number[8];
+    char number[16];
     for (int page = 0; page < pages; ++page) {
         std::snprintf(number, sizeof number, "%4d", page);
         out.emplace_back(number);

@@ -4,7 +4,7 @@ set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown batch_idle_timer batch_idle_stopped batch_high_level batch_idle_timer2 batch_code_8k; do
+for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown batch_idle_timer batch_idle_stopped batch_high_level batch_idle_timer2 batch_code_8k serial_echo serial_lines; do
     cp "$p.asm" "$work/"
     (cd "$work" && as31 "$p.asm" >/dev/null)
     cp "$work/$p.hex" .
@@ -15,7 +15,7 @@ for p in ret_push_jump ret_after_pops reti_jump; do
     (cd "$work" && as31 -l "$p.asm" >/dev/null)
     cp "$work/$p.hex" "$work/$p.lst" .
 done
-for p in crc32_small sieve_small; do
+for p in crc32_small sieve_small serial_line_edit; do
     mkdir -p "$work/$p"
     cp "$p.c" bench.h "$work/$p/"
     (cd "$work/$p" && sdcc -mmcs51 --model-small --iram-size 128 --xram-size 65536 \

@@ -1,0 +1,186 @@
+#include "ui/serial_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ui/keyboard.h"
+#include "ui/ui.h"
+
+namespace tavro {
+namespace {
+
+constexpr int Text_top = 2;
+constexpr int Text_rows = 23;  // rows 2..24
+constexpr std::uint8_t Bar_attribute = 0x70;
+constexpr std::uint8_t Key_attribute = 0x74;
+constexpr std::uint8_t Text_attribute = 0x07;
+
+// Key labels and texts as on the hint lines, the labels highlighted.
+void Hint_line(Text_screen& s, std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    s.Put_text(25, 1, std::string(Text_screen::Columns, ' '), Bar_attribute);
+    int column = 2;
+    for (const auto& [label, text] : pairs) {
+        s.Put_text(25, column, label, Key_attribute);
+        column += static_cast<int>(std::string_view(label).size());
+        s.Put_text(25, column, text, Bar_attribute);
+        column += static_cast<int>(std::string_view(text).size());
+    }
+}
+
+int Hex_digit(int key) {
+    if (key >= '0' && key <= '9') return key - '0';
+    if (key >= 'A' && key <= 'F') return key - 'A' + 10;
+    return -1;
+}
+
+int Max_scroll(const Serial_view_state& v) {
+    return std::max(0, static_cast<int>(v.line.Lines().size()) - Text_rows);
+}
+
+void Draw(Ui& ui) {
+    Serial_view_state& v = ui.serial_view;
+    v.scroll = std::clamp(v.scroll, 0, Max_scroll(v));
+    const int hex_state = v.hex_digits < 0 ? -1 : v.hex_digits * 16 + v.hex_value;
+    if (v.drawn_sent == v.line.Sent_count() && v.drawn_pending == v.line.Pending_input() &&
+        v.drawn_scroll == v.scroll && v.drawn_hex == hex_state && v.drawn_running == v.running)
+        return;
+    v.drawn_sent = v.line.Sent_count();
+    v.drawn_pending = v.line.Pending_input();
+    v.drawn_scroll = v.scroll;
+    v.drawn_hex = hex_state;
+    v.drawn_running = v.running;
+
+    Text_screen& s = v.screen;
+    std::string title = " Serial terminal";
+    if (v.line.Has_pty()) title += "  -  line on " + v.line.Pty_name();
+    if (v.running) title += "  -  running";
+    char right[40];
+    std::snprintf(right, sizeof right, "input waiting: %zu ", v.line.Pending_input());
+    title.resize(Text_screen::Columns - std::string_view(right).size(), ' ');
+    s.Put_text(1, 1, title + right, Bar_attribute);
+
+    const auto& lines = v.line.Lines();
+    const int last = static_cast<int>(lines.size()) - 1 - v.scroll;
+    for (int r = 0; r < Text_rows; ++r) {
+        const int index = last - (Text_rows - 1 - r);
+        std::string text = index >= 0 ? lines[static_cast<std::size_t>(index)] : std::string();
+        text.resize(Text_screen::Columns, ' ');
+        s.Put_text(Text_top + r, 1, text, Text_attribute);
+    }
+    if (v.scroll == 0) {
+        s.cursor_row = Text_top + std::min(Text_rows, static_cast<int>(lines.size())) - 1;
+        s.cursor_column = std::min(v.line.Column(), Text_screen::Columns - 1) + 1;
+        s.cursor_start = 6;
+        s.cursor_end = 7;
+    } else {
+        s.cursor_start = 32;  // hidden while scrolled back
+        s.cursor_end = 0;
+    }
+
+    if (v.hex_digits >= 0) {
+        Hint_line(s, {{"", " Byte to send, two hex digits: "}});
+        if (v.hex_digits == 1) {
+            char digit[2] = {"0123456789ABCDEF"[v.hex_value], 0};
+            s.Put_text(25, 33, digit, Key_attribute);
+        }
+    } else if (v.running) {
+        Hint_line(s, {{"ESC", "-Stop Go  "}, {"F2", "-Hex byte  "}, {"PgUp PgDn", "-Scroll  "},
+                      {"AltE", "-Run screen  "}, {"", "keys go to RxD"}});
+    } else {
+        Hint_line(s, {{"AltG", "-Go  "}, {"F2", "-Hex byte  "}, {"PgUp PgDn", "-Scroll  "},
+                      {"ESC AltE", "-Back  "}, {"", "keys go to RxD"}});
+    }
+}
+
+enum class Outcome { Stay, Leave, Go, Stop };
+
+Outcome Handle_key(Ui& ui, const Input_event& ev) {
+    Serial_view_state& v = ui.serial_view;
+    const int key = ev.key;
+    if (v.hex_digits >= 0) {
+        const int d = Hex_digit(key);
+        if (d < 0) {
+            v.hex_digits = -1;  // any other key drops the byte
+            return Outcome::Stay;
+        }
+        v.hex_value = v.hex_digits == 0 ? d : v.hex_value * 16 + d;
+        if (++v.hex_digits == 2) {
+            Serial_view_type(ui, static_cast<std::uint8_t>(v.hex_value));
+            v.hex_digits = -1;
+        }
+        return Outcome::Stay;
+    }
+    switch (key) {
+    case Key_escape: return v.running ? Outcome::Stop : Outcome::Leave;
+    case Key_alt_e: return Outcome::Leave;
+    case Key_alt_g: return v.running ? Outcome::Stay : Outcome::Go;
+    case Key_F2:
+        v.hex_digits = 0;
+        v.hex_value = 0;
+        return Outcome::Stay;
+    case Key_pgup: v.scroll += Text_rows - 1; return Outcome::Stay;
+    case Key_pgdn: v.scroll -= Text_rows - 1; return Outcome::Stay;
+    case Key_up: ++v.scroll; return Outcome::Stay;
+    case Key_down: --v.scroll; return Outcome::Stay;
+    case Key_home: v.scroll = Max_scroll(v); return Outcome::Stay;
+    case Key_end: v.scroll = 0; return Outcome::Stay;
+    default: break;
+    }
+    if (key >= 128 || ev.raw <= 0 || ev.raw > 0x7F) return Outcome::Stay;  // no byte
+    // Enter arrives as CR, Backspace and DEL as BS.
+    Serial_view_type(ui, static_cast<std::uint8_t>(ev.raw));
+    v.scroll = 0;
+    return Outcome::Stay;
+}
+
+}  // namespace
+
+void Serial_view_type(Ui& ui, std::uint8_t byte) {
+    ui.serial_view.line.Type(byte);
+    ui.sim.Rx_armed = 1;
+}
+
+int Serial_view(Ui& ui) {
+    Serial_view_state& v = ui.serial_view;
+    v.active = true;
+    v.running = false;
+    v.drawn_sent = ~std::uint64_t{0};
+    for (;;) {
+        Draw(ui);
+        ui.terminal.Present(v.screen, true);
+        const Input_event ev = ui.terminal.Wait_event(v.screen);
+        if (ev.kind == Input_event::None) throw Input_exhausted{};
+        if (ev.kind != Input_event::Key) continue;
+        switch (Handle_key(ui, ev)) {
+        case Outcome::Leave:
+            v.active = false;
+            return 0;
+        case Outcome::Go:
+            return Key_alt_g;
+        default:
+            break;
+        }
+    }
+}
+
+int Serial_view_poll(Ui& ui) {
+    Serial_view_state& v = ui.serial_view;
+    v.running = true;
+    Draw(ui);
+    ui.terminal.Present(v.screen, false);
+    const Input_event ev = ui.terminal.Poll_key(v.screen);
+    if (ev.kind != Input_event::Key) return 0;
+    switch (Handle_key(ui, ev)) {
+    case Outcome::Stop:
+        return ' ';
+    case Outcome::Leave:
+        // The run goes on with the run screen, where Space stops it.
+        v.active = false;
+        v.running = false;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace tavro
