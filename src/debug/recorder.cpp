@@ -360,42 +360,45 @@ void Recorder::Flush_events() {
     std::size_t i = 0;
     while (i < events_.size()) {
         const std::uint64_t t = events_[i].time;
+        std::array<std::uint8_t, Vcd_signal_count> now = shown_;
+        bool pins = false;
         for (; i < events_.size() && events_[i].time == t; ++i) {
             const Event& e = events_[i];
             if (e.signal <= Vcd_p3) {
                 latch_[e.signal] = e.value;
+                pins = true;
             } else if (e.signal == Vcd_txd) {
                 tx_line_ = e.value;
+                pins = true;
             } else if (e.signal == Vcd_rxd) {
                 rx_line_ = e.value;
+                pins = true;
+            } else {
+                now[e.signal] = e.value;  // a flag or the level: the last one stands
             }
         }
-        std::array<std::uint8_t, Vcd_signal_count> now = shown_;
-        now[Vcd_p0] = latch_[0];
-        now[Vcd_p1] = latch_[1];
-        now[Vcd_p2] = latch_[2];
-        const std::uint8_t p3 = static_cast<std::uint8_t>((latch_[3] & ~0x03) |
-                                                          (latch_[3] & 0x02 & (tx_line_ << 1)) |
-                                                          (latch_[3] & 0x01 & rx_line_));
-        now[Vcd_p3] = p3;
-        now[Vcd_txd] = (p3 >> 1) & 1;
-        now[Vcd_rxd] = p3 & 1;
-        now[Vcd_int0] = (p3 >> 2) & 1;
-        now[Vcd_int1] = (p3 >> 3) & 1;
-        for (std::size_t k = 0; k < events_.size(); ++k) {
-            const Event& e = events_[k];
-            if (e.time == t && e.signal >= Vcd_tf0) now[e.signal] = e.value;
+        if (pins) {
+            now[Vcd_p0] = latch_[0];
+            now[Vcd_p1] = latch_[1];
+            now[Vcd_p2] = latch_[2];
+            const std::uint8_t p3 = static_cast<std::uint8_t>(
+                (latch_[3] & ~0x03) | (latch_[3] & 0x02 & (tx_line_ << 1)) | (latch_[3] & 0x01 & rx_line_));
+            now[Vcd_p3] = p3;
+            now[Vcd_txd] = (p3 >> 1) & 1;
+            now[Vcd_rxd] = p3 & 1;
+            now[Vcd_int0] = (p3 >> 2) & 1;
+            now[Vcd_int1] = (p3 >> 3) & 1;
         }
         bool stamped = false;
-        for (std::uint8_t s = 0; s < Vcd_signal_count; ++s) {
-            if (now[s] == shown_[s]) continue;
+        for (std::uint8_t sig = 0; sig < Vcd_signal_count; ++sig) {
+            if (now[sig] == shown_[sig]) continue;
             if (!stamped && written_time_ != t) {
                 Put_time(t);
                 written_time_ = t;
             }
             stamped = true;
-            Emit(s, now[s]);
-            shown_[s] = now[s];
+            Emit(sig, now[sig]);
+            shown_[sig] = now[sig];
         }
     }
     events_.clear();
