@@ -113,6 +113,11 @@ struct Machine_state {
     bool Nesting_valid = true;
     std::array<std::uint8_t, 256> Stack_mark{};  // Stack_mark_kind per IRAM byte
 
+    // Set by whatever may end a quiet stretch of the fast loop (see
+    // Quiet_stretch): a write of a control register, a report. Only the fast
+    // loop reads and clears it.
+    std::uint8_t Attention = 0;
+
     // Access marks and read mode
     std::array<Access_mark_entry, 6> Access_mark{};
     bool Read_latch = false;
@@ -251,7 +256,8 @@ inline void Add_cycles(Machine_state& m, std::int32_t n) {
     const auto before = static_cast<std::uint32_t>(m.ntp);
     const auto after = before + static_cast<std::uint32_t>(n);
     m.ntp = static_cast<std::int32_t>(after);
-    m.Ntp_wraps += after < before ? 1u : 0u;
+    // A branch, not an add: every instruction passes here and almost never wraps.
+    if (after < before) [[unlikely]] ++m.Ntp_wraps;
 }
 
 // Machine cycles since reset, not cut to 32 bits: what is shown and counted.

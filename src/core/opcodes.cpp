@@ -18,6 +18,8 @@
 #include <utility>
 
 #include "core/alu.h"
+#include "core/instruction_cycle.h"
+#include "core/opcode_list.h"
 #include "core/sfr_access.h"
 
 namespace tavro {
@@ -1038,5 +1040,121 @@ constexpr std::array<Opcode_handler, 256> Opcode_table =
     Column<Opcode_handler>(&Opcode_entry::handler);
 constexpr std::array<std::uint8_t, 256> Opcode_cycles = Column<std::uint8_t>(&Opcode_entry::cycles);
 constexpr std::array<std::uint8_t, 256> Opcode_length = Column<std::uint8_t>(&Opcode_entry::bytes);
+
+// ---- the quiet loop -----------------------------------------------------------
+
+namespace {
+
+// One label per opcode, each ending in a copy of the checks and the next
+// fetch, so that every handler has its own indirect jump to the next one
+// (better predicted than one shared jump) and is inlined at its label.
+//
+// What only a write raising Attention can change is read once: which timer
+// counts, in which mode, and that no enabled request is pending (the caller
+// checked that). Within the stretch a request can then only come from a
+// timer overflow, so the interrupt check follows an overflow only; a request
+// it leaves pending ends the stretch.
+template <bool Timers>
+[[gnu::flatten]] Quiet_result Quiet_loop(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
+                                         bool set_instruction_address) {
+#define TAVRO_LABEL(K) &&op_##K,
+    static constexpr void* labels[256] = {TAVRO_OPCODES(TAVRO_LABEL)};
+#undef TAVRO_LABEL
+    Machine_state& m = sim.m;
+    Run_state& run = sim.run;
+    const bool t0 = m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04));
+    const bool t1 = m.TR1 && (!m.GATE1 || (m.Port_latch[3] & 0x08));
+    const std::uint8_t t0_mode = m.T0_mode;
+    const std::uint8_t t1_mode = m.T1_mode;
+    m.Attention = 0;
+    unsigned done = 0;
+    std::uint16_t pc;
+    std::uint32_t start;
+
+#define TAVRO_FETCH                                                \
+    pc = m.PC;                                                      \
+    m.Reti_guard = false;                                           \
+    start = static_cast<std::uint32_t>(m.ntp);                      \
+    m.Cycle_start = m.ntp;                                          \
+    if (set_instruction_address) m.Instruction_address = pc;        \
+    Set_mark(m, Mark_code_read, pc);                                \
+    m.PC = static_cast<std::uint16_t>(pc + 1);                      \
+    goto* labels[m.Code_memory[pc]];
+
+#define TAVRO_AFTER                                                                     \
+    if constexpr (Timers) {                                                             \
+        if (m.Attention) [[unlikely]]                                                   \
+            goto attention;                                                             \
+        ++done;                                                                         \
+        const unsigned d = (static_cast<std::uint32_t>(m.ntp) - start) & 0xFF;           \
+        bool overflow = false;                                                          \
+        if (t0 && Count_timer(t0_mode, m.TL0, m.TH0, d)) {                              \
+            m.TF0 = 1;                                                                  \
+            overflow = true;                                                            \
+        }                                                                               \
+        if (t1 && Count_timer(t1_mode, m.TL1, m.TH1, d)) {                              \
+            m.T1_overflow = true; /* the next step clocks the serial port */            \
+            m.TF1 = 1;                                                                  \
+            m.Attention = 1;                                                            \
+            overflow = true;                                                            \
+        }                                                                               \
+        if (overflow) [[unlikely]]                                                      \
+            goto overflowed;                                                            \
+        if ((stop_map[m.PC] | unsigned(done == n)) != 0) [[unlikely]]                   \
+            goto end;                                                                   \
+    } else {                                                                            \
+        ++done;                                                                         \
+        if ((stop_map[m.PC] | m.Attention | unsigned(done == n)) != 0) [[unlikely]]     \
+            goto check;                                                                 \
+    }                                                                                   \
+    TAVRO_FETCH
+
+fetch:
+    TAVRO_FETCH
+
+#define TAVRO_CASE(K)                          \
+    op_##K : Opcode_entries[K].handler(sim); \
+    TAVRO_AFTER
+    TAVRO_OPCODES(TAVRO_CASE)
+#undef TAVRO_CASE
+#undef TAVRO_AFTER
+#undef TAVRO_FETCH
+
+overflowed: __attribute__((unused));
+    Interrupt_check(sim);
+    // A request still pending (blocked or a second one), a report of the
+    // entry, or timer 1 overflowing in the entry's own step: the general path
+    // goes on.
+    if (m.Attention || m.T1_overflow || (m.EA && Interrupt_pending(m))) goto end;
+    if ((stop_map[m.PC] | unsigned(done == n)) != 0) goto end;
+    goto fetch;
+
+check: __attribute__((unused));
+    if (!m.Attention) goto end;
+    --done;  // the instruction that raised it ends with the general step
+attention: __attribute__((unused));
+    if (m.PD | m.IDL) {
+        run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
+        return {done, true};
+    }
+    ++done;
+    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
+    Peripheral_step_unarmed(sim);
+    Interrupt_check(sim);
+    return {done, false};
+
+end:
+    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
+    return {done, false};
+}
+
+}  // namespace
+
+Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
+                           bool set_instruction_address) {
+    return (sim.m.TR0 | sim.m.TR1)
+               ? Quiet_loop<true>(sim, n, stop_map, set_instruction_address)
+               : Quiet_loop<false>(sim, n, stop_map, set_instruction_address);
+}
 
 }  // namespace tavro
