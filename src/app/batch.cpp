@@ -18,6 +18,7 @@
 #include "debug/condition.h"
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
+#include "files/recording.h"
 #include "files/symbols.h"
 #include "ui/serial_terminal.h"
 
@@ -35,7 +36,8 @@ constexpr const char* Usage =
     "       [--stop-at ADDR|NAME]... [--max-instructions N] [--max-cycles N]\n"
     "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
     "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
-    "       [--no-nesting] [--reports continue|stop]\n";
+    "       [--no-nesting] [--reports continue|stop]\n"
+    "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
 // waits for input: the run then costs next to no CPU.
@@ -59,6 +61,7 @@ struct Batch_options {
     bool dump = false;
     std::vector<Address_range> dump_xdata;
     std::vector<Address_range> dump_code;
+    Recording_request recording;
     // The serial peer.
     std::optional<std::string> serial_in;
     bool serial_pty = false;
@@ -332,6 +335,10 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         } else if (arg == "--serial-out") {
             if (!value(v) || *v == '\0') return Usage_error("--serial-out needs a file name");
             o.serial_out = v;
+        } else if (arg == "--coverage" || arg == "--profile" || arg == "--vcd") {
+            if (!value(v) || *v == '\0') return Usage_error(std::string(arg) + " needs a file name");
+            Recording_request& r = o.recording;
+            (arg == "--coverage" ? r.coverage : arg == "--profile" ? r.profile : r.vcd) = v;
         } else if (arg == "--serial-in") {
             if (!value(v) || *v == '\0') return Usage_error("--serial-in needs a file name");
             o.serial_in = v;
@@ -537,12 +544,26 @@ int Batch_main(int argc, char** argv) {
     if (o.max_instructions) limits.max_instructions = *o.max_instructions;
     if (o.max_cycles) limits.max_cycles = *o.max_cycles;
     limits.set_instruction_address = true;
+    Recording_session recording;
+    if (o.recording.Any()) {
+        const File_result started = recording.Start(sim, o.recording, o.hex_path, &symbols);
+        if (!recording.Warnings().empty()) std::fputs(recording.Warnings().c_str(), stderr);
+        if (!started.ok) {
+            std::fprintf(stderr, "tavro: %s\n", started.error.c_str());
+            return Exit_usage;
+        }
+    }
     // The cycle count starts at the reset's 0, so the limit counts from there.
     const Fast_run_result r = Run_fast_limited(sim, limits);
 
     // Output that did not reach its file (a full disk) is not a good run.
     std::string unwritten;
     int write_errno = 0;
+    if (const File_result written = recording.Stop(sim); !written.ok) {
+        std::fprintf(stderr, "tavro: writing %s\n", written.error.c_str());
+        if (serial != nullptr && close_serial) std::fclose(serial);
+        return Exit_usage;
+    }
     errno = 0;
     if (close_serial) {
         const bool failed = std::ferror(serial) != 0;

@@ -9,6 +9,8 @@
 
 namespace tavro {
 
+class Recorder;  // debug/recorder.h
+
 struct Break_reg {
     bool ON = false;
     std::uint8_t Mem = 0;  // Mark_kind compared
@@ -117,6 +119,8 @@ struct Debug_state {
     std::array<Break_reg, 5> Break_regs{};   // registers 1..5 at index 0..4
     std::array<Cond_reg, 5> Cond_regs{};
     bool Any_cond_on = false;
+    // Coverage, profile and waveform of the runs while set; not owned.
+    Recorder* Recording = nullptr;
 };
 
 }  // namespace tavro

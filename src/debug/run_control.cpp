@@ -9,6 +9,7 @@
 #include "core/sfr_access.h"
 #include "debug/break_registers.h"
 #include "debug/condition.h"
+#include "debug/recorder.h"
 
 namespace tavro {
 
@@ -21,7 +22,8 @@ bool Shows_code(const Simulator& sim) {
     return (sim.run.Stop_request == 1 || sim.s.Watch_flag == 1) && sim.run.Trace_over_active == 0;
 }
 
-template <bool Set_instruction_address>
+// Recording: every step goes to the recorder, so no quiet stretch is taken.
+template <bool Set_instruction_address, bool Recording>
 Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
                          std::uint64_t max_instructions, std::uint64_t max_cycles);
 
@@ -29,7 +31,12 @@ constexpr Stop_addresses No_stops{};
 
 void Fast_loop(Simulator& sim) {
     constexpr auto no_limit = std::numeric_limits<std::uint64_t>::max();
-    Fast_run<false>(sim, No_stops.Map(), no_limit, no_limit);
+    // Recording takes a loop of its own, so that Go without it pays nothing.
+    if (sim.dbg.Recording != nullptr) {
+        Fast_run<false, true>(sim, No_stops.Map(), no_limit, no_limit);
+    } else {
+        Fast_run<false, false>(sim, No_stops.Map(), no_limit, no_limit);
+    }
 }
 
 void Trace_listing_step(Simulator& sim, std::uint16_t address) {
@@ -136,6 +143,7 @@ bool Trace_loop(Simulator& sim) {
             host.Code_line_back();
         }
         After_instruction(sim);
+        if (sim.dbg.Recording != nullptr) sim.dbg.Recording->After_step(sim);
         if (active.count != 0) Check_conditions(sim, active);
         if (Shows_code(sim)) {
             host.Refresh_state(false);
@@ -197,6 +205,7 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
     run.Trace_over_active = 0;
     run.Trace_over_return = 0;
     const double start_seconds = clock.Seconds();
+    if (sim.dbg.Recording != nullptr) sim.dbg.Recording->Resume(sim);
 
     bool refreshed = false;
     if (sim.s.Fast_flag == 1 && go) {
@@ -275,9 +284,10 @@ bool All_code_in_pc(const Simulator& sim) {
 // instructions and the quick timer step acts, it runs quiet stretches up to
 // the next poll (Quiet_stretch) and checks the limits once per stretch;
 // elsewhere it checks everything after every instruction.
-template <bool Set_instruction_address>
+template <bool Set_instruction_address, bool Recording>
 Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
                          std::uint64_t max_instructions, std::uint64_t max_cycles) {
+    Recorder* const recorder = sim.dbg.Recording;
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
     Fast_run_result r;
@@ -318,7 +328,7 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         return stopped();
     };
     for (;;) {
-        if (code_in_pc && Quiet_possible(sim) && !Generators_armed(sim)) {
+        if (!Recording && code_in_pc && Quiet_possible(sim) && !Generators_armed(sim)) {
             std::uint64_t n = unsigned(run.Poll_limit) - run.Poll_counter;
             n = std::min(n, max_instructions - instructions);
             if (max_cycles - cycles > n * Max_step_cycles) {
@@ -340,10 +350,15 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         // up to the next poll or the next chance of a quiet stretch.
         bool again = false;
         Run_instructions(sim, Set_instruction_address, [&] {
-            if (stop_after()) return true;
-            again = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim) &&
-                    max_cycles - cycles > Max_step_cycles * 256;
-            return again;
+            if constexpr (Recording) {
+                recorder->After_step(sim);
+                return stop_after();
+            } else {
+                if (stop_after()) return true;
+                again = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim) &&
+                        max_cycles - cycles > Max_step_cycles * 256;
+                return again;
+            }
         });
         if (!again) break;
     }
@@ -367,9 +382,14 @@ Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) 
         return r;
     }
     const std::uint8_t* map = (limits.stop_at != nullptr ? *limits.stop_at : No_stops).Map();
-    return limits.set_instruction_address
-               ? Fast_run<true>(sim, map, limits.max_instructions, limits.max_cycles)
-               : Fast_run<false>(sim, map, limits.max_instructions, limits.max_cycles);
+    // Recording takes a loop of its own, so that a run without it pays nothing.
+    const bool recording = sim.dbg.Recording != nullptr;
+    if (limits.set_instruction_address) {
+        return recording ? Fast_run<true, true>(sim, map, limits.max_instructions, limits.max_cycles)
+                         : Fast_run<true, false>(sim, map, limits.max_instructions, limits.max_cycles);
+    }
+    return recording ? Fast_run<false, true>(sim, map, limits.max_instructions, limits.max_cycles)
+                     : Fast_run<false, false>(sim, map, limits.max_instructions, limits.max_cycles);
 }
 
 }  // namespace tavro

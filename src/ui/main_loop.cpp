@@ -11,6 +11,7 @@
 #include "ui/message_line.h"
 #include "ui/options_actions.h"
 #include "ui/program_code_view.h"
+#include "ui/record_actions.h"
 #include "ui/startup.h"
 #include "ui/state_display.h"
 #include "ui/ui.h"
@@ -72,6 +73,16 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
         return;
     case 187:
         With_message(ui, "  Change Trace over/in ...", [&] { Toggle_trace_over(sim); });
+        return;
+    // Beyond the codes of the original menus: recording and counts.
+    case 214:
+        Record_start_or_stop(ui);
+        return;
+    case 215:
+        Record_names_accepted(ui);
+        return;
+    case 216:
+        Toggle_code_counts(ui);
         return;
 
     // Run menu
@@ -136,6 +147,7 @@ void Quit_sequence(Ui& ui) {
 
     // The two memories belong to the simulator and are released with it.
     ui.Quit_flag = true;
+    Stop_recording_at_quit(ui);
     Write_pick_list_at_quit(ui);
     if (Window_depth(ui) > 1) Close_window(ui);  // the File pull-down
     Restore_screen_snapshot(ui.screen, ui.layout.Snapshot_b, true);

@@ -132,6 +132,7 @@ bool Load_hex_and_show(Ui& ui, const std::string& full_path) {
     }
     Show_registers(ui);
     Add_pick_entry(ui.picks, Pick_load, full_path);
+    ui.Loaded_hex = full_path;
     // The program's names come from the files beside it; one that cannot be
     // read is named once and left out.
     std::string warnings;

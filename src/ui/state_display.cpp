@@ -633,6 +633,19 @@ void Clear_interrupt_level(Ui& ui, int level) {
 
 // ---- code list ----
 
+std::string Count_field(std::uint64_t count) {
+    if (count == 0) return "never ";
+    char text[16];
+    if (count < 1000000) {
+        std::snprintf(text, sizeof text, "%6llu", static_cast<unsigned long long>(count));
+    } else if (count < 100000000) {
+        std::snprintf(text, sizeof text, "%5lluk", static_cast<unsigned long long>(count / 1000));
+    } else {
+        std::snprintf(text, sizeof text, "%5lluM", static_cast<unsigned long long>(std::min<std::uint64_t>(count / 1000000, 99999)));
+    }
+    return text;
+}
+
 namespace {
 
 void Next_code_row(Ui& ui) {
@@ -673,7 +686,13 @@ void Add_code_line(Ui& ui, std::uint16_t address, std::uint8_t attribute) {
         }
     }
     Next_code_row(ui);
-    const std::string text = Disassemble_named(ui.sim, address, Code_names(ui), L::Code_width);
+    std::string text = Disassemble_named(ui.sim, address, Code_names(ui), L::Code_width);
+    if (ui.Show_counts) {
+        if (const std::vector<std::uint64_t>* counts = ui.Recording.Counts()) {
+            // The count takes the place of the code bytes.
+            text.replace(5, 6, Count_field((*counts)[address]));
+        }
+    }
     Put(ui, ui.layout.Code_line, L::Code_left_column, std::string_view(text).substr(0, L::Code_width),
         attribute);
 }

@@ -83,6 +83,9 @@ Code_name_lookup Code_names(const Ui& ui);
 void Code_line_back(Ui& ui);
 // Blank code list, counter back to the row above it.
 void Clear_code_list(Ui& ui);
+// Six characters in place of a code line's bytes under Run / Count: the
+// execution count (k and M above a million) or "never".
+std::string Count_field(std::uint64_t count);
 
 // Blanks columns 3..29 of the row, then writes text from column in attribute.
 void Status_row(Ui& ui, int row, int column, std::string_view text, std::uint8_t attribute);

@@ -9,6 +9,7 @@
 #include "core/simulator.h"
 #include "files/file_names.h"
 #include "files/pick_list.h"
+#include "files/recording.h"
 #include "files/saved_settings.h"
 #include "files/symbols.h"
 #include "files/trace_listing.h"
@@ -54,6 +55,11 @@ struct Ui {
     Symbol_table symbols;  // of the loaded program, read beside its HEX
     std::uint16_t Lpt_entry = 0x408;  // BIOS word of the emulator board's printer port
     bool Quit_flag = false;
+
+    std::string Loaded_hex;         // the HEX file loaded last, whose .cdb and symbols a recording reads
+    Recording_session Recording;    // Break / Record
+    std::string Record_command;     // the names typed last
+    bool Show_counts = false;       // Break / Exec counts: counts in the code list
 
     Ui(Simulator& simulator, Terminal& term) : sim(simulator), terminal(term) {}
     Ui(const Ui&) = delete;

@@ -121,7 +121,9 @@ Window_record Initial_window_record(Window_id id) {
                           {"Condition   ", 'C', 1, 184},
                           {"Program Code", 'P', 1, 185},
                           {"Go mode     ", 'G', 1, 186},
-                          {"Trace Ovr/In", 'T', 1, 187}});
+                          {"Trace Ovr/In", 'T', 1, 187},
+                          {"Record      ", 'R', 1, 214},
+                          {"Exec counts ", 'E', 1, 216}});
     case Window_id::Run_menu:
         return Pull_down(37, 6, {{" Go        ", 'G', 2, 72}, {" Step      ", 'S', 2, 73}});
     case Window_id::Interrupt_menu: return Interrupt_menu_record(false);
@@ -159,6 +161,7 @@ Window_record Initial_window_record(Window_id id) {
     case Window_id::Disasm_command:
         return Text("Disasm: File, from, to", 7, 7, 32, 72, 177);
     case Window_id::Disasm_verify: return Text("Verify", 9, 9, 32, 72, No_accept);
+    case Window_id::Record_names: return Text("Record: Coverage, Profile, VCD", 11, 11, 32, 72, 215);
     case Window_id::Listing_window: {
         Window_record r = Text("new data", 3, 22, 10, 73, No_accept);
         r.text.no_save_key = 0;

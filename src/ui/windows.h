@@ -108,6 +108,7 @@ enum class Window_id : int {
     Listing_window,     // "new data"
     Information,        // Autor_Info
     Information_box,    // "INFORMATION"
+    Record_names,       // Break / Record: "Record: Coverage, Profile, VCD"
     Error_window,       // "ERROR" (Error_box)
     // field dialogs
     Directory_list,

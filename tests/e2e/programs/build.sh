@@ -22,3 +22,13 @@ for p in crc32_small sieve_small serial_line_edit; do
         --code-size 65536 -o "$p.ihx" "$p.c")
     packihx "$work/$p/$p.ihx" > "$p.hex" 2>/dev/null
 done
+# The recording tests' programs: as31 listings and SDCC's debug files beside the HEX.
+for p in record_toggle record_isr; do
+    cp "$p.asm" "$work/"
+    (cd "$work" && as31 -l "$p.asm" >/dev/null)
+    cp "$work/$p.hex" "$work/$p.lst" .
+done
+mkdir -p "$work/record_c"
+cp record_c.c "$work/record_c/"
+(cd "$work/record_c" && sdcc -mmcs51 --debug record_c.c && packihx record_c.ihx > record_c.hex 2>/dev/null)
+for ext in hex cdb map rst; do cp "$work/record_c/record_c.$ext" .; done

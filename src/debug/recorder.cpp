@@ -1,0 +1,588 @@
+#include "debug/recorder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/peripherals.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr std::uint16_t No_frame_function = 0xFFFF;
+constexpr std::size_t Output_chunk = 1 << 16;
+constexpr std::array<std::uint16_t, 6> Vectors = {0x0003, 0x000B, 0x0013,
+                                                  0x001B, 0x0023, 0x002B};
+constexpr std::uint8_t Op_ljmp = 0x02, Op_lcall = 0x12, Op_ret = 0x22, Op_reti = 0x32,
+                       Op_sjmp = 0x80;
+
+bool Is_acall(std::uint8_t op) { return (op & 0x1F) == 0x11; }
+bool Is_ajmp(std::uint8_t op) { return (op & 0x1F) == 0x01; }
+
+std::uint16_t Code_word(const Machine_state& m, std::uint16_t a) {
+    return static_cast<std::uint16_t>(m.Code_memory[static_cast<std::uint16_t>(a + 1)] << 8 |
+                                      m.Code_memory[static_cast<std::uint16_t>(a + 2)]);
+}
+
+// Where the call or jump at a goes (ACALL/AJMP: the 2 KB page after the instruction).
+std::uint16_t Absolute_target(const Machine_state& m, std::uint16_t a) {
+    const std::uint8_t op = m.Code_memory[a];
+    const auto next = static_cast<std::uint16_t>(a + 2);
+    return static_cast<std::uint16_t>((next & 0xF800) | ((op >> 5) << 8) |
+                                      m.Code_memory[static_cast<std::uint16_t>(a + 1)]);
+}
+
+// Steps a timer counted since its last overflow, from its registers (mode
+// 3 is timer 0's TL0 alone).
+std::uint32_t Count_since_overflow(std::uint8_t mode, std::uint8_t tl, std::uint8_t th) {
+    switch (mode) {
+    case 0: return (unsigned(th) << 5) | (tl & 0x1Fu);
+    case 1: return (unsigned(th) << 8) | tl;
+    case 2: return static_cast<std::uint8_t>(tl - th);
+    default: return tl;
+    }
+}
+
+std::string Interrupt_name(std::uint16_t vector) {
+    static constexpr const char* Digits = "0123456789ABCDEF";
+    std::string name = "(interrupt ";
+    for (int shift = 12; shift >= 0; shift -= 4) name += Digits[(vector >> shift) & 0xF];
+    return name + ")";
+}
+
+// The length of one time step, written as the VCD header wants it: a
+// multiple of a unit; exact where the crystal allows, else in femtoseconds.
+std::string Timescale_text(long double mhz) {
+    const long double fs = 12e9L / mhz;
+    struct Unit { const char* name; long double fs; };
+    static constexpr Unit Units[] = {{"s", 1e15L}, {"ms", 1e12L}, {"us", 1e9L},
+                                     {"ns", 1e6L}, {"ps", 1e3L},  {"fs", 1.0L}};
+    for (const Unit& u : Units) {
+        const long double n = fs / u.fs;
+        const long double whole = std::round(n);
+        if (whole >= 1 && std::fabs(n - whole) <= 1e-9L * n) {
+            return std::to_string(static_cast<unsigned long long>(whole)) + " " + u.name;
+        }
+    }
+    return std::to_string(static_cast<unsigned long long>(std::llround(fs))) + " fs";
+}
+
+struct Signal_decl {
+    char id;
+    int width;
+    const char* name;
+};
+constexpr std::array<Signal_decl, Vcd_signal_count> Signals = {{
+    {'!', 8, "P0"}, {'"', 8, "P1"}, {'#', 8, "P2"}, {'$', 8, "P3"},
+    {'%', 1, "TxD"}, {'&', 1, "RxD"}, {'\'', 1, "INT0"}, {'(', 1, "INT1"},
+    {')', 1, "TF0"}, {'*', 1, "TF1"}, {'+', 1, "TI"}, {',', 1, "RI"},
+    {'-', 2, "level"},
+}};
+
+}  // namespace
+
+Recorder::Recorder(const Simulator& sim, Recorder_setup setup) {
+    const Machine_state& m = sim.m;
+    next_pc_ = m.PC;
+    last_ntp_ = static_cast<std::uint32_t>(m.ntp);
+    last_level_ = m.Level_top;
+    if (setup.coverage || setup.profile) counts_.assign(0x10000, 0);
+    profile_on_ = setup.profile;
+    if (profile_on_) {
+        std::sort(setup.functions.begin(), setup.functions.end(),
+                  [](const Code_function& a, const Code_function& b) { return a.first < b.first; });
+        for (Code_function& f : setup.functions) {
+            if (f.last < f.first) continue;
+            if (!functions_.empty() && f.first <= functions_.back().last) continue;  // overlap
+            functions_.push_back(std::move(f));
+        }
+        named_count_ = functions_.size();
+        functions_.push_back(Code_function{0, 0, No_function_name});
+        const auto outside = static_cast<std::uint16_t>(named_count_);
+        function_at_.assign(0x10000, outside);
+        for (std::size_t i = 0; i + 1 < functions_.size(); ++i) {
+            std::fill(function_at_.begin() + functions_[i].first,
+                      function_at_.begin() + functions_[i].last + 1, static_cast<std::uint16_t>(i));
+        }
+        stats_.resize(functions_.size());
+        frames_.reserve(64);
+        by_call_ = setup.by_call;
+        current_ = function_at_[m.PC];
+    }
+    vcd_ = setup.vcd;
+    if (vcd_ != nullptr) {
+        time_ = static_cast<std::uint32_t>(m.ntp);
+        last_latch_ = m.Port_latch;
+        latch_ = m.Port_latch;
+        last_flags_ = Vcd_flags(m);
+        last_tx_busy_ = false;  // a frame under way shows from the next write on
+        last_rx_busy_ = m.Rx_busy;
+        line_was_busy_ = last_rx_busy_;
+        std::memcpy(&last_latch_word_, m.Port_latch.data(), sizeof last_latch_word_);
+        last_tx_remaining_ = m.Tx_remaining;
+        last_rx_remaining_ = m.Rx_remaining;
+        last_sbuf_out_ = m.Sbuf_out;
+        events_.reserve(32);
+        out_.reserve(Output_chunk + 64);
+        Vcd_header(sim);
+    }
+}
+
+Recorder::~Recorder() = default;
+
+void Recorder::Resume(const Simulator& sim) {
+    const Machine_state& m = sim.m;
+    next_pc_ = m.PC;
+    last_ntp_ = static_cast<std::uint32_t>(m.ntp);
+    if (profile_on_ && m.Level_top < last_level_) {
+        while (!frames_.empty() && frames_.back().level > m.Level_top) Pop_frame();
+    }
+    last_level_ = m.Level_top;
+}
+
+// ---- Profile ----
+
+void Recorder::Open_call(std::uint16_t function, std::uint8_t level, std::uint8_t sp) {
+    // Calls whose return address the new one overwrote are over.
+    while (!frames_.empty() && frames_.back().level == level && frames_.back().sp >= sp) {
+        Close(frames_.back());
+        frames_.pop_back();
+    }
+    Function_stats& f = stats_[function];
+    if (f.active[level]++ == 0) f.span_start[level] = level_clock_[level];
+    frames_.push_back(Frame{function, level, sp, function});
+}
+
+void Recorder::Pop_frame() {
+    Close(frames_.back());
+    current_ = frames_.back().resume;
+    frames_.pop_back();
+}
+
+void Recorder::Close(const Frame& frame) {
+    if (frame.function == No_frame_function) return;
+    Function_stats& f = stats_[frame.function];
+    if (--f.active[frame.level] == 0) f.span += level_clock_[frame.level] - f.span_start[frame.level];
+}
+
+std::uint16_t Recorder::Handler_function(const Machine_state& m, std::uint16_t vector) {
+    const std::uint8_t op = m.Code_memory[vector];
+    std::uint16_t target = vector;
+    if (op == Op_ljmp) {
+        target = Code_word(m, vector);
+    } else if (Is_ajmp(op)) {
+        target = Absolute_target(m, vector);
+    } else if (op == Op_sjmp) {
+        target = static_cast<std::uint16_t>(vector + 2 +
+                                            static_cast<std::int8_t>(m.Code_memory[vector + 1]));
+    }
+    std::uint16_t handler = function_at_[target];
+    if (handler > named_count_) return handler;  // found at an earlier entry
+    const bool named_here = handler < named_count_ && functions_[handler].first == target;
+    if (target == vector && !named_here) {
+        // A handler in place at its vector with no name of its own: an entry
+        // from the vector to the next named code (or the next vector).
+        const auto named_end = functions_.begin() + named_count_;
+        const auto next = std::upper_bound(functions_.begin(), named_end, vector,
+                                           [](std::uint16_t a, const Code_function& f) {
+                                               return a < f.first;
+                                           });
+        const std::uint32_t end = next != named_end ? next->first : std::uint32_t{vector} + 8;
+        handler = static_cast<std::uint16_t>(functions_.size());
+        functions_.push_back(Code_function{vector, static_cast<std::uint16_t>(end - 1),
+                                           Interrupt_name(vector)});
+        stats_.emplace_back();
+        std::fill(function_at_.begin() + vector, function_at_.begin() + end, handler);
+        return handler;
+    }
+    // The jump at the vector belongs to the handler it leads to.
+    function_at_[vector] = handler;
+    return handler;
+}
+
+void Recorder::Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
+                         std::uint32_t delta) {
+    const std::uint8_t level = last_level_;
+    const std::uint8_t new_level = m.Level_top;
+    const bool entered = new_level > level;
+    const std::uint32_t own_cycles = std::min<std::uint32_t>(delta, Opcode_cycles[opcode]);
+    const std::uint32_t entry_cycles = entered ? delta - own_cycles : 0;
+    const std::uint16_t running = by_call_ ? current_ : function_at_[pc];
+    Charge(running, level, entered ? own_cycles : delta);
+
+    if (opcode == Op_lcall || Is_acall(opcode)) {
+        const std::uint16_t target = opcode == Op_lcall ? Code_word(m, pc) : Absolute_target(m, pc);
+        const auto sp = static_cast<std::uint8_t>(entered ? m.SP - 2 : m.SP);
+        Open_call(running, level, sp);
+        current_ = function_at_[target];
+        ++stats_[current_].calls;
+    } else if (opcode == Op_ret || opcode == Op_reti) {
+        while (!frames_.empty() && frames_.back().level == level && frames_.back().sp > m.SP) {
+            Pop_frame();
+        }
+    }
+    if (new_level < level) {
+        while (!frames_.empty() && frames_.back().level > new_level) Pop_frame();
+    }
+    if (entered) {
+        const std::uint16_t handler = Handler_function(m, m.PC);
+        Function_stats& h = stats_[handler];
+        ++h.calls;
+        h.own += entry_cycles;  // the entry's own cycles (the hardware call) count for the handler
+        if (h.active[new_level]) h.own_while_active += entry_cycles;
+        level_clock_[new_level] += entry_cycles;
+        frames_.push_back(Frame{No_frame_function, new_level, m.SP, current_});
+        current_ = handler;
+    }
+    last_level_ = new_level;
+}
+
+std::vector<Function_profile> Recorder::Profile() const {
+    std::vector<Function_profile> out;
+    for (std::size_t i = 0; i < stats_.size(); ++i) {
+        const Function_stats& s = stats_[i];
+        if (s.instructions == 0 && s.calls == 0 && s.own == 0) continue;
+        Function_profile p;
+        p.name = functions_[i].name;
+        p.calls = s.calls;
+        p.instructions = s.instructions;
+        p.own_cycles = s.own;
+        p.total_cycles = s.own - s.own_while_active + s.span;
+        out.push_back(std::move(p));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Function_profile& a, const Function_profile& b) {
+        return a.own_cycles > b.own_cycles;
+    });
+    return out;
+}
+
+void Recorder::Finish(const Simulator& sim) {
+    if (finished_) return;
+    finished_ = true;
+    while (!frames_.empty()) {
+        Close(frames_.back());
+        frames_.pop_back();
+    }
+    if (vcd_ != nullptr) {
+        (void)sim;
+        // The last step's time, so that a viewer shows the run to its end.
+        if (written_time_ != time_) Put_time(time_);
+        Flush_output();
+    }
+}
+
+// ---- Waveform ----
+
+void Recorder::Vcd_header(const Simulator& sim) {
+    const Machine_state& m = sim.m;
+    std::fprintf(vcd_, "$date\n  TAVRO run\n$end\n$version\n  TAVRO 8051 simulator\n$end\n");
+    std::fprintf(vcd_,
+                 "$comment\n  One time step is one machine cycle (12 clocks at %.6Lg MHz).\n$end\n",
+                 m.Fre);
+    std::fprintf(vcd_, "$timescale %s $end\n$scope module mcs51 $end\n", Timescale_text(m.Fre).c_str());
+    for (const Signal_decl& s : Signals) {
+        if (s.width == 1) {
+            std::fprintf(vcd_, "$var wire 1 %c %s $end\n", s.id, s.name);
+        } else {
+            std::fprintf(vcd_, "$var wire %d %c %s [%d:0] $end\n", s.width, s.id, s.name, s.width - 1);
+        }
+    }
+    std::fprintf(vcd_, "$upscope $end\n$enddefinitions $end\n");
+    std::fprintf(vcd_, "#%llu\n$dumpvars\n", static_cast<unsigned long long>(time_));
+    written_time_ = time_;
+    shown_[Vcd_p0] = m.Port_latch[0];
+    shown_[Vcd_p1] = m.Port_latch[1];
+    shown_[Vcd_p2] = m.Port_latch[2];
+    shown_[Vcd_p3] = m.Port_latch[3];
+    shown_[Vcd_txd] = (m.Port_latch[3] >> 1) & 1;
+    shown_[Vcd_rxd] = m.Port_latch[3] & 1;
+    shown_[Vcd_int0] = (m.Port_latch[3] >> 2) & 1;
+    shown_[Vcd_int1] = (m.Port_latch[3] >> 3) & 1;
+    shown_[Vcd_tf0] = m.TF0;
+    shown_[Vcd_tf1] = m.TF1;
+    shown_[Vcd_ti] = m.TI;
+    shown_[Vcd_ri] = m.RI;
+    shown_[Vcd_level] = m.Level_stack[m.Level_top];
+    for (std::uint8_t s = 0; s < Vcd_signal_count; ++s) Emit(s, shown_[s]);
+    out_ += "$end\n";
+}
+
+// The changes go through a buffer of their own: formatting them with
+// printf would cost more than the run of a program that changes its pins often.
+void Recorder::Emit(std::uint8_t signal, std::uint8_t value) {
+    const Signal_decl& s = Signals[signal];
+    if (s.width == 1) {
+        const char text[3] = {value ? '1' : '0', s.id, '\n'};
+        out_.append(text, 3);
+    } else {
+        char text[12];
+        int n = 0;
+        text[n++] = 'b';
+        for (int i = s.width - 1; i >= 0; --i) text[n++] = (value >> i) & 1 ? '1' : '0';
+        text[n++] = ' ';
+        text[n++] = s.id;
+        text[n++] = '\n';
+        out_.append(text, static_cast<std::size_t>(n));
+    }
+    if (out_.size() >= Output_chunk) Flush_output();
+}
+
+void Recorder::Put_time(std::uint64_t t) {
+    char text[24];
+    text[0] = '#';
+    const auto [end, ec] = std::to_chars(text + 1, text + sizeof text - 1, t);
+    (void)ec;
+    *end = '\n';
+    out_.append(text, static_cast<std::size_t>(end + 1 - text));
+}
+
+void Recorder::Flush_output() {
+    if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), vcd_);
+    out_.clear();
+}
+
+void Recorder::Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t value) {
+    events_.push_back(Event{time, signal, value});
+}
+
+// Applies the step's events in time order; the derived pins (P3 with the
+// serial lines, TxD, RxD, INT0, INT1) follow the latch and the lines.
+void Recorder::Flush_events() {
+    // A handful of events, nearly in order: an insertion sort, stable and
+    // without the allocation of std::stable_sort.
+    for (std::size_t k = 1; k < events_.size(); ++k) {
+        const Event e = events_[k];
+        std::size_t j = k;
+        for (; j > 0 && events_[j - 1].time > e.time; --j) events_[j] = events_[j - 1];
+        events_[j] = e;
+    }
+    std::size_t i = 0;
+    while (i < events_.size()) {
+        const std::uint64_t t = events_[i].time;
+        std::array<std::uint8_t, Vcd_signal_count> now = shown_;
+        bool pins = false;
+        for (; i < events_.size() && events_[i].time == t; ++i) {
+            const Event& e = events_[i];
+            if (e.signal <= Vcd_p3) {
+                latch_[e.signal] = e.value;
+                pins = true;
+            } else if (e.signal == Vcd_txd) {
+                tx_line_ = e.value;
+                pins = true;
+            } else if (e.signal == Vcd_rxd) {
+                rx_line_ = e.value;
+                pins = true;
+            } else {
+                now[e.signal] = e.value;  // a flag or the level: the last one stands
+            }
+        }
+        if (pins) {
+            now[Vcd_p0] = latch_[0];
+            now[Vcd_p1] = latch_[1];
+            now[Vcd_p2] = latch_[2];
+            const std::uint8_t p3 = static_cast<std::uint8_t>(
+                (latch_[3] & ~0x03) | (latch_[3] & 0x02 & (tx_line_ << 1)) | (latch_[3] & 0x01 & rx_line_));
+            now[Vcd_p3] = p3;
+            now[Vcd_txd] = (p3 >> 1) & 1;
+            now[Vcd_rxd] = p3 & 1;
+            now[Vcd_int0] = (p3 >> 2) & 1;
+            now[Vcd_int1] = (p3 >> 3) & 1;
+        }
+        bool stamped = false;
+        for (std::uint8_t sig = 0; sig < Vcd_signal_count; ++sig) {
+            if (now[sig] == shown_[sig]) continue;
+            if (!stamped && written_time_ != t) {
+                Put_time(t);
+                written_time_ = t;
+            }
+            stamped = true;
+            Emit(sig, now[sig]);
+            shown_[sig] = now[sig];
+        }
+    }
+    events_.clear();
+}
+
+void Recorder::Start_frame(Line_frame& f, const Machine_state& m, std::uint16_t data,
+                           std::uint64_t start, bool receive) {
+    f = Line_frame{};
+    f.active = true;
+    f.start = start;
+    f.length = static_cast<std::uint32_t>(
+        Serial_frame_length(m, receive ? Serial_direction::Receive : Serial_direction::Transmit));
+    switch (m.Serial_mode) {
+    case 0:  // 8 data bits, one per machine cycle, after the idle cycle
+        f.bit_count = 9;
+        f.bits = static_cast<std::uint16_t>(1 | (data & 0xFF) << 1);
+        break;
+    case 1:  // start bit, 8 data bits, stop bit
+        f.bit_count = 10;
+        f.bits = static_cast<std::uint16_t>((data & 0xFF) << 1 | 1u << 9);
+        break;
+    default:  // start bit, 8 data bits, the ninth bit, stop bit
+        f.bit_count = 11;
+        f.bits = static_cast<std::uint16_t>((data & 0x1FF) << 1 | 1u << 10);
+        break;
+    }
+    f.by_overflow = m.Serial_mode == 1 || m.Serial_mode == 3;
+    f.unit = f.by_overflow ? f.length / f.bit_count : 0;
+}
+
+// Draws the bit boundaries a frame passed in this step; ends the frame when
+// the port is done with it (or drops it, as a reset does).
+void Recorder::Frame_events(Line_frame& f, std::uint8_t signal, std::uint64_t t_end,
+                            std::uint64_t t_overflow, bool overflow, long double remaining,
+                            bool busy) {
+    if (!f.active) return;
+    if (f.by_overflow) {
+        // The bit clock's ticks of this step: the boundaries they passed
+        // fall at the tick (timer 1's overflow, else the step's end).
+        const std::uint64_t t_tick = overflow ? t_overflow : t_end;
+        const long double left = remaining > 0 ? remaining : 0;
+        const auto done = busy ? static_cast<std::uint32_t>(f.length - std::min<long double>(left, f.length))
+                               : f.length;
+        for (std::uint32_t k = f.done / f.unit + 1; done > f.done && k * f.unit <= done; ++k) {
+            Add_event(t_tick, signal, k < f.bit_count ? (f.bits >> k) & 1 : 1);
+            if (k >= f.bit_count) f.active = false;
+        }
+        if (done > f.done) f.done = done;
+        if (!busy && f.active) {
+            Add_event(t_end, signal, 1);
+            f.active = false;
+        }
+        return;
+    }
+    const std::uint64_t end = std::min<std::uint64_t>(f.start + f.length, t_end);
+    for (; f.next_bit < f.bit_count; ++f.next_bit) {
+        const std::uint64_t t = f.start + std::uint64_t{f.next_bit} * f.length / f.bit_count;
+        if (t > t_end || (!busy && t > end)) break;
+        Add_event(t, signal, (f.bits >> f.next_bit) & 1);
+    }
+    if (!busy) {
+        Add_event(end, signal, 1);
+        f.active = false;
+    }
+}
+
+void Recorder::Tx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_t t_end,
+                       std::uint64_t t_overflow, bool overflow) {
+    const Machine_state& m = sim.m;
+    const std::uint8_t signal = m.Serial_mode == 0 ? Vcd_rxd : Vcd_txd;
+    const bool restart = m.Tx_busy && (!last_tx_busy_ || m.Tx_remaining > last_tx_remaining_ ||
+                                       m.Sbuf_out != last_sbuf_out_);
+    if (restart) {
+        // The frame runs from the write of SBUF (its instruction counts, as
+        // the port counts it).
+        Start_frame(tx_, m, static_cast<std::uint16_t>(m.Sbuf_out | (m.TB8 << 8)), t_start, false);
+        Add_event(t_start, signal, tx_.bits & 1);
+        // A tick of the bit clock in the writing instruction is the frame's first.
+        if (tx_.by_overflow) tx_.done = static_cast<std::uint32_t>(tx_.length - m.Tx_remaining);
+        if (!tx_.by_overflow) Frame_events(tx_, signal, t_end, t_overflow, overflow, m.Tx_remaining, true);
+        return;
+    }
+    Frame_events(tx_, signal, t_end, t_overflow, overflow, m.Tx_remaining, m.Tx_busy);
+}
+
+void Recorder::Rx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_t t_end,
+                       std::uint64_t t_overflow, bool overflow) {
+    (void)t_start;
+    const Machine_state& m = sim.m;
+    const Serial_list& in = sim.s.Serial_in_list;
+    const auto next_char = [&] {
+        // The peer's byte stays offered until the frame ends.
+        std::uint8_t ch = 0;
+        if (sim.Rx_from_line && sim.serial_line != nullptr && sim.serial_line->Peek(ch, false)) {
+            return static_cast<std::uint16_t>(ch | 0x100);
+        }
+        const unsigned index = in.index == 0 ? 1 : in.index;
+        const unsigned i = index <= Serial_list_size ? index : Serial_list_size;
+        return static_cast<std::uint16_t>(in.ch[i] | (in.ninth[i] << 8));
+    };
+    const bool started = m.Rx_busy && !last_rx_busy_;
+    if (started) {
+        // The receiver starts counting with the next step.
+        Start_frame(rx_, m, next_char(), t_end, true);
+        Add_event(t_end, Vcd_rxd, rx_.bits & 1);
+        return;
+    }
+    const bool follows = rx_.active && rx_.by_overflow && m.Rx_busy &&
+                         m.Rx_remaining > last_rx_remaining_;
+    if (follows) {
+        // The frame ended and the next character follows at once.
+        const std::uint64_t t = overflow ? t_overflow : t_end;
+        Add_event(t, Vcd_rxd, 1);
+        Start_frame(rx_, m, next_char(), t, true);
+        Add_event(t, Vcd_rxd, rx_.bits & 1);
+        return;
+    }
+    Frame_events(rx_, Vcd_rxd, t_end, t_overflow, overflow, m.Rx_remaining, m.Rx_busy);
+}
+
+void Recorder::Vcd_step(const Simulator& sim, std::uint16_t pc, std::uint32_t delta) {
+    const Machine_state& m = sim.m;
+    const std::uint32_t instruction = std::min<std::uint32_t>(delta, Opcode_cycles[m.Code_memory[pc]]);
+    const std::uint64_t t_start = time_ - delta;
+    const std::uint64_t t_end = t_start + instruction;
+
+    // When in the step a timer counting machine cycles last overflowed: the
+    // count it holds now is the cycles since (the entry's cycles count too).
+    const auto overflow_time = [&](bool runs, std::uint32_t since) {
+        return runs && since < delta ? time_ - since : t_end;
+    };
+    const std::uint64_t t_ov0 = overflow_time(
+        m.TR0 && !m.CT0 && (!m.GATE0 || (last_latch_[3] & 0x04)), Count_since_overflow(m.T0_mode, m.TL0, m.TH0));
+    const std::uint64_t t_ov1 = overflow_time(
+        m.TR1 && !m.CT1 && m.T1_mode != 3 && (!m.GATE1 || (last_latch_[3] & 0x08)),
+        Count_since_overflow(m.T1_mode, m.TL1, m.TH1));
+
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (m.Port_latch[i] != last_latch_[i]) {
+            Add_event(t_end, static_cast<std::uint8_t>(Vcd_p0 + i), m.Port_latch[i]);
+        }
+    }
+    const bool overflow = m.T1_overflow;
+    const bool tx_was_active = tx_.active;
+    const bool rx_was_active = rx_.active;
+    if (m.Tx_busy || last_tx_busy_) Tx_step(sim, t_start, t_end, t_ov1, overflow);
+    if (m.Rx_busy || last_rx_busy_) Rx_step(sim, t_start, t_end, t_ov1, overflow);
+
+    const std::uint8_t flags = Vcd_flags(m);
+    const std::uint8_t rose = static_cast<std::uint8_t>(flags & ~last_flags_);
+    const std::uint8_t changed = static_cast<std::uint8_t>(flags ^ last_flags_);
+    if (changed & 0x01) Add_event(rose & 0x01 ? t_ov0 : t_end, Vcd_tf0, m.TF0);
+    if (changed & 0x02) Add_event(rose & 0x02 && m.T0_mode != 3 ? t_ov1 : t_end, Vcd_tf1, m.TF1);
+    if (changed & 0x04) {
+        const bool by_frame = rose & 0x04 && tx_was_active && !tx_.active && tx_.by_overflow;
+        Add_event(by_frame ? t_ov1 : t_end, Vcd_ti, m.TI);
+    }
+    if (changed & 0x08) {
+        const bool by_frame = rose & 0x08 && rx_was_active && rx_.by_overflow;
+        Add_event(by_frame ? t_ov1 : t_end, Vcd_ri, m.RI);
+    }
+    if (changed & 0x30) Add_event(t_end, Vcd_level, static_cast<std::uint8_t>(flags >> 4));
+    // A timer flag that the entry of its interrupt cleared in the same step:
+    // high from the overflow until the entry begins (at least one cycle).
+    if ((flags >> 4) > (last_flags_ >> 4)) {
+        if (m.PC == Vectors[1] && !m.TF0 && !(last_flags_ & 0x01)) {
+            Add_event(std::min(t_ov0, t_end - 1), Vcd_tf0, 1);
+            Add_event(t_end, Vcd_tf0, 0);
+        } else if (m.PC == Vectors[3] && !m.TF1 && !(last_flags_ & 0x02)) {
+            Add_event(std::min(t_ov1, t_end - 1), Vcd_tf1, 1);
+            Add_event(t_end, Vcd_tf1, 0);
+        }
+    }
+
+    last_latch_ = m.Port_latch;
+    last_flags_ = flags;
+    last_tx_busy_ = m.Tx_busy;
+    last_rx_busy_ = m.Rx_busy;
+    line_was_busy_ = last_tx_busy_ || last_rx_busy_;
+    std::memcpy(&last_latch_word_, m.Port_latch.data(), sizeof last_latch_word_);
+    last_tx_remaining_ = m.Tx_remaining;
+    last_rx_remaining_ = m.Rx_remaining;
+    last_sbuf_out_ = m.Sbuf_out;
+    if (!events_.empty()) Flush_events();
+}
+
+}  // namespace tavro

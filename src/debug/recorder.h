@@ -1,0 +1,244 @@
+// What a run executed, where its cycles went and what the pins did: the raw
+// data behind the coverage report, the flat profile and the value change dump.
+//
+// The run loops call After_step once per instruction, and only when a
+// recorder is on (Run_fast_limited and Go pick a loop variant with the call,
+// the trace loop tests one pointer), so a run without recording pays nothing.
+// After_step sees the state after the instruction, its peripheral step and a
+// possible interrupt entry; the state before it is what the previous call saw.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/opcodes.h"
+#include "core/simulator.h"
+
+namespace tavro {
+
+// A named stretch of CODE, first..last inclusive; a profile entry.
+struct Code_function {
+    std::uint16_t first = 0;
+    std::uint16_t last = 0;
+    std::string name;
+};
+
+struct Recorder_setup {
+    bool coverage = false;
+    bool profile = false;
+    std::FILE* vcd = nullptr;  // the recorder writes, the caller opens and closes
+    // Sorted by first, not overlapping. Code outside them is one entry.
+    std::vector<Code_function> functions;
+    // Cycles go to the function that was called (labels inside it are no
+    // functions of their own: an assembler listing's), not to the one whose
+    // range holds the address (a linker map's or the .cdb's functions).
+    bool by_call = false;
+};
+
+struct Function_profile {
+    std::string name;
+    std::uint64_t calls = 0;         // calls and interrupt entries
+    std::uint64_t instructions = 0;
+    std::uint64_t own_cycles = 0;
+    std::uint64_t total_cycles = 0;  // with its callees, without interrupts
+};
+
+constexpr const char* No_function_name = "(no symbol)";
+
+// Signals of the waveform, in the order of their declarations.
+enum Vcd_signal : std::uint8_t {
+    Vcd_p0, Vcd_p1, Vcd_p2, Vcd_p3, Vcd_txd, Vcd_rxd, Vcd_int0, Vcd_int1,
+    Vcd_tf0, Vcd_tf1, Vcd_ti, Vcd_ri, Vcd_level, Vcd_signal_count,
+};
+
+class Recorder {
+public:
+    // Takes the state the next instruction starts from.
+    Recorder(const Simulator& sim, Recorder_setup setup);
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    ~Recorder();
+
+    [[gnu::always_inline]] inline void After_step(const Simulator& sim);
+
+    // Before a run: the next instruction is at PC, whatever was edited or
+    // reset since the last step.
+    void Resume(const Simulator& sim);
+
+    // Closes open calls and ends the waveform at the last cycle. Once only.
+    void Finish(const Simulator& sim);
+
+    bool Coverage_on() const { return !counts_.empty(); }
+    bool Profile_on() const { return profile_on_; }
+    // Executions of the instruction at each address (coverage or profile on).
+    const std::vector<std::uint64_t>& Counts() const { return counts_; }
+    std::vector<Function_profile> Profile() const;
+    std::uint64_t Instructions() const { return instructions_; }
+    std::uint64_t Cycles() const { return cycles_; }
+
+private:
+    struct Function_stats {
+        std::uint64_t calls = 0;
+        std::uint64_t instructions = 0;
+        std::uint64_t own = 0;
+        std::uint64_t own_while_active = 0;  // recursion: already in a span
+        std::uint64_t span = 0;
+        std::array<std::uint32_t, 3> active{};       // open calls from it, per level
+        std::array<std::uint64_t, 3> span_start{};
+    };
+    struct Frame {
+        std::uint16_t function = 0;  // the caller; No_frame_function for an interrupt
+        std::uint8_t level = 0;      // Level_top it belongs to
+        std::uint8_t sp = 0;         // SP with its return address pushed
+        std::uint16_t resume = 0;    // the function running again after it (by_call)
+    };
+
+    // One serial frame drawn on TxD or RxD from the port's own timing.
+    struct Line_frame {
+        bool active = false;
+        bool by_overflow = false;  // modes 1 and 3: counted in timer-1 overflows
+        std::uint8_t bit_count = 0;
+        std::uint16_t bits = 0;     // bit 0 first on the line
+        std::uint32_t length = 0;   // overflows or cycles of the whole frame
+        std::uint32_t unit = 0;     // overflows of one bit
+        std::uint32_t done = 0;     // overflows counted so far
+        std::uint64_t start = 0;    // cycle of the start bit
+        std::uint32_t next_bit = 1; // cycle-timed frames: next boundary drawn
+        long double remaining = 0;
+    };
+    struct Event {
+        std::uint64_t time;
+        std::uint8_t signal;
+        std::uint8_t value;
+    };
+
+    [[gnu::always_inline]] inline void Charge(std::uint16_t function, std::uint8_t level,
+                                              std::uint32_t cycles);
+    void Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
+                   std::uint32_t delta);
+    void Open_call(std::uint16_t function, std::uint8_t level, std::uint8_t sp);
+    void Close(const Frame& f);
+    void Pop_frame();
+    std::uint16_t Handler_function(const Machine_state& m, std::uint16_t vector);
+
+    void Vcd_header(const Simulator& sim);
+    void Vcd_step(const Simulator& sim, std::uint16_t pc, std::uint32_t delta);
+    void Tx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_t t_end,
+                 std::uint64_t t_overflow, bool overflow);
+    void Rx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_t t_end,
+                 std::uint64_t t_overflow, bool overflow);
+    void Frame_events(Line_frame& f, std::uint8_t signal, std::uint64_t t_end,
+                      std::uint64_t t_overflow, bool overflow, long double remaining,
+                      bool busy);
+    void Start_frame(Line_frame& f, const Machine_state& m, std::uint16_t data,
+                     std::uint64_t start, bool receive);
+    void Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t value);
+    void Flush_events();
+    void Emit(std::uint8_t signal, std::uint8_t value);
+    void Put_time(std::uint64_t t);
+    void Flush_output();
+
+    // Counting
+    std::uint16_t next_pc_ = 0;
+    std::uint32_t last_ntp_ = 0;
+    std::uint64_t instructions_ = 0;
+    std::uint64_t cycles_ = 0;
+    std::vector<std::uint64_t> counts_;
+
+    // Profile
+    bool profile_on_ = false;
+    bool by_call_ = false;
+    std::uint16_t current_ = 0;  // the called function running (by_call)
+    // The named ones sorted, then the entry for code outside them, then
+    // handlers found at their vectors during the run.
+    std::vector<Code_function> functions_;
+    std::size_t named_count_ = 0;
+    std::vector<std::uint16_t> function_at_; // per address
+    std::vector<Function_stats> stats_;
+    std::vector<Frame> frames_;
+    std::array<std::uint64_t, 3> level_clock_{};
+    std::uint8_t last_level_ = 0;
+
+    // Waveform
+    std::FILE* vcd_ = nullptr;
+    std::uint64_t time_ = 0;          // cycle of the state after the last step
+    std::uint64_t written_time_ = ~std::uint64_t{0};
+    std::array<std::uint8_t, 4> last_latch_{};
+    std::uint8_t last_flags_ = 0;
+    std::array<std::uint8_t, 4> latch_{};  // the model the events change
+    std::uint8_t tx_line_ = 1;
+    std::uint8_t rx_line_ = 1;
+    std::array<std::uint8_t, Vcd_signal_count> shown_{};
+    Line_frame tx_;
+    Line_frame rx_;
+    bool last_tx_busy_ = false;
+    bool last_rx_busy_ = false;
+    bool line_was_busy_ = false;       // either of the two
+    std::uint32_t last_latch_word_ = 0;  // last_latch_ as one word
+    long double last_tx_remaining_ = 0;
+    long double last_rx_remaining_ = 0;
+    std::uint8_t last_sbuf_out_ = 0;
+    std::vector<Event> events_;
+    std::string out_;  // changes not yet handed to vcd_
+    bool finished_ = false;
+};
+
+// TF0 | TF1 | TI | RI | interrupt level, as the waveform compares them.
+[[gnu::always_inline]] inline std::uint8_t Vcd_flags(const Machine_state& m) {
+    return static_cast<std::uint8_t>(m.TF0 | (m.TF1 << 1) | (m.TI << 2) | (m.RI << 3) |
+                                     (m.Level_stack[m.Level_top] << 4));
+}
+
+inline void Recorder::Charge(std::uint16_t function, std::uint8_t level, std::uint32_t cycles) {
+    Function_stats& f = stats_[function];
+    ++f.instructions;
+    f.own += cycles;
+    if (f.active[level]) f.own_while_active += cycles;
+    level_clock_[level] += cycles;
+}
+
+// Opcodes that change the call bookkeeping: ACALL, LCALL, RET, RETI.
+constexpr std::array<std::uint8_t, 256> Flow_opcode = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int op = 0x11; op < 256; op += 0x20) t[static_cast<std::size_t>(op)] = 1;
+    t[0x12] = 1;
+    t[0x22] = 1;
+    t[0x32] = 1;
+    return t;
+}();
+
+inline void Recorder::After_step(const Simulator& sim) {
+    const Machine_state& m = sim.m;
+    const std::uint16_t pc = next_pc_;
+    next_pc_ = m.PC;
+    const auto now = static_cast<std::uint32_t>(m.ntp);
+    const std::uint32_t delta = now - last_ntp_;
+    last_ntp_ = now;
+    cycles_ += delta;
+    ++instructions_;
+    if (!counts_.empty()) ++counts_[pc];
+    if (profile_on_) {
+        const std::uint8_t opcode = m.Code_memory[pc];
+        if (Flow_opcode[opcode] | (m.Level_top != last_level_)) [[unlikely]] {
+            Flow_step(m, pc, opcode, delta);
+        } else {
+            Charge(by_call_ ? current_ : function_at_[pc], last_level_, delta);
+        }
+    }
+    if (vcd_ != nullptr) {
+        time_ += delta;
+        std::uint32_t latch;
+        std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
+        if ((latch != last_latch_word_) | (Vcd_flags(m) != last_flags_) | m.Tx_busy | m.Rx_busy |
+            line_was_busy_) [[unlikely]] {
+            Vcd_step(sim, pc, delta);
+        }
+    }
+}
+
+}  // namespace tavro

@@ -1,0 +1,138 @@
+#include "files/cdb.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
+
+#include "files/file_system.h"
+
+namespace tavro {
+
+namespace {
+
+std::optional<std::uint16_t> Hex_address(std::string_view s) {
+    unsigned v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (ec != std::errc{} || end != s.data() + s.size() || s.empty() || v > 0xFFFF) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(v);
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = s.find(sep, start);
+        parts.push_back(s.substr(start, at == std::string_view::npos ? s.npos : at - start));
+        if (at == std::string_view::npos) return parts;
+        start = at + 1;
+    }
+}
+
+// The scope part of a symbol name: "G" global, "F<module>" static in a file,
+// "L<function>" local. The key names one function across its records.
+struct Function_ends {
+    std::optional<std::uint16_t> first;
+    std::optional<std::uint16_t> last;
+    bool declared = false;
+    bool interrupt = false;
+    int number = 0;
+};
+
+}  // namespace
+
+bool Parse_cdb(std::string_view text, Cdb_info& out, std::string* error) {
+    Cdb_info info;
+    std::map<std::string, Function_ends> ends;  // key "scope$name"
+    bool seen_record = false;
+    int line_number = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        if (eol == std::string_view::npos) eol = text.size();
+        std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (line.size() < 2 || line[1] != ':' || line[0] < 'A' || line[0] > 'Z') {
+            if (!seen_record) {
+                if (error) *error = "line " + std::to_string(line_number) + ": not a debug record";
+                return false;
+            }
+            continue;
+        }
+        seen_record = true;
+        const std::string_view body = line.substr(2);
+        if (line[0] == 'F') {
+            // F:scope$name$level$block(type),space,on stack,offset,interrupt,number,bank
+            const auto parts = Split(body, '$');
+            if (parts.size() < 3) continue;
+            Function_ends& e = ends[std::string(parts[0]) + "$" + std::string(parts[1])];
+            e.declared = true;
+            const std::size_t close = body.rfind(')');
+            if (close != std::string_view::npos) {
+                const auto fields = Split(body.substr(close + 1), ',');
+                // ",C,0,0,interrupt,number,bank": fields[0] is empty.
+                if (fields.size() >= 6) {
+                    e.interrupt = fields[4] == "1";
+                    std::from_chars(fields[5].data(), fields[5].data() + fields[5].size(), e.number);
+                }
+            }
+            continue;
+        }
+        if (line[0] != 'L') continue;
+        const std::size_t colon = body.rfind(':');
+        if (colon == std::string_view::npos) continue;
+        const auto address = Hex_address(body.substr(colon + 1));
+        if (!address) continue;
+        const std::string_view name = body.substr(0, colon);
+        const auto parts = Split(name, '$');
+        if (parts.size() >= 3 && parts[0] == "C") {
+            // C$file$line$level$block
+            int n = 0;
+            const auto [end, ec] = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), n);
+            if (ec != std::errc{} || n <= 0 || parts[1].empty()) continue;
+            info.lines.push_back(Cdb_line{std::string(parts[1]), n, *address});
+        } else if (parts.size() >= 2 && parts[0] != "A") {
+            const bool end_record = !parts[0].empty() && parts[0][0] == 'X';
+            const std::string scope(end_record ? parts[0].substr(1) : parts[0]);
+            Function_ends& e = ends[scope + "$" + std::string(parts[1])];
+            (end_record ? e.last : e.first) = *address;
+        }
+    }
+    if (!seen_record) {
+        if (error) *error = "not a debug file";
+        return false;
+    }
+    for (const auto& [key, e] : ends) {
+        if (!e.declared || !e.first || !e.last || *e.last < *e.first) continue;
+        const std::size_t dollar = key.find('$');
+        Cdb_function f;
+        f.name = key.substr(dollar + 1);
+        const std::string scope = key.substr(0, dollar);
+        if (!scope.empty() && scope[0] == 'F') f.module = scope.substr(1);
+        f.first = *e.first;
+        f.last = *e.last;
+        f.interrupt = e.interrupt;
+        f.interrupt_number = e.number;
+        info.functions.push_back(std::move(f));
+    }
+    std::sort(info.functions.begin(), info.functions.end(),
+              [](const Cdb_function& a, const Cdb_function& b) { return a.first < b.first; });
+    out = std::move(info);
+    return true;
+}
+
+bool Read_cdb(const std::string& path, Cdb_info& out, std::string* error) {
+    const Read_file_result r = Read_whole_file(path);
+    if (!r.ok) {
+        if (error) *error = r.error;
+        return false;
+    }
+    return Parse_cdb(r.content, out, error);
+}
+
+}  // namespace tavro
