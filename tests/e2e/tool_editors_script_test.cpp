@@ -250,6 +250,25 @@ TEST_F(Tool_editors_script, To8051AndBackRestoresTheCodeMap) {
     EXPECT_EQ(At("map.txt", 5, 59, 17), "C000-C3FF: PC    ");
 }
 
+// A condition naming timer 2 has no meaning in 8051 mode: the change of mode
+// says so and leaves "A = 0" switched off in its place; the others stay.
+TEST_F(Tool_editors_script, LeavingTimerTwoReplacesItsConditions) {
+    Write_pick_list(dir, [](Simulator& sim) {
+        sim.s.Processor_mode = Processor_kind::I8052;
+        sim.dbg.Cond_regs[1] = {};
+        sim.dbg.Cond_regs[1].Cond_txt = "TH2 = 0";
+        sim.dbg.Cond_regs[1].Cond_ON = true;
+        sim.dbg.Cond_regs[3].Cond_txt = "TF2 = 1";
+        sim.dbg.Any_cond_on = true;
+    });
+    Script("\"O\" \"M\" DOWN DOWN ENTER ESC DUMP info.txt SPACE DUMP after.txt ESC \"B\" \"C\" DUMP cond.txt");
+    EXPECT_EQ(At("info.txt", 17, 13, 33), "  CR2 CR4: unknown name, now A = ") << Read("info.txt");
+    EXPECT_EQ(At("after.txt", 24, 57, 22), "T A V R O in mode 8051") << Read("after.txt");
+    EXPECT_EQ(At("cond.txt", 7, 15, 30), "  CR2:  OFF   A = 0           ") << Read("cond.txt");
+    EXPECT_EQ(At("cond.txt", 9, 15, 30), "  CR4:  OFF   A = 0           ");
+    EXPECT_EQ(At("cond.txt", 6, 15, 30), "  CR1:  OFF   A + B = 0       ");
+}
+
 TEST_F(Tool_editors_script, ReplicateIn8051FillsPagesTwoAndThree) {
     Script("\"O\" \"M\" ENTER ESC \"C\" DOWN ENTER \"R\" DUMP map.txt ESC \"C\" DUMP again.txt");
     for (const char* dump : {"map.txt", "again.txt"}) {
