@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/defaults.h"
 #include "core/sfr_access.h"
 #include "debug/condition.h"
@@ -95,6 +98,20 @@ public:
 private:
     Simulator& sim_;
     std::uint16_t target_;
+};
+
+// Stops a Go run at the first poll that finds the cycle count at or past a
+// budget; answers reports as Bench_host does.
+class Budget_host final : public Host {
+public:
+    Budget_host(Simulator& sim, std::uint32_t budget) : sim_(sim), budget_(budget) {}
+    bool Stop_or_continue(const Report&) override { return true; }
+    int Prompt(Prompt_kind) override { return Key_esc; }
+    int Poll_key() override { return static_cast<std::uint32_t>(sim_.m.ntp) >= budget_ ? ' ' : 0; }
+
+private:
+    Simulator& sim_;
+    std::uint32_t budget_;
 };
 
 class Zero_clock final : public Wall_clock {
@@ -189,6 +206,79 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// s51 on the same program, with a breakpoint on the SJMP $: its own figure
+// of the host CPU time ("Host usage"), or a negative value when it did not
+// run. Started without a shell; the commands go through its standard input.
+double S51_seconds(const std::string& path, std::uint16_t sjmp) {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) != 0) return -1;
+    if (pipe(from_child) != 0) {
+        close(to_child[0]);
+        close(to_child[1]);
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        dup2(to_child[0], 0);
+        dup2(from_child[1], 1);
+        dup2(from_child[1], 2);
+        close(to_child[1]);
+        close(from_child[0]);
+        execlp("s51", "s51", "-t", "8051", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    char commands[64];
+    std::snprintf(commands, sizeof commands, "break 0x%04x\nrun\nquit\n", sjmp);
+    if (write(to_child[1], commands, std::strlen(commands)) < 0) {
+        // s51 is gone; its output tells nothing either
+    }
+    close(to_child[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(from_child[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(got));
+    close(from_child[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::size_t at = out.find("Host usage:");
+    if (at == std::string::npos) return -1;
+    return std::atof(out.c_str() + at + std::strlen("Host usage:"));
+}
+
+// Never true for the benchmark programs: a run that hits one is reported.
+constexpr const char* Go_conditions[5] = {"SP = 0", "PC = 0FFF0", "SP >= 7F", "T1 = 0FFFF",
+                                         "TMOD = 0FF"};
+
+// A Go run in one of the three modes stopped by the first poll at or past
+// the cycle budget: machine cycles per second, or a negative value when a
+// condition stopped it.
+double Go_rate(const std::string& path, std::uint8_t run_mode, int conditions,
+               std::uint32_t budget) {
+    bool ok = false;
+    auto sim = Prepare(path, ok);
+    if (!ok) return -1;
+    Budget_host host(*sim, budget);
+    sim->host = &host;
+    sim->s.Run_mode = run_mode;
+    sim->s.Fast_flag = run_mode == 0 ? 1 : 0;
+    sim->s.Watch_flag = run_mode == 2 ? 1 : 0;
+    for (int k = 1; k <= conditions; ++k) {
+        if (Set_condition(*sim, k, Go_conditions[k - 1]).error != 0) return -1;
+        sim->dbg.Cond_regs[static_cast<std::size_t>(k - 1)].Cond_ON = true;
+    }
+    Update_any_cond_on(*sim);
+    Zero_clock clock;
+    const double t0 = Now();
+    const Run_result r = Go(*sim, clock);
+    const double t1 = Now();
+    if (r.reason.kind != Stop_kind::User) return -1;
+    return t1 > t0 ? static_cast<std::uint32_t>(sim->m.ntp) / (t1 - t0) / 1e6 : 0.0;
+}
+
 }  // namespace
 }  // namespace tavro
 
@@ -196,14 +286,25 @@ int main(int argc, char** argv) {
     using namespace tavro;
     std::string dir = TAVRO_BENCH_PROGRAMS;
     int repeat = 3;
+    bool s51 = false;
+    bool go_modes = false;
+    std::uint32_t budget = 20'000'000;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--programs") == 0 && i + 1 < argc) {
             dir = argv[++i];
         } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--s51") == 0) {
+            s51 = true;
+        } else if (std::strcmp(argv[i], "--go-modes") == 0) {
+            go_modes = true;
+        } else if (std::strcmp(argv[i], "--go-cycles") == 0 && i + 1 < argc) {
+            budget = static_cast<std::uint32_t>(std::max(1000L, std::atol(argv[++i])));
         } else if (argv[i][0] == '-') {
-            std::fprintf(stderr, "usage: run_bench [--programs DIR] [--repeat N] [NAME...]\n");
+            std::fprintf(stderr,
+                         "usage: run_bench [--programs DIR] [--repeat N] [--s51] [--go-modes]\n"
+                         "                 [--go-cycles N] [NAME...]\n");
             return 2;
         } else {
             only.emplace_back(argv[i]);
@@ -211,10 +312,13 @@ int main(int argc, char** argv) {
     }
 
     int failures = 0;
-    std::printf("%-7s %12s %12s | %-28s | %-28s\n", "", "", "",
-                "  stop-address loop (exact)", "  plain fast loop of Go");
-    std::printf("%-7s %12s %12s | %8s %9s %9s | %8s %9s %9s\n", "program", "instructions",
+    std::printf("%-7s %12s %12s | %-28s | %-28s", "", "", "", "  stop-address loop (exact)",
+                "  plain fast loop of Go");
+    if (s51) std::printf(" | %-34s", "  s51 (its own host CPU time)");
+    std::printf("\n%-7s %12s %12s | %8s %9s %9s | %8s %9s %9s", "program", "instructions",
                 "cycles", "seconds", "Minstr/s", "Mcycle/s", "seconds", "Minstr/s", "Mcycle/s");
+    if (s51) std::printf(" | %8s %9s %7s %7s", "seconds", "Minstr/s", "stop/s51", "plain/s51");
+    std::printf("\n");
     for (const Program& p : Programs()) {
         if (!only.empty() && std::find(only.begin(), only.end(), p.name) == only.end()) continue;
         const std::string path = dir + "/" + p.name + ".hex";
@@ -259,12 +363,64 @@ int main(int argc, char** argv) {
             plain_instructions = instructions + (plain_cycles - cycles) / 2;
         }
         const auto rate = [](std::uint64_t n, double s) { return s > 0 ? n / s / 1e6 : 0.0; };
-        std::printf("%-7s %12llu %12llu | %8.3f %9.1f %9.1f | %8.3f %9.1f %9.1f\n", p.name,
+        std::printf("%-7s %12llu %12llu | %8.3f %9.1f %9.1f | %8.3f %9.1f %9.1f", p.name,
                     static_cast<unsigned long long>(instructions),
                     static_cast<unsigned long long>(cycles), best_limited,
                     rate(instructions, best_limited), rate(cycles, best_limited), best_plain,
                     rate(plain_instructions, best_plain), rate(plain_cycles, best_plain));
+        if (s51 && instructions != 0) {
+            // Right after this program's own runs, on the same core.
+            const double s51_seconds = S51_seconds(path, p.sjmp);
+            if (s51_seconds > 0) {
+                std::printf(" | %8.2f %9.1f %6.1fx %6.1fx", s51_seconds,
+                            rate(instructions, s51_seconds), s51_seconds / best_limited,
+                            s51_seconds / best_plain);
+            } else {
+                std::printf(" | %8s", "no s51");
+            }
+        }
+        std::printf("\n");
         std::fflush(stdout);
+    }
+
+    if (go_modes) {
+        // Conditions are checked in the trace loop only: fast mode shows
+        // that they cost it nothing.
+        std::printf("\nGO modes, the first %u machine cycles, M cycles/s (share of the same"
+                    " mode without conditions)\n",
+                    budget);
+        std::printf("%-7s | %-7s %18s %18s %18s\n", "program", "mode", "0 conditions",
+                    "1 condition", "5 conditions");
+        const char* mode_names[3] = {"fast", "trace", "watch"};
+        for (const Program& p : Programs()) {
+            if (!only.empty() && std::find(only.begin(), only.end(), p.name) == only.end())
+                continue;
+            if (p.instructions == 0) continue;
+            const std::string path = dir + "/" + p.name + ".hex";
+            for (std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+                const std::uint32_t mode_budget = mode == 0 ? budget * 4 : budget;
+                // The three variants take turns, so that they share the load.
+                double best[3] = {0, 0, 0};
+                bool stopped = false;
+                for (int rep = 0; rep < repeat; ++rep) {
+                    for (int v = 0; v < 3; ++v) {
+                        const double r = Go_rate(path, mode, v == 0 ? 0 : v == 1 ? 1 : 5,
+                                                 mode_budget);
+                        if (r < 0) stopped = true;
+                        best[v] = std::max(best[v], r);
+                    }
+                }
+                std::printf("%-7s | %-7s", p.name, mode_names[mode]);
+                if (stopped) {
+                    std::printf(" a condition stopped the run\n");
+                    ++failures;
+                    continue;
+                }
+                std::printf(" %11.1f        %11.1f (%3.0f%%) %11.1f (%3.0f%%)\n", best[0], best[1],
+                            100.0 * best[1] / best[0], best[2], 100.0 * best[2] / best[0]);
+                std::fflush(stdout);
+            }
+        }
     }
     if (failures != 0) std::printf("%d result(s) differ from the reference\n", failures);
     return failures != 0 ? 1 : 0;

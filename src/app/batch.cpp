@@ -18,6 +18,7 @@
 #include "debug/condition.h"
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
+#include "files/symbols.h"
 #include "ui/serial_terminal.h"
 
 namespace tavro {
@@ -31,9 +32,10 @@ constexpr int Exit_report = 3;
 
 constexpr const char* Usage =
     "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
-    "       [--stop-at ADDR]...\n"
-    "       [--max-instructions N] [--max-cycles N] [--serial-out FILE] [--dump]\n"
-    "       [--dump-xdata A:B] [--dump-code A:B] [--serial-in FILE] [--serial-pty]\n";
+    "       [--stop-at ADDR|NAME]... [--max-instructions N] [--max-cycles N]\n"
+    "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
+    "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
+    "       [--no-nesting] [--reports continue|stop]\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
 // waits for input: the run then costs next to no CPU.
@@ -46,6 +48,11 @@ struct Batch_options {
     long double freq = 12.0L;
     Stop_addresses stop_at;
     bool any_stop_at = false;
+    std::vector<std::string> stop_at_names;  // looked up once the symbols are read
+    std::optional<std::string> symbols_path;
+    bool no_symbols = false;
+    bool no_nesting = false;
+    bool reports_continue = false;
     std::optional<std::uint64_t> max_instructions;
     std::optional<std::uint64_t> max_cycles;
     std::optional<std::string> serial_out;
@@ -87,14 +94,17 @@ public:
     explicit Batch_host(Simulator& sim) : sim_(sim) {}
 
     void Set_serial_out(std::FILE* f) { serial_out_ = f; }
+    // Every report is printed and the run goes on, as the Enter answer would.
+    void Set_reports_continue(bool on) { continue_ = on; }
     bool Reported() const { return reported_; }
 
     // The report's PC is printed at the end of its line in any case.
     bool Stop_or_continue(const Report& report) override {
         std::string text(report.line1);
         if (!report.line2.empty()) text.append(" ").append(report.line2);
+        if (continue_) reported_ = false;
         Print_report(text, report.pc);
-        return true;
+        return !continue_;
     }
 
     // A power down is the only question a fast run can meet: it is
@@ -131,6 +141,7 @@ private:
     Simulator& sim_;
     std::FILE* serial_out_ = nullptr;
     bool reported_ = false;
+    bool continue_ = false;
 };
 
 // The batch peer of the serial port: the bytes of --serial-in, then what the
@@ -216,6 +227,17 @@ bool Parse_hex16(std::string_view s, std::uint16_t& out) {
     return true;
 }
 
+// As assemblers and linkers spell labels: a letter, '_', '.' or '$' first.
+bool Is_symbol_name(std::string_view s) {
+    const auto name_char = [](char c, bool first) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+                            c == '.' || c == '$';
+        return letter || (!first && c >= '0' && c <= '9');
+    };
+    if (s.empty() || s.size() > 255 || !name_char(s.front(), true)) return false;
+    return std::all_of(s.begin() + 1, s.end(), [&](char c) { return name_char(c, false); });
+}
+
 bool Parse_range(std::string_view s, Address_range& out) {
     const std::size_t colon = s.find(':');
     if (colon == std::string_view::npos) return false;
@@ -279,11 +301,28 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             }
         } else if (arg == "--stop-at") {
             std::uint16_t a = 0;
-            if (!value(v) || !Parse_hex16(v, a)) {
+            // An address is what it looks like; an identifier names a symbol.
+            if (value(v) && Parse_hex16(v, a)) {
+                o.stop_at.Add(a);
+            } else if (v != nullptr && Is_symbol_name(v)) {
+                o.stop_at_names.emplace_back(v);
+            } else {
                 return Usage_error("--stop-at needs a hexadecimal address 0..FFFF");
             }
-            o.stop_at.Add(a);
             o.any_stop_at = true;
+        } else if (arg == "--symbols") {
+            if (!value(v) || *v == '\0') return Usage_error("--symbols needs a file name");
+            o.symbols_path = v;
+        } else if (arg == "--no-symbols") {
+            o.no_symbols = true;
+        } else if (arg == "--no-nesting") {
+            o.no_nesting = true;
+        } else if (arg == "--reports") {
+            const std::string_view answer = value(v) ? v : "";
+            if (answer != "continue" && answer != "stop") {
+                return Usage_error("--reports needs continue or stop");
+            }
+            o.reports_continue = answer == "continue";
         } else if (arg == "--max-instructions" || arg == "--max-cycles") {
             std::uint64_t n = 0;
             if (!value(v) || !Parse_decimal(v, n)) {
@@ -313,7 +352,33 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         }
     }
     if (o.hex_path.empty()) return Usage_error("no HEX file named");
+    if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
+    if (!o.stop_at_names.empty() && o.no_symbols) {
+        return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
+    }
     return 0;
+}
+
+// A symbol file that cannot be read is reported and the run goes on
+// without it; only a name asked for and not found is an error.
+Symbol_table Read_batch_symbols(const Batch_options& o) {
+    Symbol_table table;
+    if (o.no_symbols) return table;
+    std::string warnings;
+    if (o.symbols_path) {
+        std::string error;
+        if (!Read_symbol_file(*o.symbols_path, table, &error)) warnings = *o.symbols_path + ": " + error + "\n";
+    } else {
+        table = Load_symbols_beside(o.hex_path, &warnings);
+    }
+    std::string_view rest = warnings;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::fprintf(stderr, "tavro: %.*s, symbols ignored\n", static_cast<int>(rest.substr(0, end).size()),
+                     rest.data());
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return table;
 }
 
 void Apply_settings(Simulator& sim, const Batch_options& o) {
@@ -336,6 +401,7 @@ void Apply_settings(Simulator& sim, const Batch_options& o) {
     }
     sim.m.Fre = o.freq;
     sim.m.Tcy = 12.0L / (o.freq * 1e6L);
+    if (o.no_nesting) s.Nesting_on = false;
     s.Run_mode = 0;
     s.Fast_flag = 1;
     s.Watch_flag = 0;
@@ -401,6 +467,17 @@ int Batch_main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", loaded.error.c_str());
         return Exit_usage;
     }
+
+    const Symbol_table symbols = Read_batch_symbols(o);
+    for (const std::string& name : o.stop_at_names) {
+        const std::optional<std::uint16_t> address = symbols.Find(name);
+        if (!address) {
+            return Usage_error("--stop-at " + name + ": no such symbol" +
+                               (symbols.Empty() ? " (no symbols were read)" : ""));
+        }
+        o.stop_at.Add(*address);
+    }
+    host.Set_reports_continue(o.reports_continue);
 
     std::FILE* serial = nullptr;
     bool close_serial = false;

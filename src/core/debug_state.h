@@ -28,11 +28,65 @@ struct Postfix_side {
     std::array<Postfix_item, Max_postfix> items{};
 };
 
+struct Machine_state;
+
+// How an operand of a condition is read from Machine_state: a number, a byte
+// or a 16-bit field at an offset, a high and a low byte (the timers), a
+// register of the bank in use, or a register value assembled from its bits.
+enum Operand_kind : std::uint8_t {
+    Operand_number = 0,
+    Operand_byte = 1,
+    Operand_word = 2,
+    Operand_pair = 3,
+    Operand_register = 4,
+    Operand_assembled = 5,
+};
+
+struct Condition_operand {
+    std::uint8_t kind = Operand_number;
+    std::uint16_t value = 0;        // the number; the register's number
+    std::uint32_t offset = 0;       // byte, word, the pair's high byte
+    std::uint32_t low_offset = 0;   // the pair's low byte
+    std::uint8_t (*assemble)(const Machine_state&) = nullptr;
+};
+
+// One side in evaluation form: its postfix items with every symbol already
+// resolved to where it is read. A side of one number, byte, 16-bit field or
+// timer pair has a formula without branches, from two bytes of
+// Machine_state: low * low_factor + high * high_factor + constant; only the
+// other sides walk the items.
+struct Condition_program {
+    bool formula = true;
+    std::uint32_t low_offset = 0;
+    std::uint32_t high_offset = 0;
+    std::uint16_t low_factor = 0;
+    std::uint16_t high_factor = 0;
+    std::uint16_t constant = 0;
+    std::uint8_t count = 0;
+    std::array<std::uint8_t, Max_postfix> op{};  // 0: push the operand, else Token_* operator
+    std::array<Condition_operand, Max_postfix> operand{};
+};
+
+// The common shape "operand relation number" (either way round) as the
+// interval of operand values for which it holds: the trace loop's test is
+// the operand's read, the mask and one unsigned compare.
+enum Quick_kind : std::uint8_t {
+    Quick_general = 0,  // any other shape: both programs
+    Quick_never = 1,    // the interval is empty
+    Quick_operand = 2,  // operand & mask in [low, low + span]
+};
+
 struct Compiled_condition {
     std::uint8_t relation = 0;  // 0 =, 1 <, 2 <=, 3 >, 4 >=
     std::uint16_t Cond_mask = 0xFFFF;
     Postfix_side left;
     Postfix_side right;
+    Condition_program left_program;   // built from left and right by Store_condition
+    Condition_program right_program;
+    std::uint8_t quick = Quick_general;
+    Condition_operand quick_operand;
+    std::uint32_t quick_low = 0;
+    std::uint32_t quick_span = 0;
 };
 
 struct Cond_reg {

@@ -105,6 +105,7 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
     Add_cycles(m, Entry_cycles);
     Stack_push(sim, static_cast<std::uint8_t>(m.PC & 0xFF));
     Stack_push(sim, static_cast<std::uint8_t>(m.PC >> 8));
+    Mark_return_address(m);
     Record_nesting(sim, m.PC, static_cast<std::uint8_t>(source), static_cast<std::uint8_t>(level));
 
     m.PC = Vector[static_cast<std::size_t>(source)];

@@ -62,6 +62,44 @@ void Take_interrupt(Simulator& sim);
     Interrupt_check(sim);
 }
 
+// A quiet stretch may start: the caller has checked that no generator is
+// armed and every CODE block is in the PC; here the rest, which the program
+// itself changes only through a write that raises Attention. Whatever must
+// see every instruction's steps one by one (a recording, a new peripheral
+// through Peripherals_busy) keeps the loop on the general path by adding
+// its own test here.
+[[gnu::always_inline]] inline bool Quiet_possible(const Simulator& sim) {
+    const Machine_state& m = sim.m;
+    return !(Peripherals_busy(sim) | m.PD | m.IDL) && sim.run.Stop_request != 1 &&
+           sim.run.Poll_counter < sim.run.Poll_limit && !(m.EA && Interrupt_pending(m));
+}
+
+struct Quiet_result {
+    unsigned done = 0;  // instructions finished, their steps 5 and 6 included
+    bool wait = false;  // one more ran and set PD or IDL: its wait is the caller's
+};
+
+// Up to n instructions (n >= 1, no poll among them) while nothing acts
+// between two instructions but the quick timer step and the interrupt
+// check. Stops after an instruction that raised Attention (its peripheral
+// step is then the general one), that led to a stop address, or that let
+// timer 1 overflow (the next step clocks the serial port). The instruction
+// stops and limits are the caller's: it gives n and the map, and checks
+// everything once the stretch ends. Poll_counter is written back.
+// Threaded dispatch with the handlers inlined (opcodes.cpp).
+Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
+                           bool set_instruction_address);
+
+// The wait of an instruction that Quiet_stretch left with PD or IDL set.
+inline void Finish_wait(Simulator& sim) {
+    if (sim.m.PD) {
+        Power_down_wait(sim);
+    } else {
+        Idle_wait(sim);
+    }
+    Interrupt_check(sim);
+}
+
 // Instruction_step and After_instruction repeated until stop_after(), called
 // after every instruction, returns true: the fast loop and the limited runs.
 // The steps are the same as one by one; only the work that cannot change

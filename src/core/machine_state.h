@@ -51,6 +51,15 @@ struct Nesting_entry {
 
 constexpr int Max_nesting = 127;
 
+// Who last wrote a stack byte: a RET that pops two pushed bytes is a jump
+// (the PUSH lo, PUSH hi, RET of calls through a pointer), one that pops a
+// call's return address a return; any other write makes the byte plain.
+enum Stack_mark_kind : std::uint8_t {
+    Stack_plain = 0,
+    Stack_pushed = 1,
+    Stack_return_address = 2,  // written by ACALL, LCALL or an interrupt entry
+};
+
 struct Machine_state {
     std::array<std::uint8_t, 65536> Code_memory{};
     std::array<std::uint8_t, 65536> Xdata_memory{};
@@ -102,6 +111,12 @@ struct Machine_state {
     std::uint16_t last_nesting = 0;
     std::array<Nesting_entry, Max_nesting + 1> Nesting_table{};  // index 1..127
     bool Nesting_valid = true;
+    std::array<std::uint8_t, 256> Stack_mark{};  // Stack_mark_kind per IRAM byte
+
+    // Set by whatever may end a quiet stretch of the fast loop (see
+    // Quiet_stretch): a write of a control register, a report. Only the fast
+    // loop reads and clears it.
+    std::uint8_t Attention = 0;
 
     // Access marks and read mode
     std::array<Access_mark_entry, 6> Access_mark{};
@@ -241,7 +256,8 @@ inline void Add_cycles(Machine_state& m, std::int32_t n) {
     const auto before = static_cast<std::uint32_t>(m.ntp);
     const auto after = before + static_cast<std::uint32_t>(n);
     m.ntp = static_cast<std::int32_t>(after);
-    m.Ntp_wraps += after < before ? 1u : 0u;
+    // A branch, not an add: every instruction passes here and almost never wraps.
+    if (after < before) [[unlikely]] ++m.Ntp_wraps;
 }
 
 // Machine cycles since reset, not cut to 32 bits: what is shown and counted.

@@ -18,6 +18,8 @@
 #include <utility>
 
 #include "core/alu.h"
+#include "core/instruction_cycle.h"
+#include "core/opcode_list.h"
 #include "core/sfr_access.h"
 
 namespace tavro {
@@ -35,6 +37,7 @@ void Stack_push(Simulator& sim, std::uint8_t value) {
             return;
         }
         Write_indirect(sim, m.SP, value);
+        m.Stack_mark[m.SP] = Stack_pushed;
         return;
     }
     if (m.SP >= 0x80) {
@@ -43,6 +46,13 @@ void Stack_push(Simulator& sim, std::uint8_t value) {
         return;
     }
     Write_direct(sim, m.SP, value);
+    m.Stack_mark[m.SP] = Stack_pushed;
+}
+
+void Mark_return_address(Machine_state& m) {
+    if (m.Timer2 ? m.SP == 0x00 : m.SP >= 0x80) return;  // the push overflowed and wrote nothing
+    m.Stack_mark[m.SP] = Stack_return_address;
+    m.Stack_mark[static_cast<std::uint8_t>(m.SP - 1)] = Stack_return_address;
 }
 
 void Record_nesting(Simulator& sim, std::uint16_t return_address, std::uint8_t kind,
@@ -210,7 +220,7 @@ void Mov_ind_A(Simulator& sim) {
 
 template <int N>
 void Mov_Rn_A(Simulator& sim) {
-    Reg(sim.m, N) = sim.m.ACC;
+    Set_reg(sim.m, N, sim.m.ACC);
     Add_cycles(sim.m, 1);
 }
 
@@ -233,7 +243,7 @@ void Mov_ind_imm(Simulator& sim) {
 
 template <int N>
 void Mov_Rn_imm(Simulator& sim) {
-    Reg(sim.m, N) = Fetch(sim);
+    Set_reg(sim.m, N, Fetch(sim));
     Add_cycles(sim.m, 1);
 }
 
@@ -273,7 +283,7 @@ void Mov_ind_direct(Simulator& sim) {
 template <int N>
 void Mov_Rn_direct(Simulator& sim) {
     const std::uint8_t address = Fetch(sim);
-    Reg(sim.m, N) = Read_pins(sim, address);
+    Set_reg(sim.m, N, Read_pins(sim, address));
     Add_cycles(sim.m, 2);
 }
 
@@ -364,7 +374,7 @@ void Xch_A_ind(Simulator& sim) {
 template <int N>
 void Xch_A_Rn(Simulator& sim) {
     const std::uint8_t v = Reg(sim.m, N);
-    Reg(sim.m, N) = sim.m.ACC;
+    Set_reg(sim.m, N, sim.m.ACC);
     Set_acc(sim.m, v);
     Add_cycles(sim.m, 1);
 }
@@ -486,14 +496,16 @@ void Inc_dec_direct(Simulator& sim) {
 template <int Delta, int I>
 void Inc_dec_ind(Simulator& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    if (Indirect_reaches(sim.m, address))
+    if (Indirect_reaches(sim.m, address)) {
         sim.m.Iram[address] = static_cast<std::uint8_t>(sim.m.Iram[address] + Delta);
+        sim.m.Stack_mark[address] = Stack_plain;
+    }
     Add_cycles(sim.m, 1);
 }
 
 template <int Delta, int N>
 void Inc_dec_Rn(Simulator& sim) {
-    Reg(sim.m, N) = static_cast<std::uint8_t>(Reg(sim.m, N) + Delta);
+    Set_reg(sim.m, N, static_cast<std::uint8_t>(Reg(sim.m, N) + Delta));
     Add_cycles(sim.m, 1);
 }
 
@@ -688,7 +700,7 @@ template <int N>
 void Djnz_Rn_rel(Simulator& sim) {
     const std::uint8_t rel = Fetch(sim);
     const std::uint8_t v = static_cast<std::uint8_t>(Reg(sim.m, N) - 1);
-    Reg(sim.m, N) = v;
+    Set_reg(sim.m, N, v);
     Jump_if(sim.m, v != 0, rel);
     Add_cycles(sim.m, 2);
 }
@@ -723,6 +735,7 @@ void Call(Simulator& sim, std::uint16_t target) {
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
     Stack_push(sim, return_address & 0xFF);
     Stack_push(sim, return_address >> 8);
+    Mark_return_address(sim.m);
     sim.m.PC = target;
     Add_cycles(sim.m, 2);
 }
@@ -739,6 +752,29 @@ void Report_return_without_call(Simulator& sim) {
     sim.run.Show_speed = 0;
 }
 
+enum class Popped { Jump, Return, Unknown };
+
+// What the two bytes a RET or RETI is about to pop were written by.
+inline Popped Classify_pop(const Machine_state& m) {
+    const std::uint8_t high = m.Stack_mark[m.SP];
+    const std::uint8_t low = m.Stack_mark[static_cast<std::uint8_t>(m.SP - 1)];
+    if (high == Stack_pushed && low == Stack_pushed) return Popped::Jump;
+    if (high == Stack_return_address && low == Stack_return_address) return Popped::Return;
+    return Popped::Unknown;
+}
+
+// The entry whose return address a return pops, searched from the top: the
+// entries above it belong to calls whose return addresses were discarded.
+inline int Returning_entry(const Machine_state& m, Popped popped) {
+    if (popped != Popped::Return || (m.SP >= 0x80 && !m.Timer2)) return m.last_nesting;
+    const auto address = static_cast<std::uint16_t>(
+        m.Iram[m.SP] << 8 | m.Iram[static_cast<std::uint8_t>(m.SP - 1)]);
+    for (int k = m.last_nesting; k >= 1; --k) {
+        if (m.Nesting_table[static_cast<std::size_t>(k)].return_address == address) return k;
+    }
+    return m.last_nesting;
+}
+
 inline void Pop_pc(Simulator& sim) {
     Machine_state& m = sim.m;
     const std::uint8_t high = Read_stack(sim, m.SP);
@@ -750,11 +786,12 @@ inline void Pop_pc(Simulator& sim) {
 
 void Ret(Simulator& sim) {
     Machine_state& m = sim.m;
-    if (sim.s.Nesting_on) {
+    const Popped popped = Classify_pop(m);
+    if (sim.s.Nesting_on && popped != Popped::Jump) {
         if (m.last_nesting == 0)
             Report_return_without_call(sim);
         else
-            --m.last_nesting;
+            m.last_nesting = static_cast<std::uint16_t>(Returning_entry(m, popped) - 1);
     }
     if (m.SP >= 0x80 && !m.Timer2) {
         m.PC = 0xFFFF;
@@ -775,19 +812,22 @@ inline void Pop_level(Machine_state& m) {
 
 void Reti(Simulator& sim) {
     Machine_state& m = sim.m;
-    if (!sim.s.Nesting_on) {
-        // At level 0 there is no interrupt level on screen to clear.
+    const Popped popped = Classify_pop(m);
+    if (!sim.s.Nesting_on || popped == Popped::Jump) {
+        // A RETI as a jump still ends the interrupt level, as on the chip;
+        // at level 0 there is no interrupt level on screen to clear.
         if (m.Level_top > 0) sim.host->Clear_interrupt_level(m.Level_stack[m.Level_top]);
         Pop_level(m);
     } else if (m.last_nesting == 0) {
         Report_return_without_call(sim);
     } else {
-        const Nesting_entry& entry = m.Nesting_table[m.last_nesting];
+        const int k = Returning_entry(m, popped);
+        const Nesting_entry& entry = m.Nesting_table[static_cast<std::size_t>(k)];
         if (entry.kind != Nesting_call) {
             Pop_level(m);
             if (!sim.s.Fast_flag) sim.host->Clear_interrupt_level(entry.level);
         }
-        --m.last_nesting;
+        m.last_nesting = static_cast<std::uint16_t>(k - 1);
     }
     m.Reti_guard = true;
     Pop_pc(sim);
@@ -1000,5 +1040,121 @@ constexpr std::array<Opcode_handler, 256> Opcode_table =
     Column<Opcode_handler>(&Opcode_entry::handler);
 constexpr std::array<std::uint8_t, 256> Opcode_cycles = Column<std::uint8_t>(&Opcode_entry::cycles);
 constexpr std::array<std::uint8_t, 256> Opcode_length = Column<std::uint8_t>(&Opcode_entry::bytes);
+
+// ---- the quiet loop -----------------------------------------------------------
+
+namespace {
+
+// One label per opcode, each ending in a copy of the checks and the next
+// fetch, so that every handler has its own indirect jump to the next one
+// (better predicted than one shared jump) and is inlined at its label.
+//
+// What only a write raising Attention can change is read once: which timer
+// counts, in which mode, and that no enabled request is pending (the caller
+// checked that). Within the stretch a request can then only come from a
+// timer overflow, so the interrupt check follows an overflow only; a request
+// it leaves pending ends the stretch.
+template <bool Timers>
+[[gnu::flatten]] Quiet_result Quiet_loop(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
+                                         bool set_instruction_address) {
+#define TAVRO_LABEL(K) &&op_##K,
+    static constexpr void* labels[256] = {TAVRO_OPCODES(TAVRO_LABEL)};
+#undef TAVRO_LABEL
+    Machine_state& m = sim.m;
+    Run_state& run = sim.run;
+    const bool t0 = m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04));
+    const bool t1 = m.TR1 && (!m.GATE1 || (m.Port_latch[3] & 0x08));
+    const std::uint8_t t0_mode = m.T0_mode;
+    const std::uint8_t t1_mode = m.T1_mode;
+    m.Attention = 0;
+    unsigned done = 0;
+    std::uint16_t pc;
+    std::uint32_t start;
+
+#define TAVRO_FETCH                                                \
+    pc = m.PC;                                                      \
+    m.Reti_guard = false;                                           \
+    start = static_cast<std::uint32_t>(m.ntp);                      \
+    m.Cycle_start = m.ntp;                                          \
+    if (set_instruction_address) m.Instruction_address = pc;        \
+    Set_mark(m, Mark_code_read, pc);                                \
+    m.PC = static_cast<std::uint16_t>(pc + 1);                      \
+    goto* labels[m.Code_memory[pc]];
+
+#define TAVRO_AFTER                                                                     \
+    if constexpr (Timers) {                                                             \
+        if (m.Attention) [[unlikely]]                                                   \
+            goto attention;                                                             \
+        ++done;                                                                         \
+        const unsigned d = (static_cast<std::uint32_t>(m.ntp) - start) & 0xFF;           \
+        bool overflow = false;                                                          \
+        if (t0 && Count_timer(t0_mode, m.TL0, m.TH0, d)) {                              \
+            m.TF0 = 1;                                                                  \
+            overflow = true;                                                            \
+        }                                                                               \
+        if (t1 && Count_timer(t1_mode, m.TL1, m.TH1, d)) {                              \
+            m.T1_overflow = true; /* the next step clocks the serial port */            \
+            m.TF1 = 1;                                                                  \
+            m.Attention = 1;                                                            \
+            overflow = true;                                                            \
+        }                                                                               \
+        if (overflow) [[unlikely]]                                                      \
+            goto overflowed;                                                            \
+        if ((stop_map[m.PC] | unsigned(done == n)) != 0) [[unlikely]]                   \
+            goto end;                                                                   \
+    } else {                                                                            \
+        ++done;                                                                         \
+        if ((stop_map[m.PC] | m.Attention | unsigned(done == n)) != 0) [[unlikely]]     \
+            goto check;                                                                 \
+    }                                                                                   \
+    TAVRO_FETCH
+
+fetch:
+    TAVRO_FETCH
+
+#define TAVRO_CASE(K)                          \
+    op_##K : Opcode_entries[K].handler(sim); \
+    TAVRO_AFTER
+    TAVRO_OPCODES(TAVRO_CASE)
+#undef TAVRO_CASE
+#undef TAVRO_AFTER
+#undef TAVRO_FETCH
+
+overflowed: __attribute__((unused));
+    Interrupt_check(sim);
+    // A request still pending (blocked or a second one), a report of the
+    // entry, or timer 1 overflowing in the entry's own step: the general path
+    // goes on.
+    if (m.Attention || m.T1_overflow || (m.EA && Interrupt_pending(m))) goto end;
+    if ((stop_map[m.PC] | unsigned(done == n)) != 0) goto end;
+    goto fetch;
+
+check: __attribute__((unused));
+    if (!m.Attention) goto end;
+    --done;  // the instruction that raised it ends with the general step
+attention: __attribute__((unused));
+    if (m.PD | m.IDL) {
+        run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
+        return {done, true};
+    }
+    ++done;
+    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
+    Peripheral_step_unarmed(sim);
+    Interrupt_check(sim);
+    return {done, false};
+
+end:
+    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
+    return {done, false};
+}
+
+}  // namespace
+
+Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
+                           bool set_instruction_address) {
+    return (sim.m.TR0 | sim.m.TR1)
+               ? Quiet_loop<true>(sim, n, stop_map, set_instruction_address)
+               : Quiet_loop<false>(sim, n, stop_map, set_instruction_address);
+}
 
 }  // namespace tavro

@@ -22,6 +22,8 @@ extern const std::array<std::uint8_t, 256> Opcode_length;
 // SP + 1, then the byte into IRAM; past 7F the byte is lost with a report.
 // Calls push their return address with it, and so do interrupt entries.
 void Stack_push(Simulator& sim, std::uint8_t value);
+// Marks the two bytes just pushed as a return address (call or interrupt entry).
+void Mark_return_address(Machine_state& m);
 
 // A new Nesting_table entry when nesting is on; past 127 entries only the
 // overflow text on row 22 and Nesting_valid off.

@@ -93,24 +93,23 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
     }
 }
 
-// Steps 2 to 9 when no generator is armed. The common case is both timers
-// counting machine cycles (or stopped) with timer 0 outside mode 3 and the
-// serial port idle; anything else takes the full update.
-[[gnu::always_inline]] inline void Peripheral_step_unarmed(Simulator& sim) {
-    Machine_state& m = sim.m;
-    // Bitwise ORs on purpose: one branch for all the rare activities. With
-    // T1_overflow among them, the quick path finds it off and leaves it so
-    // unless timer 1 overflows now.
-    // The last term: a serial peer may start a frame (its next event is the
-    // moment REN is set and RI clear with a byte waiting).
-    const unsigned active = unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) |
-                            unsigned(m.CT1) | unsigned(m.T0_mode3) | unsigned(m.T1_overflow) |
-                            unsigned(m.T0_mode == 3) | unsigned(m.TR2) | unsigned(m.EXEN2) |
-                            (unsigned(m.REN) & (unsigned(m.RI) ^ 1u) & unsigned(sim.Rx_armed));
-    if (active) [[unlikely]] {
-        Peripheral_step_full(sim);
-        return;
-    }
+// Everything of the peripheral update that the quick path below does not
+// do: a serial transfer, a counter input, timer 0 in mode 3, the step after
+// a timer-1 overflow (the serial clock), timer 2, and a serial peer that may
+// start a frame (its next event is the moment REN is set and RI clear with a
+// byte waiting). Bitwise ORs on purpose: one branch for all the rare
+// activities. A new peripheral adds its own here.
+[[gnu::always_inline]] inline bool Peripherals_busy(const Simulator& sim) {
+    const Machine_state& m = sim.m;
+    return (unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) | unsigned(m.CT1) |
+            unsigned(m.T0_mode3) | unsigned(m.T1_overflow) | unsigned(m.T0_mode == 3) |
+            unsigned(m.TR2) | unsigned(m.EXEN2) |
+            (unsigned(m.REN) & (unsigned(m.RI) ^ 1u) & unsigned(sim.Rx_armed))) != 0;
+}
+
+// The quick path: timers 0 and 1 counting machine cycles (or stopped),
+// timer 0 outside mode 3, the serial port idle, no generator armed.
+[[gnu::always_inline]] inline void Timer_step_quick(Machine_state& m) {
     if (!(m.TR0 | m.TR1)) return;
     const unsigned d = static_cast<unsigned>(Cycles_since_start(m)) & 0xFF;
     if (m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04))) {
@@ -122,6 +121,17 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
             m.TF1 = 1;
         }
     }
+}
+
+// Steps 2 to 9 when no generator is armed. With T1_overflow among the busy
+// cases, the quick path finds it off and leaves it so unless timer 1
+// overflows now.
+[[gnu::always_inline]] inline void Peripheral_step_unarmed(Simulator& sim) {
+    if (Peripherals_busy(sim)) [[unlikely]] {
+        Peripheral_step_full(sim);
+        return;
+    }
+    Timer_step_quick(sim.m);
 }
 
 [[gnu::always_inline]] inline void Peripheral_step(Simulator& sim) {

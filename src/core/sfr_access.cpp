@@ -8,6 +8,7 @@
 namespace tavro {
 
 void Report_stop_or_continue(Simulator& sim, Report report) {
+    sim.m.Attention = 1;
     report.pc = sim.m.Instruction_address;
     if (sim.host->Stop_or_continue(report)) sim.run.Stop_request = 1;
 }
@@ -84,6 +85,7 @@ std::uint8_t Undefined_read(Simulator& sim, std::uint8_t) {
 void Iram_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
     Set_mark(sim.m, Mark_direct_write, a);
     sim.m.Iram[a] = v;
+    sim.m.Stack_mark[a] = Stack_plain;
 }
 
 template <int N>
@@ -92,9 +94,11 @@ void Port_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
     switch (sim.s.Port_map[N]) {
     case Map_pc:
         sim.m.Port_latch[N] = v;
+        if constexpr (N == 3) sim.m.Attention = 1;  // the timer gates
         break;
     case Map_board:
         sim.m.Port_latch[N] = v;
+        if constexpr (N == 3) sim.m.Attention = 1;
         Board_write_port(*sim.link, N, v);
         break;
     default:
@@ -129,6 +133,7 @@ void Sbuf_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
     Set_mark(sim.m, Mark_direct_write, a);
     sim.m.Sbuf_out = v;
     sim.m.Tx_busy = true;  // a transmission in progress starts again
+    sim.m.Attention = 1;
     sim.m.Tx_remaining = Serial_frame_length(sim.m);
 }
 
@@ -290,6 +295,7 @@ void Set_psw(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_ie(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.EA = Bit(v, 7);
     m.ET2 = m.Timer2 ? Bit(v, 5) : 0;
     m.ES = Bit(v, 4);
@@ -301,6 +307,7 @@ void Set_ie(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_ip(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.PT2 = m.Timer2 ? Bit(v, 5) : 0;
     m.PS = Bit(v, 4);
     m.PT1 = Bit(v, 3);
@@ -311,6 +318,7 @@ void Set_ip(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_tcon(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.TF1 = Bit(v, 7);
     m.TR1 = Bit(v, 6);
     m.TF0 = Bit(v, 5);
@@ -322,6 +330,7 @@ void Set_tcon(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_tmod(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.GATE1 = Bit(v, 7);
     m.CT1 = Bit(v, 6);
     m.T1_mode = (v >> 4) & 3;
@@ -331,6 +340,7 @@ void Set_tmod(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_t2con(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.TF2 = Bit(v, 7);
     m.EXF2 = Bit(v, 6);
     m.RCLK = Bit(v, 5);
@@ -342,6 +352,7 @@ void Set_t2con(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_scon(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.Serial_mode = v >> 6;
     m.SM2 = Bit(v, 5);
     m.REN = Bit(v, 4);
@@ -352,6 +363,7 @@ void Set_scon(Machine_state& m, std::uint8_t v) {
 }
 
 void Set_pcon(Machine_state& m, std::uint8_t v) {
+    m.Attention = 1;
     m.SMOD = Bit(v, 7);
     m.GF1 = Bit(v, 3);
     m.GF0 = Bit(v, 2);
@@ -453,6 +465,7 @@ void Hardware_reset(Simulator& sim) {
 
     m.last_nesting = 0;
     m.Nesting_valid = true;
+    m.Stack_mark.fill(Stack_plain);
     m.Level_top = 0;
     m.Level_stack[0] = 0;
 

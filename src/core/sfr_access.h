@@ -45,6 +45,7 @@ inline void Write_direct(Simulator& sim, std::uint8_t address, std::uint8_t valu
     if (address < 0x80) {
         Set_mark(sim.m, Mark_direct_write, address);
         sim.m.Iram[address] = value;
+        sim.m.Stack_mark[address] = Stack_plain;
         return;
     }
     Write_table[address](sim, address, value);
@@ -63,6 +64,7 @@ inline std::uint8_t Read_indirect(Simulator& sim, std::uint8_t address) {
 inline void Write_indirect(Simulator& sim, std::uint8_t address, std::uint8_t value) {
     if (address < 0x80) return Write_direct(sim, address, value);
     sim.m.Iram[address] = value;
+    sim.m.Stack_mark[address] = Stack_plain;
 }
 
 // The ACC write path: P follows ACC and the write mark names E0.
@@ -74,6 +76,11 @@ inline void Set_acc(Machine_state& m, std::uint8_t value) {
 
 // Rn of the bank in use; no handler, no mark.
 inline std::uint8_t& Reg(Machine_state& m, int n) { return m.Iram[m.Bank_base + n]; }
+// A write to Rn, which makes that byte a plain one should the stack lie there.
+inline void Set_reg(Machine_state& m, int n, std::uint8_t value) {
+    m.Iram[m.Bank_base + n] = value;
+    m.Stack_mark[m.Bank_base + n] = Stack_plain;
+}
 
 // Bit address -> byte address and mask: SFR bits live in the registers at
 // addresses divisible by 8, the others in IRAM 20..2F.

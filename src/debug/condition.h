@@ -106,6 +106,67 @@ std::uint16_t Evaluate_side(const Machine_state& m, const Compiled_condition& c,
 std::uint16_t Evaluate_side(const Simulator& sim, int k, Side side);
 bool Condition_holds(const Machine_state& m, const Compiled_condition& c);
 
+// The evaluation form of a postfix side (Store_condition keeps both forms).
+Condition_program Program_of(const Postfix_side& side);
+// Value of a side through its evaluation form; equal to Evaluate_side.
+std::uint16_t Program_value_walk(const Machine_state& m, const Condition_program& p,
+                                 std::uint16_t mask);
+
+// A few host instructions for a side with a formula: two reads, the
+// factors and the mask.
+[[gnu::always_inline]] inline std::uint16_t Program_value(const Machine_state& m,
+                                                          const Condition_program& p,
+                                                          std::uint16_t mask) {
+    if (!p.formula) [[unlikely]] return Program_value_walk(m, p, mask);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&m);
+    const unsigned v = bytes[p.low_offset] * unsigned{p.low_factor} +
+                       bytes[p.high_offset] * unsigned{p.high_factor} + p.constant;
+    return static_cast<std::uint16_t>(v & mask);
+}
+
+// The value of one operand, masked by nothing.
+std::uint32_t Operand_read(const Machine_state& m, const Condition_operand& o);
+
+// Fills the quick form of c from its programs (Store_condition does).
+void Make_quick(Compiled_condition& c);
+
+[[gnu::always_inline]] inline bool Condition_holds_fast(const Machine_state& m,
+                                                        const Compiled_condition& c) {
+    const std::uint16_t l = Program_value(m, c.left_program, c.Cond_mask);
+    const std::uint16_t r = Program_value(m, c.right_program, c.Cond_mask);
+    switch (c.relation) {
+    case 0: return l == r;
+    case 1: return l < r;
+    case 2: return l <= r;
+    case 3: return l > r;
+    case 4: return l >= r;
+    default: return false;
+    }
+}
+
+// The value of a quick form's operand, by its kind.
+[[gnu::always_inline]] inline std::uint32_t Quick_read(const Machine_state& m,
+                                                       const Condition_operand& o) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&m);
+    switch (o.kind) {
+    case Operand_byte: return bytes[o.offset];
+    case Operand_pair:  // Make_quick turns a 16-bit field into its two bytes
+        return static_cast<std::uint32_t>(bytes[o.offset] << 8 | bytes[o.low_offset]);
+    case Operand_register: return m.Iram[(m.Bank_base + o.value) & 0x7F];
+    case Operand_assembled: return o.assemble(m);
+    default: return o.value;
+    }
+}
+
+// Condition_holds through the quick form where it has one.
+[[gnu::always_inline]] inline bool Condition_holds_quick(const Machine_state& m,
+                                                         const Compiled_condition& c) {
+    if (c.quick == Quick_operand) [[likely]]
+        return ((Quick_read(m, c.quick_operand) & c.Cond_mask) - c.quick_low) <= c.quick_span;
+    if (c.quick == Quick_never) return false;
+    return Condition_holds_fast(m, c);
+}
+
 // Compiles text for register k (1..5); on success stores text and compiled
 // form and returns 0, else returns the error and changes nothing.
 Compiled_text Set_condition(Simulator& sim, int k, std::string_view text);

@@ -366,6 +366,9 @@ Compiled_condition Store_condition(const Compiled_text& text) {
                                          : static_cast<std::uint16_t>((1u << text.Cond_width) - 1);
     Postfix_writer(Wrap(text.left), text.timer2, c.left).Convert();
     Postfix_writer(Wrap(text.right), text.timer2, c.right).Convert();
+    c.left_program = Program_of(c.left);
+    c.right_program = Program_of(c.right);
+    Make_quick(c);
     return c;
 }
 

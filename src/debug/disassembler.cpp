@@ -395,4 +395,33 @@ std::string Disassemble(Simulator& sim, std::uint16_t address) {
     return line;
 }
 
+std::string Disassemble_named(Simulator& sim, std::uint16_t address, const Code_name_lookup& names,
+                              std::size_t width) {
+    std::string line = Disassemble(sim, address);
+    if (!names) return line;
+    const std::uint8_t op = Code_peek(sim, address);
+    const std::uint8_t b1 = Code_peek(sim, static_cast<std::uint16_t>(address + 1));
+    const std::uint8_t b2 = Code_peek(sim, static_cast<std::uint16_t>(address + 2));
+    // Every kind with a CODE target writes it last: its digits end the line.
+    std::uint16_t target = 0;
+    std::size_t digits = 4;
+    switch (Mnemonic_table[op].kind) {
+    case 1:
+        target = static_cast<std::uint16_t>(((address + 2) & 0xF800) | (op >> 5) << 8 | b1);
+        digits = 3;
+        break;
+    case 2: target = static_cast<std::uint16_t>(b1 << 8 | b2); break;
+    case 4:
+    case 13:
+    case 14: target = Relative_target(address, 3, b2); break;
+    case 6: target = Relative_target(address, 2, b1); break;
+    default: return line;
+    }
+    const std::string* name = names(target);
+    if (name == nullptr || name->empty() || line.size() < digits) return line;
+    if (line.size() - digits + name->size() > width) return line;
+    line.replace(line.size() - digits, digits, *name);
+    return line;
+}
+
 }  // namespace tavro

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,14 @@ extern const std::array<Mnemonic_record, 256> Mnemonic_table;
 
 // Reads three bytes through Code_peek; changes nothing else.
 std::string Disassemble(Simulator& sim, std::uint16_t address);
+
+// The CODE name of an address, or nullptr (the program's symbols).
+using Code_name_lookup = std::function<const std::string*(std::uint16_t)>;
+
+// As Disassemble, with the jump or call target shown by its name when it has
+// one and the line stays within width characters; otherwise the same text.
+std::string Disassemble_named(Simulator& sim, std::uint16_t address, const Code_name_lookup& names,
+                              std::size_t width);
 int Instruction_length(std::uint8_t opcode);
 // With timer2 (8052/8032 mode) C8..CD and their bits, IE.5 and IP.5 have names too.
 std::string Sfr_name(std::uint8_t address, bool timer2 = false);

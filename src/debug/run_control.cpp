@@ -1,6 +1,7 @@
 #include "debug/run_control.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 
 #include "core/instruction_cycle.h"
@@ -20,12 +21,15 @@ bool Shows_code(const Simulator& sim) {
     return (sim.run.Stop_request == 1 || sim.s.Watch_flag == 1) && sim.run.Trace_over_active == 0;
 }
 
+template <bool Set_instruction_address>
+Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
+                         std::uint64_t max_instructions, std::uint64_t max_cycles);
+
+constexpr Stop_addresses No_stops{};
+
 void Fast_loop(Simulator& sim) {
-    Run_state& run = sim.run;
-    run.Last_key = '.';
-    run.Poll_limit = 255;
-    run.Poll_counter = 0;
-    Run_instructions(sim, false, [&run] { return run.Stop_request == 1 || run.Last_key == ' '; });
+    constexpr auto no_limit = std::numeric_limits<std::uint64_t>::max();
+    Fast_run<false>(sim, No_stops.Map(), no_limit, no_limit);
 }
 
 void Trace_listing_step(Simulator& sim, std::uint16_t address) {
@@ -45,10 +49,60 @@ void Trace_listing_step(Simulator& sim, std::uint16_t address) {
     }
 }
 
-void Check_conditions(Simulator& sim) {
-    for (Cond_reg& c : sim.dbg.Cond_regs) {
-        if (c.Cond_ON && Condition_holds(sim.m, c.compiled)) {
-            c.Cond_hit = true;
+// The registers switched on, gathered once per run: no dialog can change
+// them while it runs. None while Any_cond_on is off, whatever the registers
+// say (a settings file holds both). A byte or 16-bit operand against a
+// number is tested through pointers to its bytes (a byte's high one is a
+// zero).
+struct Active_conditions {
+    struct Check {
+        const unsigned char* high = nullptr;
+        const unsigned char* low_byte = nullptr;
+        std::uint8_t (*assemble)(const Machine_state&) = nullptr;  // PSW, IE, TMOD ...
+        std::uint32_t mask = 0, low = 0, span = 0;
+        Cond_reg* reg = nullptr;
+    };
+    static constexpr unsigned char zero = 0;
+    std::array<Check, 5> check{};
+    int count = 0;
+    explicit Active_conditions(Simulator& sim) {
+        if (!sim.dbg.Any_cond_on) return;
+        for (Cond_reg& c : sim.dbg.Cond_regs) {
+            if (!c.Cond_ON) continue;
+            Check& k = check[static_cast<std::size_t>(count++)];
+            k.reg = &c;
+            const Compiled_condition& cc = c.compiled;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&sim.m);
+            const Condition_operand& o = cc.quick_operand;
+            if (cc.quick != Quick_operand) continue;
+            k.mask = cc.Cond_mask;
+            k.low = cc.quick_low;
+            k.span = cc.quick_span;
+            if (o.kind == Operand_assembled) {
+                k.assemble = o.assemble;
+            } else if (o.kind == Operand_byte || o.kind == Operand_pair) {
+                k.high = o.kind == Operand_byte ? &zero : bytes + o.offset;
+                k.low_byte = bytes + (o.kind == Operand_byte ? o.offset : o.low_offset);
+            }
+        }
+    }
+    bool Holds(const Machine_state& m, const Check& k) const {
+        if (k.low_byte != nullptr) [[likely]]
+            return (((unsigned{*k.high} << 8 | *k.low_byte) & k.mask) - k.low) <= k.span;
+        if (k.assemble != nullptr) return ((k.assemble(m) & k.mask) - k.low) <= k.span;
+        return Condition_holds_quick(m, k.reg->compiled);
+    }
+};
+
+void Check_conditions(Simulator& sim, const Active_conditions& active) {
+    bool any = false;
+    for (int i = 0; i < active.count; ++i)
+        any |= active.Holds(sim.m, active.check[static_cast<std::size_t>(i)]);
+    if (!any) [[likely]] return;
+    for (int i = 0; i < active.count; ++i) {
+        const Active_conditions::Check& k = active.check[static_cast<std::size_t>(i)];
+        if (active.Holds(sim.m, k)) {
+            k.reg->Cond_hit = true;
             sim.run.Stop_request = 1;
         }
     }
@@ -60,6 +114,7 @@ bool Trace_loop(Simulator& sim) {
     Run_state& run = sim.run;
     Host& host = *sim.host;
     run.Last_key = '.';
+    const Active_conditions active(sim);
     for (;;) {
         bool refreshed = false;
         m.Reti_guard = false;
@@ -81,7 +136,7 @@ bool Trace_loop(Simulator& sim) {
             host.Code_line_back();
         }
         After_instruction(sim);
-        if (sim.dbg.Any_cond_on) Check_conditions(sim);
+        if (active.count != 0) Check_conditions(sim, active);
         if (Shows_code(sim)) {
             host.Refresh_state(false);
             refreshed = true;
@@ -203,8 +258,105 @@ void Toggle_trace_over(Simulator& sim) {
     sim.host->Show_trace_mode(sim.s.Trace_over);
 }
 
-Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) {
+namespace {
+
+// Machine cycles one step can add at most: a four-cycle instruction and an
+// interrupt entry, with room to spare. A quiet stretch that cannot reach
+// the cycle limit this way needs no cycle test per instruction.
+constexpr std::uint64_t Max_step_cycles = 16;
+
+bool All_code_in_pc(const Simulator& sim) {
+    for (const std::uint8_t block : sim.s.Code_map)
+        if (block != Map_pc) return false;
+    return true;
+}
+
+// The loop of Go's fast mode and of the limited runs. Where nothing but the
+// instructions and the quick timer step acts, it runs quiet stretches up to
+// the next poll (Quiet_stretch) and checks the limits once per stretch;
+// elsewhere it checks everything after every instruction.
+template <bool Set_instruction_address>
+Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
+                         std::uint64_t max_instructions, std::uint64_t max_cycles) {
+    Machine_state& m = sim.m;
     Run_state& run = sim.run;
+    Fast_run_result r;
+    run.Last_key = '.';
+    run.Poll_limit = 255;
+    run.Poll_counter = 0;
+    // Maps change only between runs.
+    const bool code_in_pc = All_code_in_pc(sim);
+    std::uint64_t instructions = 0;
+    std::uint64_t cycles = 0;
+    const std::uint64_t start_cycles = Total_cycles(m);
+    // An IDLE wait that lasts past the limit ends there too.
+    run.Idle_cycle_limit = max_cycles > std::numeric_limits<std::uint64_t>::max() - start_cycles
+                               ? std::numeric_limits<std::uint64_t>::max()
+                               : start_cycles + max_cycles;
+    Fast_stop stop = Fast_stop::Stop_request;
+    const auto count_cycles = [&] { cycles = Total_cycles(m) - start_cycles; };
+    const auto stopped = [&] {
+        const bool flagged = (run.Stop_request == 1) | (run.Last_key == ' ');
+        const bool limit = (instructions >= max_instructions) | (cycles >= max_cycles);
+        if (!(flagged | limit | (stop_map[m.PC] != 0))) [[likely]] return false;
+        if (run.Stop_request == 1) {
+            stop = Fast_stop::Stop_request;
+        } else if (run.Last_key == ' ') {
+            stop = Fast_stop::User;
+        } else if (stop_map[m.PC] != 0) {
+            stop = Fast_stop::Stop_address;
+        } else if (instructions >= max_instructions) {
+            stop = Fast_stop::Instruction_limit;
+        } else {
+            stop = Fast_stop::Cycle_limit;
+        }
+        return true;
+    };
+    const auto stop_after = [&] {
+        ++instructions;
+        count_cycles();
+        return stopped();
+    };
+    for (;;) {
+        if (code_in_pc && Quiet_possible(sim) && !Generators_armed(sim)) {
+            std::uint64_t n = unsigned(run.Poll_limit) - run.Poll_counter;
+            n = std::min(n, max_instructions - instructions);
+            if (max_cycles - cycles > n * Max_step_cycles) {
+                const Quiet_result q =
+                    Quiet_stretch(sim, static_cast<unsigned>(n), stop_map,
+                                  Set_instruction_address);
+                instructions += q.done;
+                if (q.wait) {
+                    Finish_wait(sim);
+                    if (stop_after()) break;
+                } else {
+                    count_cycles();
+                    if (stopped()) break;
+                }
+                continue;
+            }
+        }
+        // Near a limit or with a peripheral busy: every check every time,
+        // up to the next poll or the next chance of a quiet stretch.
+        bool again = false;
+        Run_instructions(sim, Set_instruction_address, [&] {
+            if (stop_after()) return true;
+            again = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim) &&
+                    max_cycles - cycles > Max_step_cycles * 256;
+            return again;
+        });
+        if (!again) break;
+    }
+    run.Idle_cycle_limit = std::numeric_limits<std::uint64_t>::max();
+    r.stop = stop;
+    r.instructions = instructions;
+    r.cycles = cycles;
+    return r;
+}
+
+}  // namespace
+
+Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) {
     Fast_run_result r;
     if (limits.max_instructions == 0) {
         r.stop = Fast_stop::Instruction_limit;
@@ -214,49 +366,10 @@ Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) 
         r.stop = Fast_stop::Cycle_limit;
         return r;
     }
-    run.Last_key = '.';
-    run.Poll_limit = 255;
-    run.Poll_counter = 0;
-    // Locals, so that the loop keeps them in registers across the handler calls.
-    static constexpr Stop_addresses no_stops{};
-    const Stop_addresses& stop_at = limits.stop_at != nullptr ? *limits.stop_at : no_stops;
-    const std::uint64_t max_instructions = limits.max_instructions;
-    const std::uint64_t max_cycles = limits.max_cycles;
-    std::uint64_t instructions = 0;
-    std::uint64_t cycles = 0;
-    const std::uint64_t start_cycles = Total_cycles(sim.m);
-    // An IDLE wait that lasts past the limit ends there too.
-    run.Idle_cycle_limit = max_cycles > std::numeric_limits<std::uint64_t>::max() - start_cycles
-                               ? std::numeric_limits<std::uint64_t>::max()
-                               : start_cycles + max_cycles;
-    Fast_stop stop = Fast_stop::Stop_request;
-    const auto stop_after = [&] {
-        const Machine_state& m = sim.m;
-        ++instructions;
-        cycles = Total_cycles(m) - start_cycles;
-        // One branch for all reasons in the common case.
-        const bool flagged = (run.Stop_request == 1) | (run.Last_key == ' ');
-        const bool limit = (instructions >= max_instructions) | (cycles >= max_cycles);
-        if (!(flagged | limit | stop_at.Has(m.PC))) [[likely]] return false;
-        if (run.Stop_request == 1) {
-            stop = Fast_stop::Stop_request;
-        } else if (run.Last_key == ' ') {
-            stop = Fast_stop::User;
-        } else if (stop_at.Has(m.PC)) {
-            stop = Fast_stop::Stop_address;
-        } else if (instructions >= max_instructions) {
-            stop = Fast_stop::Instruction_limit;
-        } else {
-            stop = Fast_stop::Cycle_limit;
-        }
-        return true;
-    };
-    Run_instructions(sim, limits.set_instruction_address, stop_after);
-    run.Idle_cycle_limit = std::numeric_limits<std::uint64_t>::max();
-    r.stop = stop;
-    r.instructions = instructions;
-    r.cycles = cycles;
-    return r;
+    const std::uint8_t* map = (limits.stop_at != nullptr ? *limits.stop_at : No_stops).Map();
+    return limits.set_instruction_address
+               ? Fast_run<true>(sim, map, limits.max_instructions, limits.max_cycles)
+               : Fast_run<false>(sim, map, limits.max_instructions, limits.max_cycles);
 }
 
 }  // namespace tavro

@@ -37,17 +37,17 @@ Run_result Step(Simulator& sim, Wall_clock& clock);
 void Next_run_mode(Simulator& sim);
 void Toggle_trace_over(Simulator& sim);
 
-// A set of PC addresses checked after each instruction of a limited run.
+// A set of PC addresses checked after each instruction of a limited run: one
+// byte per address, so that the test is a single load.
 class Stop_addresses {
 public:
     constexpr Stop_addresses() = default;
-    void Add(std::uint16_t address) { bits_[address >> 6] |= std::uint64_t{1} << (address & 63); }
-    bool Has(std::uint16_t address) const {
-        return (bits_[address >> 6] >> (address & 63)) & 1;
-    }
+    void Add(std::uint16_t address) { map_[address] = 1; }
+    bool Has(std::uint16_t address) const { return map_[address] != 0; }
+    const std::uint8_t* Map() const { return map_.data(); }
 
 private:
-    std::array<std::uint64_t, 1024> bits_{};
+    std::array<std::uint8_t, 65536> map_{};
 };
 
 struct Fast_run_limits {

@@ -31,7 +31,13 @@ std::string Listing_text(std::string text) {
 }  // namespace
 
 bool Write_disasm_listing(Simulator& sim, std::ostream& out, std::uint16_t from, std::uint16_t to,
-                          std::string_view from_text, std::string_view to_text) {
+                          std::string_view from_text, std::string_view to_text,
+                          const Symbol_table* symbols) {
+    // A name in place of a target only where the character column stays put.
+    constexpr std::size_t Named_width = Character_column - 6;
+    Code_name_lookup names;
+    if (symbols != nullptr && !symbols->Empty())
+        names = [symbols](std::uint16_t a) { return symbols->Name_at(a); };
     const std::string from_shown = from_text.empty() ? Hex4(from) : std::string(from_text);
     const std::string to_shown = to_text.empty() ? Hex4(to) : std::string(to_text);
     sim.host->Show_message("  Disassembling from  " + from_shown + " to " + to_shown + "  ...");
@@ -51,7 +57,14 @@ bool Write_disasm_listing(Simulator& sim, std::ostream& out, std::uint16_t from,
                 << "\r\n"
                 << "addresse  code    instr" << std::string(17, ' ') << "ASCII\r\n";
         }
-        line = Listing_text(Disassemble(sim, address));
+        if (names) {
+            if (const std::string* label = names(address)) {
+                out << ' ' << *label << ":\r\n";
+                ++line_count;
+            }
+        }
+        line = Listing_text(names ? Disassemble_named(sim, address, names, Named_width)
+                                  : Disassemble(sim, address));
         if (line.size() < Character_column) line.resize(Character_column, ' ');
         line += ';';
 

@@ -287,6 +287,7 @@ void Commit(Staged_state& st, Settings_refs& refs) {
     sim.m.last_nesting = st.m.last_nesting;
     sim.m.Nesting_valid = st.m.Nesting_valid;
     sim.m.Nesting_table = st.m.Nesting_table;
+    sim.m.Stack_mark.fill(Stack_plain);  // the file does not say who wrote the stack
 
     sim.s = st.s;
     refs.names = st.names;

@@ -11,6 +11,7 @@
 #include "ui/message_line.h"
 #include "ui/register_editors.h"
 #include "ui/state_display.h"
+#include "ui/symbol_prompt.h"
 #include "ui/ui.h"
 #include "ui/windows.h"
 
@@ -135,6 +136,18 @@ void Break_step(Ui& ui) {
     const Dialog_fields& d = Dialog(ui);
     if (key == 'R') {
         Replicate(ui);
+    } else if (Starts_symbol_name(ui, key) && !(key >= 'A' && key <= 'F')) {
+        if (d.cursor_column < Break_address_column) {
+            Error_beep(ui);
+            return;
+        }
+        // A name fills the whole address field with its four digits.
+        const int row = d.cursor_row;
+        if (const auto address = Ask_symbol_address(ui, key)) {
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(*address));
+            ui.screen.Put_chars(row, Break_address_column, digits);
+        }
     } else if (key < 128 && Hex_value(static_cast<char>(key)) >= 0) {
         if (d.cursor_column < Break_address_column) {
             Error_beep(ui);

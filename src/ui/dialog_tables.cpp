@@ -85,11 +85,13 @@ Window_record Sfr_form(int cursor_row, int typed_action) {
 }
 
 Window_record Memory_window(Rect rect, Rect area, int cursor_row, int typed_action) {
-    return Dialog(Style_cell_cursor, "", rect, area, cursor_row, 31, Hex_digits(), typed_action,
-                  {Key_escape, typed_action + 1, "-Exit (Save)  "},
-                  {Key_F8, typed_action + 2, "-Change Mem  "},
-                  {Key_F9, typed_action + 4, "-Renew  "},
-                  {Key_F10, typed_action + 3, "-Main menu  "});
+    Window_record r = Dialog(Style_cell_cursor, "", rect, area, cursor_row, 31, Hex_digits(), typed_action,
+                             {Key_escape, typed_action + 1, "-Exit (Save)  "},
+                             {Key_F8, typed_action + 2, "-Change Mem  "},
+                             {Key_F9, typed_action + 4, "-Renew  "},
+                             {Key_F10, typed_action + 3, "-Main menu  "});
+    r.dialog.takes_names = true;
+    return r;
 }
 
 Window_record Panel_dialog(int typed_action, Key_set typed) {
@@ -174,6 +176,7 @@ Window_record Initial_dialog_record(Window_id id) {
                    {Key_F10, 193, "-Main menu"}, "-Pick topic ");
         r.dialog.Enter_field_routine = Break_enter_field;
         r.dialog.Leave_field_routine = Break_leave_field;
+        r.dialog.takes_names = true;
         return r;
     case Window_id::Condition_reg_dialog:
         return Dialog(Style_owner_cursor, "Condition Registers", {5, 11, 14, 71},

@@ -5,6 +5,7 @@
 
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
+#include "ui/symbol_prompt.h"
 #include "ui/ui.h"
 #include "ui/windows.h"
 
@@ -289,6 +290,7 @@ int Dialog_select_turn(Ui& ui) {
     const Dialog_fields d = Top_dialog(ui);
     const bool move_key = Is_arrow(k) || k == Key_end || k == Key_home;
     if (d.typed.Contains(k)) return d.typed_action;
+    if (d.takes_names && Starts_symbol_name(ui, k)) return d.typed_action;
     switch (d.style) {
     case Style_cell_cursor:
         if (Is_arrow(k)) {

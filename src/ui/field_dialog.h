@@ -54,6 +54,8 @@ struct Dialog_fields {
     std::uint8_t Field_attribute = 0x7F;
     int cursor_row = 1, cursor_column = 1;  // style 2: first cell of the current field
     Key_set typed;
+    // Keys that start a program's name count as typed while symbols are loaded.
+    bool takes_names = false;
     std::uint8_t key_1 = 0, key_2 = 0, main_key = 0, key_4 = 0;
     int area_bottom = 1, area_right = 1, area_top = 1, area_left = 1;
     std::uint8_t typed_action = 213;

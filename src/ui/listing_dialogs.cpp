@@ -234,7 +234,8 @@ void Run_disasm_command(Ui& ui) {
         return;
     }
     std::ostringstream listing;
-    const bool made = Write_disasm_listing(ui.sim, listing, from.value, to.value, from.text, to.text);
+    const bool made = Write_disasm_listing(ui.sim, listing, from.value, to.value, from.text, to.text,
+                                           &ui.symbols);
     if (!made) {
         Error_box(ui, "  Listing not written ");
         return;

@@ -11,6 +11,7 @@
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/state_display.h"
+#include "ui/symbol_prompt.h"
 #include "ui/tool_editors.h"
 #include "ui/windows.h"
 
@@ -99,7 +100,19 @@ void Memory_window_key(Ui& ui, int window) {
     Mem_window& w = ui.layout.Mem_windows[window];
     const int key = ui.windows.Dialog_key;
     const Dialog_fields& d = Dialog(ui);
-    if (Is_hex_key(key)) {
+    if (!Is_hex_key(key) && Starts_symbol_name(ui, key)) {
+        if (w.Space != Space_code || On_data_row(w, d.cursor_row)) {
+            Error_beep(ui);
+            Position(ui, w);
+            return;
+        }
+        // A CODE window's address field takes a label too.
+        if (const auto address = Ask_symbol_address(ui, key)) {
+            w.Current_address = *address;
+            Show_memory_window(ui, w, Normal_attr(ui), Field_attr(ui));
+            Mark_cursor_cell(ui);
+        }
+    } else if (Is_hex_key(key)) {
         const int row = d.cursor_row, column = d.cursor_column;
         if (On_data_row(w, row)) {
             Put_key(ui, key);

@@ -91,6 +91,10 @@ struct Layout_state {
     std::uint8_t Display_style = 0;
     // Row of the last code-list line written; 6 is the row above the list.
     int Code_line = 6;
+    // The label line last written into the code list (its row follows
+    // scrolling), so that a preview and its executed line share one.
+    int Code_label_row = 0;
+    std::uint16_t Code_label_address = 0;
     // Row 25 at rest in 78 instead of 7F (a terminal without colours).
     bool Monochrome = false;
     // A: the program's screen while a shell runs; B: the screen found at start.

@@ -10,6 +10,7 @@
 #include "files/file_system.h"
 #include "files/intel_hex.h"
 #include "files/pick_list.h"
+#include "files/symbols.h"
 #include "ui/file_actions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
@@ -131,6 +132,16 @@ bool Load_hex_and_show(Ui& ui, const std::string& full_path) {
     }
     Show_registers(ui);
     Add_pick_entry(ui.picks, Pick_load, full_path);
+    // The program's names come from the files beside it; one that cannot be
+    // read is named once and left out.
+    std::string warnings;
+    ui.symbols = Load_symbols_beside(full_path, &warnings);
+    if (!warnings.empty()) {
+        const std::string file = warnings.substr(0, warnings.find(": "));
+        const std::string name = file.substr(file.rfind('/') + 1);
+        Error_box(ui, name.size() < 30 ? " " + name + " has no symbols, press ESC"
+                                       : std::string(" Symbol file ignored, press ESC"));
+    }
     return true;
 }
 

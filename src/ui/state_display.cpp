@@ -633,7 +633,9 @@ void Clear_interrupt_level(Ui& ui, int level) {
 
 // ---- code list ----
 
-void Add_code_line(Ui& ui, std::uint16_t address, std::uint8_t attribute) {
+namespace {
+
+void Next_code_row(Ui& ui) {
     int& line = ui.layout.Code_line;
     if (line < L::Code_first_row - 1) line = L::Code_first_row - 1;
     if (line < L::Code_last_row) {
@@ -643,10 +645,37 @@ void Add_code_line(Ui& ui, std::uint16_t address, std::uint8_t attribute) {
         for (int row = L::Code_first_row; row < L::Code_last_row; ++row)
             for (int column = L::Code_left_column; column <= L::Code_right_column; ++column)
                 ui.screen.At(row, column) = ui.screen.At(row + 1, column);
+        --ui.layout.Code_label_row;
     }
     Fill_blank(ui, line, L::Code_left_column, L::Code_width, Attr_label);
-    const std::string text = Disassemble(ui.sim, address);
-    Put(ui, line, L::Code_left_column, std::string_view(text).substr(0, L::Code_width), attribute);
+}
+
+}  // namespace
+
+Code_name_lookup Code_names(const Ui& ui) {
+    if (ui.symbols.Empty()) return {};
+    return [&table = ui.symbols](std::uint16_t a) { return table.Name_at(a); };
+}
+
+void Add_code_line(Ui& ui, std::uint16_t address, std::uint8_t attribute) {
+    // A labelled instruction gets the label on a line of its own above it,
+    // once, even when the preview of it is overwritten by its executed line.
+    if (const std::string* label = ui.symbols.Name_at(address)) {
+        Layout_state& layout = ui.layout;
+        if (!(layout.Code_label_row == layout.Code_line && layout.Code_label_address == address &&
+              layout.Code_line >= L::Code_first_row)) {
+            Next_code_row(ui);
+            const std::string text = *label + ":";
+            Put(ui, layout.Code_line, L::Code_left_column, std::string_view(text).substr(0, L::Code_width),
+                Attr_label);
+            layout.Code_label_row = layout.Code_line;
+            layout.Code_label_address = address;
+        }
+    }
+    Next_code_row(ui);
+    const std::string text = Disassemble_named(ui.sim, address, Code_names(ui), L::Code_width);
+    Put(ui, ui.layout.Code_line, L::Code_left_column, std::string_view(text).substr(0, L::Code_width),
+        attribute);
 }
 
 void Code_line_back(Ui& ui) {
@@ -657,11 +686,15 @@ void Clear_code_list(Ui& ui) {
     for (int row = L::Code_first_row; row <= L::Code_last_row; ++row)
         Blank(ui, row, L::Code_left_column, L::Code_width);
     ui.layout.Code_line = L::Code_first_row - 1;
+    ui.layout.Code_label_row = 0;
 }
 
 std::string Trace_listing_line(Ui& ui, std::uint16_t address) {
     const Machine_state& m = ui.sim.m;
-    std::string text = "PC=" + Disassemble(ui.sim, address) + "   A=" + Hex2(m.ACC);
+    // A label gets a line of its own before its instruction's line.
+    std::string text;
+    if (const std::string* label = ui.symbols.Name_at(address)) text = *label + ":\r\n";
+    text += "PC=" + Disassemble_named(ui.sim, address, Code_names(ui), 80) + "   A=" + Hex2(m.ACC);
     for (int n = 0; n < 8; ++n)
         text += " R" + std::to_string(n) + "=" + Hex2(Register(ui, n));
     text += " PSW=" + Hex2(Current_psw(ui)) + " SP=" + Hex4(m.SP);

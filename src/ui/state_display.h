@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "debug/disassembler.h"
 #include "ui/screen_layout.h"
 
 namespace tavro {
@@ -76,6 +77,8 @@ void Clear_interrupt_level(Ui& ui, int level);
 
 // Next line of the code list (scrolls when the last row is used).
 void Add_code_line(Ui& ui, std::uint16_t address, std::uint8_t attribute);
+// Names of the loaded program's code addresses; empty when it has none.
+Code_name_lookup Code_names(const Ui& ui);
 // The next code line overwrites the last one (the grey preview).
 void Code_line_back(Ui& ui);
 // Blank code list, counter back to the row above it.

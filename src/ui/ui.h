@@ -10,6 +10,7 @@
 #include "files/file_names.h"
 #include "files/pick_list.h"
 #include "files/saved_settings.h"
+#include "files/symbols.h"
 #include "files/trace_listing.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
@@ -50,6 +51,7 @@ struct Ui {
     std::string Pick_file;     // TAVRO.PCK in the start directory
     Listing_output Listing;    // the trace listing while it is open
     Memory_tool_texts Memory_tools;
+    Symbol_table symbols;  // of the loaded program, read beside its HEX
     std::uint16_t Lpt_entry = 0x408;  // BIOS word of the emulator board's printer port
     bool Quit_flag = false;
 

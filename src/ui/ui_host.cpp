@@ -130,7 +130,15 @@ void Ui_host::Show_trace_mode(std::uint8_t) { tavro::Show_trace_mode(ui_); }
 
 // The reason takes the break row until the next redraw of that row.
 void Ui_host::Show_stop_reason(const Stop_reason& reason) {
-    tavro::Status_row(ui_, L::Break_row, reason.Text(), Attr_value);
+    // "Break Point 1 at _main" where the row has room for the name.
+    constexpr std::size_t Room = L::Status_last_column - L::Status_first_column + 1;
+    std::string text = reason.Text();
+    if (reason.kind == Stop_kind::Break_point && reason.number >= 1 && reason.number <= 5) {
+        const Break_reg& b = ui_.sim.dbg.Break_regs[static_cast<std::size_t>(reason.number - 1)];
+        const std::string* name = b.Mem == Mark_pc ? ui_.symbols.Name_at(b.Address) : nullptr;
+        if (name != nullptr && text.size() + 4 + name->size() <= Room) text += " at " + *name;
+    }
+    tavro::Status_row(ui_, L::Break_row, text, Attr_value);
 }
 void Ui_host::Redraw_after_reset() { tavro::Redraw_after_reset(ui_); }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
+
+#include "core/sfr_access.h"
 
 namespace tavro {
 namespace {
@@ -291,6 +295,90 @@ TEST(Set_condition, RefusedTextChangesNothing) {
 
 namespace tavro {
 namespace {
+
+// The evaluation form (operands resolved to their fields) against the walk
+// over the postfix items, on machine states with every field filled at
+// random: every symbol alone, and sides of several terms.
+std::vector<std::string> Program_texts() {
+    std::vector<std::string> texts;
+    const auto add = [&texts](const Condition_symbol& s) {
+        const char* number = s.width == 1 ? "1" : s.width == 8 ? "5A" : "1234";
+        texts.push_back(std::string(s.name) + " = " + number);
+        texts.push_back(std::string(number) + " < " + std::string(s.name));
+    };
+    for (const Condition_symbol& s : Condition_symbols) add(s);
+    for (const Condition_symbol& s : Timer2_condition_symbols) add(s);
+    for (const char* t : {"A + B = 0", "SP & 07 = 0", "PC = SP", "R0 > 5", "RS = 18",
+                          "(PC - DPTR) / 3 >= T0 # 1", "A * B + R7 <= PSW & 0F",
+                          "T1 - T0 > (DPTR / 7) * 2", "CY + OV = AC", "IE # IP & TCON < TMOD - SCON",
+                          "(R1 + R2) * (R3 - R4) = SBUF", "P0 + P1 + P2 + P3 >= 10",
+                          "T2 - RCAP2L > TL2 * 3"}) {
+        texts.emplace_back(t);
+    }
+    return texts;
+}
+
+void Fill_at_random(Machine_state& m, std::uint32_t& seed) {
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    for (auto& b : m.Iram) b = next();
+    m.ACC = next();
+    m.B = next();
+    m.SP = next();
+    m.DPTR = static_cast<std::uint16_t>(next() << 8 | next());
+    m.PC = static_cast<std::uint16_t>(next() << 8 | next());
+    for (auto& p : m.Port_latch) p = next();
+    m.Sbuf_out = next();
+    m.TL0 = next();
+    m.TH0 = next();
+    m.TL1 = next();
+    m.TH1 = next();
+    Set_psw(m, next());
+    Set_ie(m, next());
+    Set_ip(m, next());
+    Set_tcon(m, next());
+    Set_tmod(m, next());
+    Set_scon(m, next());
+    m.Timer2 = true;
+    Set_t2con(m, next());
+    m.RCAP2L = next();
+    m.RCAP2H = next();
+    m.TL2 = next();
+    m.TH2 = next();
+}
+
+class Program_value_test : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Program_value_test, SameAsThePostfixWalk) {
+    const Compiled_text r = Compile_condition(GetParam(), true);
+    ASSERT_EQ(r.error, 0) << Condition_error_text(r.error);
+    const Compiled_condition c = Store_condition(r);
+    auto sim = Make_simulator();
+    std::uint32_t seed = 2026;
+    for (int pass = 0; pass < 200; ++pass) {
+        Fill_at_random(sim->m, seed);
+        const std::uint16_t l = Evaluate_side(sim->m, c, Side::Left);
+        const std::uint16_t rv = Evaluate_side(sim->m, c, Side::Right);
+        ASSERT_EQ(Program_value(sim->m, c.left_program, c.Cond_mask), l) << "pass " << pass;
+        ASSERT_EQ(Program_value(sim->m, c.right_program, c.Cond_mask), rv) << "pass " << pass;
+        const bool expected = c.relation == 0   ? l == rv
+                              : c.relation == 1 ? l < rv
+                              : c.relation == 2 ? l <= rv
+                              : c.relation == 3 ? l > rv
+                                                : l >= rv;
+        ASSERT_EQ(Condition_holds(sim->m, c), expected) << "pass " << pass;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Program_value_test, ::testing::ValuesIn(Program_texts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (const char ch : info.param)
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name + "_" + std::to_string(info.index);
+                         });
 
 // Timer 2's names exist only with timer 2; there they read its registers.
 struct Timer2_name_row {

@@ -238,3 +238,56 @@ TEST(Disassembler, UndefinedBytesShowAsFF) {
 
 }  // namespace
 }  // namespace tavro
+
+namespace tavro {
+namespace {
+
+// A target shown by its name: every kind of CODE target, and the cases that
+// keep the digits (no name, a name too long for the width).
+struct Named_case {
+    const char* name;
+    std::uint16_t address;
+    std::vector<std::uint8_t> bytes;
+    std::size_t width;
+    const char* line;
+};
+
+void PrintTo(const Named_case& c, std::ostream* os) { *os << c.name; }
+
+class Disassemble_named_lines : public ::testing::TestWithParam<Named_case> {};
+
+TEST_P(Disassemble_named_lines, NameTheTargetWhereItFits) {
+    const Named_case& c = GetParam();
+    auto sim = Make_simulator();
+    for (std::size_t i = 0; i < c.bytes.size(); ++i)
+        sim->m.Code_memory[static_cast<std::uint16_t>(c.address + i)] = c.bytes[i];
+    const std::map<std::uint16_t, std::string> names = {
+        {0x0810, "_putchar"}, {0x1230, "loop"}, {0x0100, "__a_rather_long_name"}};
+    const Code_name_lookup lookup = [&names](std::uint16_t a) -> const std::string* {
+        auto it = names.find(a);
+        return it == names.end() ? nullptr : &it->second;
+    };
+    EXPECT_EQ(Disassemble_named(*sim, c.address, lookup, c.width), c.line);
+    // Without names the line is the plain one.
+    EXPECT_EQ(Disassemble_named(*sim, c.address, {}, c.width), Disassemble(*sim, c.address));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Disassemble_named_lines,
+    ::testing::Values(
+        Named_case{"lcall", 0x0000, {0x12, 0x08, 0x10}, 28, "0000 120810 LCALL _putchar"},
+        Named_case{"ljmp_too_long", 0x0000, {0x02, 0x01, 0x00}, 28, "0000 020100 LJMP  0100"},
+        Named_case{"ljmp_wide_enough", 0x0000, {0x02, 0x01, 0x00}, 40, "0000 020100 LJMP  __a_rather_long_name"},
+        Named_case{"acall_page", 0x0800, {0x11, 0x10}, 28, "0800 1110   ACALL _putchar"},
+        Named_case{"ajmp_other_page", 0x0000, {0x01, 0x10}, 28, "0000 0110   AJMP  010"},
+        Named_case{"sjmp_back", 0x1230, {0x80, 0xFE}, 28, "1230 80FE   SJMP  loop"},
+        Named_case{"jb_bit_rel", 0x122D, {0x20, 0x99, 0x00}, 28, "122D 209900 JB    TI,loop"},
+        Named_case{"cjne_imm_rel", 0x122D, {0xB4, 0x05, 0x00}, 28, "122D B40500 CJNE  A,#05,loop"},
+        Named_case{"djnz_dir_rel", 0x122D, {0xD5, 0x30, 0x00}, 28, "122D D53000 DJNZ 30,loop"},
+        Named_case{"djnz_rn_rel", 0x122E, {0xD8, 0x00}, 28, "122E D800   DJNZ  R0,loop"},
+        Named_case{"no_name_there", 0x0000, {0x12, 0x08, 0x11}, 28, "0000 120811 LCALL 0811"},
+        Named_case{"mov_dptr_is_no_target", 0x0000, {0x90, 0x08, 0x10}, 28, "0000 900810 MOV   DPTR,#0810"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavro

@@ -209,3 +209,40 @@ TEST(Disasm_listing, WriteErrorIsReported) {
 
 }  // namespace
 }  // namespace tavro
+
+namespace tavro {
+namespace {
+
+// With symbols: a label line before each labelled instruction, names in place
+// of targets that leave the character column where it is, and no label line
+// for a name the listing does not reach.
+TEST(Disasm_listing_symbols, LabelLinesAndNamedTargets) {
+    auto sim = Make_simulator();
+    const std::vector<std::uint8_t> code = {0x12, 0x00, 0x06,   // 0000 LCALL 0006
+                                            0x02, 0x00, 0x07,   // 0003 LJMP  0007
+                                            0x22,               // 0006 RET
+                                            0x00};              // 0007 NOP
+    for (std::size_t i = 0; i < code.size(); ++i) sim->m.Code_memory[i] = code[i];
+    Symbol_table symbols;
+    symbols.Add_code("_helper", 0x0006);
+    symbols.Add_code("_a_name_much_too_long_for_it", 0x0007);
+    symbols.Add_code("_beyond", 0x0100);
+    std::ostringstream out;
+    ASSERT_TRUE(Write_disasm_listing(*sim, out, 0x0000, 0x0007, {}, {}, &symbols));
+    std::vector<std::string> lines = Lines(out.str());
+    ASSERT_GE(lines.size(), 4u);
+    lines.erase(lines.begin(), lines.begin() + 4);  // the page head
+    // The character column stays at 41 on every instruction line.
+    const std::vector<std::string> expected = {
+        " 0000     120006  LCALL _helper         ;   ",
+        " 0003     020007  LJMP  0007            ;   ",
+        " _helper:",
+        " 0006     22      RET                   ;\"",
+        " _a_name_much_too_long_for_it:",
+        " 0007     00      NOP                   ; ",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace tavro

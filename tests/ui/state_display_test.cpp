@@ -719,6 +719,38 @@ TEST_F(State_display, TraceListingLine) {
               "R7=08 PSW=08 SP=0007");
 }
 
+// A labelled instruction gets its label on a line of its own, and a call
+// target its name.
+TEST_F(State_display, TraceListingLineWithSymbols) {
+    m.Code_memory[0x0100] = 0x12;  // LCALL 0200
+    m.Code_memory[0x0101] = 0x02;
+    m.Code_memory[0x0102] = 0x00;
+    m.SP = 0x07;
+    u.symbols.Add_code("_main", 0x0100);
+    u.symbols.Add_code("_helper", 0x0200);
+    EXPECT_EQ(Trace_listing_line(u, 0x0100),
+              "_main:\r\nPC=0100 120200 LCALL _helper   A=00 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 "
+              "R6=00 R7=00 PSW=00 SP=0007");
+}
+
+// The preview of a labelled instruction and its executed line share one
+// label line; the next pass through it gets a new one.
+TEST_F(State_display, CodeListLabelLineOncePerPass) {
+    Draw_first_screen(u);
+    m.Code_memory[0] = 0x80;  // 0000 SJMP 0000
+    m.Code_memory[1] = 0xFE;
+    u.symbols.Add_code("loop", 0x0000);
+    Add_code_line(u, 0, Attr_value);  // executed
+    Add_code_line(u, 0, Attr_value);  // the preview of the next pass
+    Code_line_back(u);
+    Add_code_line(u, 0, Attr_value);  // that pass executed
+    EXPECT_EQ(Text_at(screen, 7, 2, 16), "loop:           ");
+    EXPECT_EQ(Text_at(screen, 8, 2, 16), "0000 80FE   SJMP");
+    EXPECT_EQ(Text_at(screen, 9, 2, 16), "loop:           ");
+    EXPECT_EQ(Text_at(screen, 10, 2, 22), "0000 80FE   SJMP  loop");
+    EXPECT_EQ(Text_at(screen, 11, 2, 16), std::string(16, ' '));
+}
+
 // ---- row 24, snapshots, logo ----
 
 TEST_F(State_display, ProgressTagEndsInColumn78) {

@@ -9,6 +9,12 @@ for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown 
     (cd "$work" && as31 "$p.asm" >/dev/null)
     cp "$work/$p.hex" .
 done
+# Programs whose as31 listing the tests read as their symbols.
+for p in ret_push_jump ret_after_pops reti_jump; do
+    cp "$p.asm" "$work/"
+    (cd "$work" && as31 -l "$p.asm" >/dev/null)
+    cp "$work/$p.hex" "$work/$p.lst" .
+done
 for p in crc32_small sieve_small serial_line_edit; do
     mkdir -p "$work/$p"
     cp "$p.c" bench.h "$work/$p/"

@@ -1,0 +1,53 @@
+#include "ui/symbol_prompt.h"
+
+#include <string>
+
+#include "ui/keyboard.h"
+#include "ui/message_line.h"
+#include "ui/ui.h"
+
+namespace tavro {
+namespace {
+
+constexpr std::size_t Max_name = 40;
+
+bool Name_character(int key, bool first) {
+    const bool letter = (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || key == '_' ||
+                        key == '.' || key == '$' || key == '?';
+    return letter || (!first && key >= '0' && key <= '9');
+}
+
+}  // namespace
+
+bool Starts_symbol_name(const Ui& ui, int key) {
+    if (ui.symbols.Empty()) return false;
+    if (key == ':') return true;
+    const bool hex = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
+    return !hex && Name_character(key, true);
+}
+
+std::optional<std::uint16_t> Ask_symbol_address(Ui& ui, int first_key) {
+    std::string name;
+    if (first_key != ':') name += static_cast<char>(first_key);
+    for (;;) {
+        // Each turn shows the row afresh and takes it back: the message row
+        // keeps a stack of what it showed.
+        Show_message(ui, " Name: " + name + "_   Return to take, ESC to leave");
+        const int key = Read_key(ui);
+        Restore_message(ui);
+        if (key == Key_escape) break;
+        if (key == Key_return) {
+            if (const auto address = ui.symbols.Find(name)) return address;
+            Error_beep(ui);
+        } else if (key == Key_backspace) {
+            if (!name.empty()) name.pop_back();
+        } else if (key < 128 && Name_character(key, name.empty()) && name.size() < Max_name) {
+            name += static_cast<char>(key);
+        } else {
+            Error_beep(ui);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavro

@@ -1,0 +1,319 @@
+// Run_fast_limited (quiet stretches, threaded dispatch, limits checked once
+// per stretch) against the plain loop it replaces: Instruction_step and
+// After_instruction one by one, every stop checked after every instruction.
+// Both must end in the same state, at the same instruction, with the same
+// counts, polls, reports and characters.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/cycle_test_host.h"
+#include "core/instruction_cycle.h"
+#include "core/serial_line.h"
+#include "core/sfr_access.h"
+#include "debug/run_control.h"
+#include "files/intel_hex.h"
+
+namespace tavro {
+namespace {
+
+// Keeps where each poll found the machine, so that no instruction count is
+// needed inside the fast loop.
+class Poll_recording_host : public test::Cycle_test_host {
+public:
+    const Simulator* sim = nullptr;
+    std::vector<std::string> polls_seen;
+    int Poll_key() override {
+        char text[40];
+        std::snprintf(text, sizeof text, "%04X@%d", sim->m.PC, sim->m.ntp);
+        polls_seen.emplace_back(text);
+        return Cycle_test_host::Poll_key();
+    }
+};
+
+// An outside serial peer with bytes to send; what the chip sends is kept.
+class Queue_line final : public Serial_line {
+public:
+    std::string bytes;
+    std::string sent;
+    bool Peek(std::uint8_t& ch, bool) override {
+        if (bytes.empty()) return false;
+        ch = static_cast<std::uint8_t>(bytes.front());
+        return true;
+    }
+    void Take() override { bytes.erase(0, 1); }
+    bool Ended() override { return bytes.empty(); }
+    void Sent(std::uint8_t ch) override { sent += static_cast<char>(ch); }
+};
+
+struct Case {
+    const char* name;
+    const char* hex;         // below the source directory
+    std::uint64_t max_instructions;
+    std::uint64_t max_cycles;
+    int stop_at;             // -1: none
+    bool set_instruction_address;
+    std::vector<int> keys;   // answers of successive polls
+    std::vector<bool> stop_answers;
+    std::function<void(Simulator&)> setup;
+    const char* peer = nullptr;  // bytes of an outside serial peer
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+constexpr std::uint64_t No_limit = ~std::uint64_t{0};
+
+struct Side {
+    std::unique_ptr<Simulator> sim = Make_simulator();
+    Poll_recording_host host;
+    Queue_line line;
+    Fast_run_result result;
+};
+
+void Prepare(const Case& c, Side& side) {
+    Simulator& sim = *side.sim;
+    sim.host = &side.host;
+    side.host.sim = &sim;
+    side.host.prompt_answer = Key_alt_h;
+    side.host.poll_keys.assign(c.keys.begin(), c.keys.end());
+    side.host.stop_answers.assign(c.stop_answers.begin(), c.stop_answers.end());
+    sim.s.Fast_flag = 1;
+    Hardware_reset(sim);
+    const auto r = Load_hex_file(sim, std::string(TAVRO_SOURCE_DIR) + "/" + c.hex);
+    ASSERT_TRUE(r.ok()) << r.error;
+    sim.m.PC = r.has_end_record ? r.end_address : 0;
+    if (c.setup) c.setup(sim);
+    if (c.peer != nullptr) {
+        side.line.bytes = c.peer;
+        sim.Attach_serial_line(&side.line);
+    }
+}
+
+// The loop as it was: every check after every instruction.
+Fast_run_result Reference_run(Simulator& sim, const Case& c) {
+    Fast_run_result r;
+    if (c.max_instructions == 0) {
+        r.stop = Fast_stop::Instruction_limit;
+        return r;
+    }
+    if (c.max_cycles == 0) {
+        r.stop = Fast_stop::Cycle_limit;
+        return r;
+    }
+    Run_state& run = sim.run;
+    run.Last_key = '.';
+    run.Poll_limit = 255;
+    run.Poll_counter = 0;
+    const std::uint64_t start = Total_cycles(sim.m);
+    run.Idle_cycle_limit = c.max_cycles == No_limit ? No_limit : start + c.max_cycles;
+    for (;;) {
+        Instruction_step(sim, c.set_instruction_address);
+        After_instruction(sim);
+        ++r.instructions;
+        r.cycles = Total_cycles(sim.m) - start;
+        if (run.Stop_request == 1) {
+            r.stop = Fast_stop::Stop_request;
+        } else if (run.Last_key == ' ') {
+            r.stop = Fast_stop::User;
+        } else if (c.stop_at >= 0 && sim.m.PC == c.stop_at) {
+            r.stop = Fast_stop::Stop_address;
+        } else if (r.instructions >= c.max_instructions) {
+            r.stop = Fast_stop::Instruction_limit;
+        } else if (r.cycles >= c.max_cycles) {
+            r.stop = Fast_stop::Cycle_limit;
+        } else {
+            continue;
+        }
+        run.Idle_cycle_limit = No_limit;
+        return r;
+    }
+}
+
+class Fast_run_equivalence : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Fast_run_equivalence, SameAsOneByOne) {
+    const Case& c = GetParam();
+    Side one, fast;
+    Prepare(c, one);
+    Prepare(c, fast);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    one.result = Reference_run(*one.sim, c);
+    Stop_addresses stops;
+    if (c.stop_at >= 0) stops.Add(static_cast<std::uint16_t>(c.stop_at));
+    Fast_run_limits limits;
+    limits.stop_at = c.stop_at >= 0 ? &stops : nullptr;
+    limits.max_instructions = c.max_instructions;
+    limits.max_cycles = c.max_cycles;
+    limits.set_instruction_address = c.set_instruction_address;
+    fast.result = Run_fast_limited(*fast.sim, limits);
+
+    EXPECT_EQ(fast.result.stop, one.result.stop);
+    EXPECT_EQ(fast.result.instructions, one.result.instructions);
+    EXPECT_EQ(fast.result.cycles, one.result.cycles);
+    // A run that ends at once proves nothing about the stretches.
+    EXPECT_GT(one.result.instructions, 300u);
+
+    const Machine_state& a = one.sim->m;
+    const Machine_state& b = fast.sim->m;
+    EXPECT_EQ(b.PC, a.PC);
+    EXPECT_EQ(b.Instruction_address, a.Instruction_address);
+    EXPECT_EQ(b.ntp, a.ntp);
+    EXPECT_EQ(b.Ntp_wraps, a.Ntp_wraps);
+    EXPECT_EQ(b.Cycle_start, a.Cycle_start);
+    EXPECT_EQ(Psw_value(b), Psw_value(a));
+    EXPECT_EQ(b.ACC, a.ACC);
+    EXPECT_EQ(b.B, a.B);
+    EXPECT_EQ(b.SP, a.SP);
+    EXPECT_EQ(b.DPTR, a.DPTR);
+    EXPECT_TRUE(b.Iram == a.Iram);
+    EXPECT_TRUE(b.Xdata_memory == a.Xdata_memory);
+    EXPECT_TRUE(b.Port_latch == a.Port_latch);
+    EXPECT_EQ(Ie_value(b), Ie_value(a));
+    EXPECT_EQ(Ip_value(b), Ip_value(a));
+    EXPECT_EQ(Tcon_value(b), Tcon_value(a));
+    EXPECT_EQ(Tmod_value(b), Tmod_value(a));
+    EXPECT_EQ(Scon_value(b), Scon_value(a));
+    EXPECT_EQ(Pcon_value(b), Pcon_value(a));
+    EXPECT_EQ(b.TL0, a.TL0);
+    EXPECT_EQ(b.TH0, a.TH0);
+    EXPECT_EQ(b.TL1, a.TL1);
+    EXPECT_EQ(b.TH1, a.TH1);
+    EXPECT_EQ(T2con_value(b), T2con_value(a));
+    EXPECT_EQ(b.TL2, a.TL2);
+    EXPECT_EQ(b.TH2, a.TH2);
+    EXPECT_EQ(b.RCAP2L, a.RCAP2L);
+    EXPECT_EQ(b.RCAP2H, a.RCAP2H);
+    EXPECT_EQ(b.T2_overflows, a.T2_overflows);
+    EXPECT_EQ(b.T0_mode3, a.T0_mode3);
+    EXPECT_EQ(b.T1_overflow, a.T1_overflow);
+    EXPECT_EQ(b.Tx_busy, a.Tx_busy);
+    EXPECT_EQ(b.Rx_busy, a.Rx_busy);
+    EXPECT_EQ(b.Sbuf_in, a.Sbuf_in);
+    EXPECT_EQ(b.Sbuf_out, a.Sbuf_out);
+    EXPECT_EQ(b.Reti_guard, a.Reti_guard);
+    EXPECT_EQ(b.Level_top, a.Level_top);
+    EXPECT_TRUE(b.Level_stack == a.Level_stack);
+    EXPECT_EQ(b.last_nesting, a.last_nesting);
+    for (std::size_t k = 0; k < a.Access_mark.size(); ++k) {
+        EXPECT_EQ(b.Access_mark[k].valid, a.Access_mark[k].valid) << "mark " << k;
+        EXPECT_EQ(b.Access_mark[k].address, a.Access_mark[k].address) << "mark " << k;
+    }
+    EXPECT_EQ(fast.sim->run.Poll_counter, one.sim->run.Poll_counter);
+    EXPECT_EQ(fast.sim->run.Last_key, one.sim->run.Last_key);
+    EXPECT_EQ(fast.sim->run.Stop_request, one.sim->run.Stop_request);
+    EXPECT_EQ(fast.host.polls_seen, one.host.polls_seen);
+    EXPECT_EQ(fast.host.reports, one.host.reports);
+    EXPECT_EQ(fast.host.prompts, one.host.prompts);
+    EXPECT_EQ(fast.host.messages, one.host.messages);
+    EXPECT_EQ(fast.host.sent, one.host.sent);
+    EXPECT_EQ(fast.line.sent, one.line.sent);
+    if (c.peer != nullptr) {
+        EXPECT_FALSE(one.line.sent.empty()) << "the program answered nothing";
+    }
+    EXPECT_EQ(fast.line.bytes, one.line.bytes);
+}
+
+void Time_trigger_int1(Simulator& sim) {
+    sim.s.Int1_generator.Time_on = true;
+    sim.s.Int1_generator.Period_us = 300;
+    sim.s.Int1_generator.Next_time = 300;
+}
+
+void Counter_pulses(Simulator& sim) {
+    sim.s.T0_generator.On = true;
+    sim.s.T1_generator.On = true;
+}
+
+void Mode_8052(Simulator& sim) {
+    sim.s.Processor_mode = Processor_kind::I8052;
+    Hardware_reset(sim);  // timer 2 and the upper IRAM follow the mode at a reset
+}
+
+void Code_block_absent(Simulator& sim) { sim.s.Code_map[63] = Map_absent; }
+
+// INC 30h; MOV A,30h; CJNE A,#3,+3; SJMP $ (0007); ORL PCON,#02h; SJMP $,
+// after a loop of 250 passes so that the power down falls inside a stretch.
+// Each power down is answered with Alt-H: the program restarts until 30h
+// reaches 3.
+void Power_down_thrice(Simulator& sim) {
+    const std::uint8_t code[] = {0x05, 0x30, 0xE5, 0x30, 0xB4, 0x03, 0x03, 0x80, 0xFE,
+                                 0x00, 0x7F, 0xFA, 0xDF, 0xFE, 0x43, 0x87, 0x02, 0x80, 0xFE};
+    for (std::size_t i = 0; i < sizeof code; ++i) sim.m.Code_memory[i] = code[i];
+    sim.m.PC = 0;
+}
+
+// The limits fall inside stretches, at their ends and next to polls; the
+// programs cover timers in every mode, interrupts of both levels, a refused
+// and a blocked request, serial transfers, IDLE, power down and reports.
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Fast_run_equivalence,
+    ::testing::Values(
+        Case{"Alu", "bench/programs/alu.hex", 300000, No_limit, -1, true, {}, {}, nullptr},
+        Case{"AluGoFast", "bench/programs/alu.hex", 300001, No_limit, -1, false, {}, {}, nullptr},
+        Case{"AluCycleLimit", "bench/programs/alu.hex", No_limit, 123457, -1, true, {}, {},
+             nullptr},
+        Case{"Timer0", "bench/programs/timer0.hex", 250000, No_limit, -1, true, {}, {}, nullptr},
+        Case{"Timer0CycleLimit", "bench/programs/timer0.hex", No_limit, 99999, -1, false, {}, {},
+             nullptr},
+        Case{"Mathk", "bench/programs/mathk.hex", 200003, No_limit, -1, true, {}, {}, nullptr},
+        Case{"TimersAllModes", "tests/diff/programs/timers.hex", 100000, No_limit, 0x01BB, true,
+             {}, {}, nullptr},
+        Case{"TimersPastTheEnd", "tests/programs/timers.hex", 100000, No_limit, -1, true, {}, {},
+             nullptr},
+        Case{"Serial", "tests/diff/programs/serial.hex", 200000, No_limit, 0x007F, true, {}, {},
+             nullptr},
+        Case{"SerialWithKeys", "tests/programs/serial_tx.hex", 200000, No_limit, 0x001E, false,
+             {'X', '0', 0, '4', 0, '1', 0, 0, 'Q'}, {}, nullptr},
+        Case{"IrqOrder", "tests/diff/programs/irq_order.hex", 100000, No_limit, -1, true, {}, {},
+             nullptr},
+        Case{"IrqTimer", "tests/diff/programs/irq_timer.hex", 100000, No_limit, -1, true, {}, {},
+             nullptr},
+        Case{"IrqSameLevel", "tests/diff/programs/irq_same_level.hex", 100000, No_limit, -1,
+             true, {}, {}, nullptr},
+        Case{"IrqRefused", "tests/diff/programs/irq_refused.hex", 100000, No_limit, -1, true, {},
+             {}, nullptr},
+        Case{"NestedLevels", "tests/programs/irq_levels.hex", 100000, No_limit, 0x004D, true, {},
+             {}, nullptr},
+        Case{"NestedLevelsTimeTrigger", "tests/programs/irq_levels.hex", 100000, No_limit,
+             0x004D, true, {}, {}, Time_trigger_int1},
+        Case{"CInterrupts", "tests/diff/programs/c_irq.hex", 400000, No_limit, 0x0139, true, {},
+             {}, nullptr},
+        Case{"Idle", "tests/diff/programs/idle.hex", 100000, No_limit, -1, true, {}, {}, nullptr},
+        Case{"IdleTimerPastTheEnd", "tests/programs/idle_timer.hex", 100000, No_limit, -1, true, {},
+             {}, nullptr},
+        Case{"Counters", "tests/programs/counters.hex", 100000, No_limit, 0x002D, true,
+             {0, '0', 'A', '4', 0, '1'}, {}, Counter_pulses},
+        Case{"IrqRate", "tests/diff/programs/irq_rate.hex", 100000, No_limit, -1, true, {}, {},
+             nullptr},
+        Case{"Timer2Modes", "tests/diff/programs/t2_modes.hex", 100000, No_limit, -1, true, {},
+             {}, Mode_8052},
+        Case{"Timer2Interrupts", "tests/diff/programs/t2_irq.hex", 100000, No_limit, -1, true,
+             {}, {}, Mode_8052},
+        Case{"Timer2Serial", "tests/diff/programs/t2_serial.hex", 100000, No_limit, -1, true, {},
+             {}, Mode_8052},
+        Case{"Iram8052", "tests/diff/programs/iram_8052.hex", 100000, No_limit, -1, true, {}, {},
+             Mode_8052},
+        Case{"SerialPeerEcho", "tests/e2e/programs/serial_echo.hex", 200000, No_limit, -1, true,
+             {}, {}, nullptr, "hello, echo\r"},
+        Case{"SerialPeerLineEditing", "tests/e2e/programs/serial_line_edit.hex", 300000,
+             No_limit, -1, true, {}, {}, nullptr, "abc\bd\r"},
+        Case{"PowerDownResets", "bench/programs/empty.hex", 100000, No_limit, 0x0007, true, {},
+             {}, Power_down_thrice},
+        Case{"ReportsAnsweredEnter", "tests/diff/programs/report_sfr.hex", 20000, No_limit, -1,
+             true, {}, {}, nullptr},
+        Case{"ReportAnsweredEsc", "tests/diff/programs/report_stack.hex", 20000, No_limit, -1,
+             true, {}, {false, false, true}, nullptr},
+        Case{"StopBySpace", "bench/programs/crc32.hex", No_limit, No_limit, -1, false,
+             {0, 0, 0, ' '}, {}, nullptr},
+        Case{"CodeNotAllInThePc", "bench/programs/sieve.hex", 50000, No_limit, -1, true, {}, {},
+             Code_block_absent}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavro
