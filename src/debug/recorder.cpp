@@ -51,22 +51,60 @@ std::string Interrupt_name(std::uint16_t vector) {
     return name + ")";
 }
 
-// The length of one time step, written as the VCD header wants it: a
-// multiple of a unit; exact where the crystal allows, else in femtoseconds.
-std::string Timescale_text(long double mhz) {
-    const long double fs = 12e9L / mhz;
-    struct Unit { const char* name; long double fs; };
-    static constexpr Unit Units[] = {{"s", 1e15L}, {"ms", 1e12L}, {"us", 1e9L},
-                                     {"ns", 1e6L}, {"ps", 1e3L},  {"fs", 1.0L}};
-    for (const Unit& u : Units) {
-        const long double n = fs / u.fs;
-        const long double whole = std::round(n);
-        if (whole >= 1 && std::fabs(n - whole) <= 1e-9L * n) {
-            return std::to_string(static_cast<unsigned long long>(whole)) + " " + u.name;
+}  // namespace
+
+// The waveform's clock: a legal timescale (1, 10 or 100 of a unit) and the
+// time of each machine cycle in it. Where a power of ten of at least 1 ps
+// divides the cycle, a cycle is a whole number of steps (12 MHz: one step of
+// 1 us); else steps are picoseconds, each cycle's time rounded on its own so
+// that no error adds up over a long run.
+Vcd_clock Vcd_clock::For(long double mhz) {
+    Vcd_clock c;
+    c.millihertz = static_cast<std::uint64_t>(std::llroundl(mhz * 1e9L));
+    if (c.millihertz == 0) c.millihertz = 1;
+    constexpr std::uint64_t Fs_per_cycle_times_mhz = 12'000'000'000'000'000'000u;  // 12e18
+    struct Unit { const char* name; std::uint64_t fs; };
+    static constexpr Unit Units[] = {{"s", 1'000'000'000'000'000u}, {"ms", 1'000'000'000'000u},
+                                     {"us", 1'000'000'000u},        {"ns", 1'000'000u},
+                                     {"ps", 1'000u}};
+    if (Fs_per_cycle_times_mhz % c.millihertz == 0) {
+        const std::uint64_t cycle_fs = Fs_per_cycle_times_mhz / c.millihertz;
+        for (const Unit& u : Units) {
+            for (std::uint64_t k : {100u, 10u, 1u}) {
+                const std::uint64_t step = k * u.fs;
+                if (step > cycle_fs || cycle_fs % step != 0) continue;
+                c.unit = std::to_string(k) + " " + u.name;
+                c.steps_per_cycle = cycle_fs / step;
+                return c;
+            }
         }
     }
-    return std::to_string(static_cast<unsigned long long>(std::llround(fs))) + " fs";
+    c.unit = "1 ps";
+    c.steps_per_cycle = 0;
+    return c;
 }
+
+std::uint64_t Vcd_clock::Time(std::uint64_t cycle) const {
+    if (steps_per_cycle != 0) return cycle * steps_per_cycle;
+    // cycle * 12e15 ps / mHz, to the nearest picosecond
+    const unsigned __int128 twice = static_cast<unsigned __int128>(cycle) * 24'000'000'000'000'000u;
+    return static_cast<std::uint64_t>((twice + millihertz) / (2 * static_cast<unsigned __int128>(millihertz)));
+}
+
+std::string Vcd_clock::Cycle_text() const {
+    char text[96];
+    if (steps_per_cycle != 0) {
+        std::snprintf(text, sizeof text, "is %llu time step%s of %s",
+                      static_cast<unsigned long long>(steps_per_cycle), steps_per_cycle == 1 ? "" : "s",
+                      unit.c_str());
+    } else {
+        std::snprintf(text, sizeof text, "lasts %.3Lf ps; cycle n is at n times that, rounded to 1 ps",
+                      12e15L / static_cast<long double>(millihertz));
+    }
+    return text;
+}
+
+namespace {
 
 struct Signal_decl {
     char id;
@@ -277,10 +315,11 @@ void Recorder::Finish(const Simulator& sim) {
 void Recorder::Vcd_header(const Simulator& sim) {
     const Machine_state& m = sim.m;
     std::fprintf(vcd_, "$date\n  TAVRO run\n$end\n$version\n  TAVRO 8051 simulator\n$end\n");
+    clock_ = Vcd_clock::For(m.Fre);
     std::fprintf(vcd_,
-                 "$comment\n  One time step is one machine cycle (12 clocks at %.6Lg MHz).\n$end\n",
-                 m.Fre);
-    std::fprintf(vcd_, "$timescale %s $end\n$scope module mcs51 $end\n", Timescale_text(m.Fre).c_str());
+                 "$comment\n  One machine cycle (12 clocks at %.6Lg MHz) %s.\n$end\n", m.Fre,
+                 clock_.Cycle_text().c_str());
+    std::fprintf(vcd_, "$timescale %s $end\n$scope module mcs51 $end\n", clock_.unit.c_str());
     for (const Signal_decl& s : Signals) {
         if (s.width == 1) {
             std::fprintf(vcd_, "$var wire 1 %c %s $end\n", s.id, s.name);
@@ -289,7 +328,7 @@ void Recorder::Vcd_header(const Simulator& sim) {
         }
     }
     std::fprintf(vcd_, "$upscope $end\n$enddefinitions $end\n");
-    std::fprintf(vcd_, "#%llu\n$dumpvars\n", static_cast<unsigned long long>(time_));
+    std::fprintf(vcd_, "#%llu\n$dumpvars\n", static_cast<unsigned long long>(clock_.Time(time_)));
     written_time_ = time_;
     shown_[Vcd_p0] = m.Port_latch[0];
     shown_[Vcd_p1] = m.Port_latch[1];
@@ -331,7 +370,7 @@ void Recorder::Emit(std::uint8_t signal, std::uint8_t value) {
 void Recorder::Put_time(std::uint64_t t) {
     char text[24];
     text[0] = '#';
-    const auto [end, ec] = std::to_chars(text + 1, text + sizeof text - 1, t);
+    const auto [end, ec] = std::to_chars(text + 1, text + sizeof text - 1, clock_.Time(t));
     (void)ec;
     *end = '\n';
     out_.append(text, static_cast<std::size_t>(end + 1 - text));

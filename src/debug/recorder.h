@@ -56,6 +56,17 @@ enum Vcd_signal : std::uint8_t {
     Vcd_tf0, Vcd_tf1, Vcd_ti, Vcd_ri, Vcd_level, Vcd_signal_count,
 };
 
+// How the waveform's time steps relate to machine cycles.
+struct Vcd_clock {
+    std::string unit = "1 us";          // the $timescale
+    std::uint64_t steps_per_cycle = 1;  // 0: picoseconds, rounded per cycle
+    std::uint64_t millihertz = 12'000'000'000;
+
+    static Vcd_clock For(long double mhz);
+    std::uint64_t Time(std::uint64_t cycle) const;  // the step machine cycle `cycle` starts at
+    std::string Cycle_text() const;                  // one cycle, for the header's comment
+};
+
 class Recorder {
 public:
     // Takes the state the next instruction starts from.
@@ -140,7 +151,7 @@ private:
     void Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t value);
     void Flush_events();
     void Emit(std::uint8_t signal, std::uint8_t value);
-    void Put_time(std::uint64_t t);
+    void Put_time(std::uint64_t t);  // t in cycles
     void Flush_output();
 
     // Counting
@@ -166,6 +177,7 @@ private:
 
     // Waveform
     std::FILE* vcd_ = nullptr;
+    Vcd_clock clock_;
     std::uint64_t time_ = 0;          // cycle of the state after the last step
     std::uint64_t written_time_ = ~std::uint64_t{0};
     std::array<std::uint8_t, 4> last_latch_{};

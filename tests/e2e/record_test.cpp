@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -391,25 +393,103 @@ struct Timescale_row {
     const char* name;
     const char* mhz;
     const char* timescale;
+    long double steps_per_cycle;  // of the timescale; not whole: rounded per cycle
 };
+
+void PrintTo(const Timescale_row& row, std::ostream* os) { *os << row.name; }
+
+// IEEE 1364 allows 1, 10 or 100 of s, ms, us, ns, ps or fs and nothing else.
+bool Legal_timescale(const std::string& t) {
+    std::istringstream in(t);
+    std::string number, unit;
+    in >> number >> unit;
+    const bool number_ok = number == "1" || number == "10" || number == "100";
+    const bool unit_ok = unit == "s" || unit == "ms" || unit == "us" || unit == "ns" || unit == "ps" || unit == "fs";
+    return number_ok && unit_ok && in.eof();
+}
 
 class Vcd_timescale : public Record_test, public ::testing::WithParamInterface<Timescale_row> {};
 
-TEST_P(Vcd_timescale, OneStepIsOneMachineCycle) {
-    const Outcome o = Record(Program("record_toggle.hex"), {"--freq", GetParam().mhz, "--stop-at", "80"});
+TEST_P(Vcd_timescale, LegalAndEachCycleAtItsExactTime) {
+    const Timescale_row& row = GetParam();
+    const Outcome o = Record(Program("record_toggle.hex"), {"--freq", row.mhz, "--stop-at", "80"});
     ASSERT_EQ(o.status, 0) << o.err;
     const Vcd_file v = Read_vcd(o.vcd);
     ASSERT_TRUE(v.ok) << v.error;
-    EXPECT_EQ(v.timescale, GetParam().timescale);
-    EXPECT_EQ(v.last_time, Dump_cycles(o.out));  // steps count cycles whatever the crystal
+    EXPECT_TRUE(Legal_timescale(v.timescale)) << v.timescale;
+    EXPECT_EQ(v.timescale, row.timescale);
+    const auto at = [&](std::uint64_t cycle) {
+        return static_cast<std::uint64_t>(std::llroundl(static_cast<long double>(cycle) * row.steps_per_cycle));
+    };
+    EXPECT_EQ(v.last_time, at(Dump_cycles(o.out)));
+    // Every edge sits on a machine cycle's own rounded time, 24 cycles apart:
+    // an error added up cycle by cycle would drift off them.
+    const auto edges = v.wires.at("P1").Edges();
+    ASSERT_EQ(edges.size(), 10u);
+    std::uint64_t previous = 0;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto cycle = static_cast<std::uint64_t>(std::llroundl(edges[i] / row.steps_per_cycle));
+        EXPECT_EQ(edges[i], at(cycle));
+        if (i > 0) {
+            EXPECT_EQ(cycle - previous, 24u);
+        }
+        previous = cycle;
+    }
+    EXPECT_NE(o.vcd.find("One machine cycle"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Crystals, Vcd_timescale,
-                         ::testing::Values(Timescale_row{"Mhz12", "12", "1 us"},
-                                           Timescale_row{"Mhz1_2", "1.2", "10 us"},
-                                           Timescale_row{"Mhz24", "24", "500 ns"},
-                                           Timescale_row{"Mhz11_0592", "11.0592", "1085069444 fs"}),
+                         ::testing::Values(Timescale_row{"Mhz12", "12", "1 us", 1},
+                                           Timescale_row{"Mhz1_2", "1.2", "10 us", 1},
+                                           Timescale_row{"Mhz24", "24", "100 ns", 5},
+                                           Timescale_row{"Mhz40", "40", "100 ns", 3},
+                                           Timescale_row{"Mhz11_0592", "11.0592", "1 ps", 12e6L / 11.0592L},
+                                           Timescale_row{"Mhz33", "33", "1 ps", 12e6L / 33}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A waveform tool's own reader: the converter to its compressed format and
+// back keeps the timescale and every change (it silently takes a timescale
+// it does not know for another one).
+class Vcd_consumer : public Record_test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Vcd_consumer, RoundTripKeepsTimescaleAndChanges) {
+    if (std::system("command -v vcd2fst >/dev/null 2>&1 && command -v fst2vcd >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "vcd2fst and fst2vcd (gtkwave) are not installed";
+    }
+    const Outcome o = Record(Program("record_c.hex"), {"--freq", GetParam(), "--max-cycles", "3000"});
+    ASSERT_EQ(o.status, 1) << o.err;
+    const std::string wave = (dir / "wave.vcd").string(), fst = (dir / "wave.fst").string(),
+                      back = (dir / "back.vcd").string();
+    const std::string cmd = "vcd2fst " + Quote(wave) + " " + Quote(fst) + " >/dev/null 2>&1 && fst2vcd " +
+                            Quote(fst) + " >" + Quote(back) + " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const Vcd_file mine = Read_vcd(o.vcd);
+    const Vcd_file theirs = Read_vcd(Read_file(back));
+    ASSERT_TRUE(mine.ok) << mine.error;
+    ASSERT_TRUE(theirs.ok) << theirs.error;
+    std::string unspaced = mine.timescale;
+    unspaced.erase(std::remove(unspaced.begin(), unspaced.end(), ' '), unspaced.end());
+    EXPECT_EQ(theirs.timescale, unspaced);
+    ASSERT_EQ(theirs.wires.size(), mine.wires.size());
+    for (const auto& [name, wire] : mine.wires) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(theirs.wires.count(name));
+        const auto& other = theirs.wires.at(name).changes;
+        ASSERT_EQ(other.size(), wire.changes.size());
+        for (std::size_t i = 0; i < other.size(); ++i) {
+            EXPECT_EQ(other[i].time, wire.changes[i].time) << i;
+            EXPECT_EQ(other[i].value, wire.changes[i].value) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Crystals, Vcd_consumer, ::testing::Values("12", "24", "11.0592"),
+                         [](const auto& info) {
+                             std::string n = std::string("Mhz") + info.param;
+                             for (char& c : n) c = c == '.' ? '_' : c;
+                             return n;
+                         });
 
 // ---- failures ----
 
