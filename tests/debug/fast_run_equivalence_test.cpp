@@ -16,6 +16,7 @@
 #include "core/instruction_cycle.h"
 #include "core/serial_line.h"
 #include "core/sfr_access.h"
+#include "debug/recorder.h"
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
 
@@ -134,31 +135,8 @@ Fast_run_result Reference_run(Simulator& sim, const Case& c) {
     }
 }
 
-class Fast_run_equivalence : public ::testing::TestWithParam<Case> {};
-
-TEST_P(Fast_run_equivalence, SameAsOneByOne) {
-    const Case& c = GetParam();
-    Side one, fast;
-    Prepare(c, one);
-    Prepare(c, fast);
-    if (::testing::Test::HasFatalFailure()) return;
-
-    one.result = Reference_run(*one.sim, c);
-    Stop_addresses stops;
-    if (c.stop_at >= 0) stops.Add(static_cast<std::uint16_t>(c.stop_at));
-    Fast_run_limits limits;
-    limits.stop_at = c.stop_at >= 0 ? &stops : nullptr;
-    limits.max_instructions = c.max_instructions;
-    limits.max_cycles = c.max_cycles;
-    limits.set_instruction_address = c.set_instruction_address;
-    fast.result = Run_fast_limited(*fast.sim, limits);
-
-    EXPECT_EQ(fast.result.stop, one.result.stop);
-    EXPECT_EQ(fast.result.instructions, one.result.instructions);
-    EXPECT_EQ(fast.result.cycles, one.result.cycles);
-    // A run that ends at once proves nothing about the stretches.
-    EXPECT_GT(one.result.instructions, 300u);
-
+// The whole machine, the polls, the reports and the serial traffic.
+void Expect_same(const Side& one, const Side& fast, const Case& c) {
     const Machine_state& a = one.sim->m;
     const Machine_state& b = fast.sim->m;
     EXPECT_EQ(b.PC, a.PC);
@@ -217,6 +195,141 @@ TEST_P(Fast_run_equivalence, SameAsOneByOne) {
         EXPECT_FALSE(one.line.sent.empty()) << "the program answered nothing";
     }
     EXPECT_EQ(fast.line.bytes, one.line.bytes);
+}
+
+class Fast_run_equivalence : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Fast_run_equivalence, SameAsOneByOne) {
+    const Case& c = GetParam();
+    Side one, fast;
+    Prepare(c, one);
+    Prepare(c, fast);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    one.result = Reference_run(*one.sim, c);
+    Stop_addresses stops;
+    if (c.stop_at >= 0) stops.Add(static_cast<std::uint16_t>(c.stop_at));
+    Fast_run_limits limits;
+    limits.stop_at = c.stop_at >= 0 ? &stops : nullptr;
+    limits.max_instructions = c.max_instructions;
+    limits.max_cycles = c.max_cycles;
+    limits.set_instruction_address = c.set_instruction_address;
+    fast.result = Run_fast_limited(*fast.sim, limits);
+
+    EXPECT_EQ(fast.result.stop, one.result.stop);
+    EXPECT_EQ(fast.result.instructions, one.result.instructions);
+    EXPECT_EQ(fast.result.cycles, one.result.cycles);
+    // A run that ends at once proves nothing about the stretches.
+    EXPECT_GT(one.result.instructions, 300u);
+
+    Expect_same(one, fast, c);
+}
+
+// A recorder with all three recordings on, its waveform in a temporary file.
+struct Recording {
+    std::FILE* vcd = std::tmpfile();
+    std::unique_ptr<Recorder> recorder;
+    explicit Recording(Simulator& sim) {
+        Recorder_setup setup;
+        setup.coverage = true;
+        setup.profile = true;
+        setup.vcd = vcd;
+        recorder = std::make_unique<Recorder>(sim, setup);
+        sim.dbg.Recording = recorder.get();
+    }
+    ~Recording() {
+        if (vcd != nullptr) std::fclose(vcd);
+    }
+    std::string Finish(Simulator& sim) {
+        sim.dbg.Recording = nullptr;
+        recorder->Finish(sim);
+        std::fflush(vcd);
+        std::string text;
+        std::rewind(vcd);
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, vcd)) > 0;) text.append(chunk, n);
+        return text;
+    }
+};
+
+// Recording changes nothing in the run, and records the same in the fast
+// loop as after every single step.
+TEST_P(Fast_run_equivalence, RecordingChangesNothing) {
+    const Case& c = GetParam();
+    Side one, fast;
+    Prepare(c, one);
+    Prepare(c, fast);
+    if (::testing::Test::HasFatalFailure()) return;
+    Recording one_rec(*one.sim), fast_rec(*fast.sim);
+    ASSERT_NE(one_rec.vcd, nullptr);
+    ASSERT_NE(fast_rec.vcd, nullptr);
+
+    // The reference records after each step as the general loop does.
+    Fast_run_result& r = one.result;
+    Simulator& sim = *one.sim;
+    Run_state& run = sim.run;
+    run.Last_key = '.';
+    run.Poll_limit = 255;
+    run.Poll_counter = 0;
+    const std::uint64_t start = Total_cycles(sim.m);
+    run.Idle_cycle_limit = c.max_cycles == No_limit ? No_limit : start + c.max_cycles;
+    for (;;) {
+        Instruction_step(sim, c.set_instruction_address);
+        After_instruction(sim);
+        one_rec.recorder->After_step(sim);
+        ++r.instructions;
+        r.cycles = Total_cycles(sim.m) - start;
+        if (run.Stop_request == 1) {
+            r.stop = Fast_stop::Stop_request;
+        } else if (run.Last_key == ' ') {
+            r.stop = Fast_stop::User;
+        } else if (c.stop_at >= 0 && sim.m.PC == c.stop_at) {
+            r.stop = Fast_stop::Stop_address;
+        } else if (r.instructions >= c.max_instructions) {
+            r.stop = Fast_stop::Instruction_limit;
+        } else if (r.cycles >= c.max_cycles) {
+            r.stop = Fast_stop::Cycle_limit;
+        } else {
+            continue;
+        }
+        break;
+    }
+    run.Idle_cycle_limit = No_limit;
+
+    Stop_addresses stops;
+    if (c.stop_at >= 0) stops.Add(static_cast<std::uint16_t>(c.stop_at));
+    Fast_run_limits limits;
+    limits.stop_at = c.stop_at >= 0 ? &stops : nullptr;
+    limits.max_instructions = c.max_instructions;
+    limits.max_cycles = c.max_cycles;
+    limits.set_instruction_address = c.set_instruction_address;
+    fast.result = Run_fast_limited(*fast.sim, limits);
+
+    EXPECT_EQ(fast.result.stop, one.result.stop);
+    EXPECT_EQ(fast.result.instructions, one.result.instructions);
+    EXPECT_EQ(fast.result.cycles, one.result.cycles);
+    Expect_same(one, fast, c);
+
+    const std::string one_vcd = one_rec.Finish(*one.sim);
+    const std::string fast_vcd = fast_rec.Finish(*fast.sim);
+    const Recorder& a = *one_rec.recorder;
+    const Recorder& b = *fast_rec.recorder;
+    EXPECT_EQ(b.Instructions(), a.Instructions());
+    EXPECT_EQ(b.Cycles(), a.Cycles());
+    EXPECT_EQ(a.Instructions(), one.result.instructions);
+    EXPECT_TRUE(b.Counts() == a.Counts());
+    const auto pa = a.Profile(), pb = b.Profile();
+    ASSERT_EQ(pb.size(), pa.size());
+    for (std::size_t i = 0; i < pa.size(); ++i) {
+        SCOPED_TRACE(pa[i].name);
+        EXPECT_EQ(pb[i].name, pa[i].name);
+        EXPECT_EQ(pb[i].calls, pa[i].calls);
+        EXPECT_EQ(pb[i].instructions, pa[i].instructions);
+        EXPECT_EQ(pb[i].own_cycles, pa[i].own_cycles);
+        EXPECT_EQ(pb[i].total_cycles, pa[i].total_cycles);
+    }
+    EXPECT_EQ(fast_vcd, one_vcd);
+    EXPECT_NE(one_vcd.find("$enddefinitions"), std::string::npos);
 }
 
 void Time_trigger_int1(Simulator& sim) {
