@@ -69,6 +69,8 @@ void Load_defaults(Simulator& sim) {
     Default_int_generator(s.Int1_generator, m.Tcy);
     Default_pulse_generator(s.T0_generator, 1000.0L);
     Default_pulse_generator(s.T1_generator, 10000.0L);
+    Default_pulse_generator(s.T2_generator, 10000.0L);
+    Default_pulse_generator(s.T2ex_generator, 1000.0L);
     s.Generator_freq_min = 1.0L;
     s.Generator_freq_max = 500000.0L;
     s.Serial_gen.Time_on = false;

@@ -53,16 +53,16 @@ inline void Write_direct(Simulator& sim, std::uint8_t address, std::uint8_t valu
 
 // @Ri and the stack: IRAM below 80 as a direct address does (marks
 // included), the upper IRAM of 8052/8032 mode above it, never an SFR. The
-// caller has checked that the address reaches IRAM.
+// caller has checked that the address reaches IRAM. The upper IRAM is no
+// direct address, so it leaves no direct-address mark: a break register at
+// 90 means P1, not that byte.
 inline std::uint8_t Read_indirect(Simulator& sim, std::uint8_t address) {
     if (address < 0x80) return Read_direct(sim, address);
-    Set_mark(sim.m, Mark_direct_read, address);
     return sim.m.Iram[address];
 }
 
 inline void Write_indirect(Simulator& sim, std::uint8_t address, std::uint8_t value) {
     if (address < 0x80) return Write_direct(sim, address, value);
-    Set_mark(sim.m, Mark_direct_write, address);
     sim.m.Iram[address] = value;
     sim.m.Stack_mark[address] = Stack_plain;
 }

@@ -174,6 +174,12 @@ Compiled_text Set_condition(Simulator& sim, int k, std::string_view text);
 // Start-up and after a Restore: compiles every register's text, replacing a
 // text that does not compile by "A = 0".
 void Init_conditions(Simulator& sim);
+// After a change of processor mode from `previous`: compiles every
+// register's text for the new mode. A text the previous mode knew and the new
+// one does not (names of timer 2 in 8031/8051 mode) is replaced by "A = 0" as
+// at start-up and switched off, so that it neither reads 0 unseen nor stops a
+// run; returns those registers, bit k-1 for register k.
+unsigned Recompile_conditions(Simulator& sim, Processor_kind previous);
 void Update_any_cond_on(Simulator& sim);
 
 }  // namespace tavro

@@ -400,6 +400,26 @@ void Init_conditions(Simulator& sim) {
     Update_any_cond_on(sim);
 }
 
+unsigned Recompile_conditions(Simulator& sim, Processor_kind previous) {
+    unsigned replaced = 0;
+    for (int k = 1; k <= 5; ++k) {
+        Cond_reg& reg = sim.dbg.Cond_regs[static_cast<std::size_t>(k - 1)];
+        Compiled_text r = Compile_condition(reg.Cond_txt, Has_timer2(sim.s.Processor_mode));
+        if (r.error != 0) {
+            // A text no mode knows was never compiled: it stays as it is.
+            if (Compile_condition(reg.Cond_txt, Has_timer2(previous)).error != 0) continue;
+            reg.Cond_txt = "A = 0";
+            reg.Cond_ON = false;
+            reg.Cond_hit = false;
+            r = Compile_condition(reg.Cond_txt);
+            replaced |= 1u << (k - 1);
+        }
+        reg.compiled = Store_condition(r);
+    }
+    Update_any_cond_on(sim);
+    return replaced;
+}
+
 void Update_any_cond_on(Simulator& sim) {
     sim.dbg.Any_cond_on = std::any_of(sim.dbg.Cond_regs.begin(), sim.dbg.Cond_regs.end(),
                                       [](const Cond_reg& r) { return r.Cond_ON; });

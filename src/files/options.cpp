@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/sfr_access.h"
+#include "debug/condition.h"
 
 namespace tavro {
 namespace {
@@ -227,13 +228,18 @@ void Set_xdata_size(Sim_settings& s, Xdata_kind size) {
     }
 }
 
-bool Apply_processor_mode(Simulator& sim, const Processor_mode_copy& copy) {
+bool Apply_processor_mode(Simulator& sim, const Processor_mode_copy& copy,
+                          unsigned* replaced_conditions) {
     Sim_settings& s = sim.s;
     Set_xdata_size(s, copy.xdata);
+    if (replaced_conditions != nullptr) *replaced_conditions = 0;
     if (copy.mode != s.Processor_mode) {
+        const Processor_kind previous = s.Processor_mode;
         s.Processor_mode = copy.mode;
         s.Port_map = copy.ports;
         Hardware_reset(sim);
+        const unsigned replaced = Recompile_conditions(sim, previous);
+        if (replaced_conditions != nullptr) *replaced_conditions = replaced;
         return true;
     }
     s.Port_map = copy.ports;

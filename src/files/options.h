@@ -82,9 +82,12 @@ void Toggle_port_copy(Processor_mode_copy& copy, int port);
 // The XDATA-size switch: 256 B hides pages 1..255 and keeps the map they had.
 void Set_xdata_size(Sim_settings& s, Xdata_kind size);
 // ESC: applies the copies. A change of the processor mode resets the chip
-// (true is returned so the caller clears the panels); otherwise the ports on
-// the emulator board are given their latches again.
-bool Apply_processor_mode(Simulator& sim, const Processor_mode_copy& copy);
+// and compiles the condition registers for the new mode (true is returned so
+// the caller clears the panels; the registers whose text the mode does not
+// know go into *replaced_conditions, see Recompile_conditions); otherwise the
+// ports on the emulator board are given their latches again.
+bool Apply_processor_mode(Simulator& sim, const Processor_mode_copy& copy,
+                          unsigned* replaced_conditions = nullptr);
 
 // ---- CODE and XDATA map dialogs.
 

@@ -104,10 +104,17 @@ void Parse_settings(Text_reader& r, const std::vector<std::string>& lines, Stage
     st.ui.Language = r.Int(Int32_min, Int32_max) != 0 ? 1 : 0;
     Read_serial_counts(r, s.Serial_in_list);
 
-    // The entries run to the end of the file; beyond the tenth they are
-    // checked and dropped.
+    // The entries run to the end of the file, or to the two timer-2 generator
+    // lines that close it in 8052/8032 mode (entries are four lines each, so
+    // a file from before them is told by its count of lines); beyond the
+    // tenth entry they are checked and dropped.
+    std::size_t entry_lines = r.Content_lines_left();
+    const bool timer2_lines = Has_timer2(s.Processor_mode) && entry_lines % 4 == 2;
+    if (timer2_lines) entry_lines -= Timer2_generator_line_count;
+    const std::size_t entries_end = static_cast<std::size_t>(r.Line_number()) + entry_lines;
     int count = 0;
-    while (r.ok() && !Only_empty_lines_left(lines, static_cast<std::size_t>(r.Line_number()))) {
+    while (r.ok() && static_cast<std::size_t>(r.Line_number()) < entries_end &&
+           !Only_empty_lines_left(lines, static_cast<std::size_t>(r.Line_number()))) {
         Pick_entry discard;
         Pick_entry& e =
             count < Pick_capacity ? st.picks.entries[static_cast<std::size_t>(count)] : discard;
@@ -115,6 +122,7 @@ void Parse_settings(Text_reader& r, const std::vector<std::string>& lines, Stage
         ++count;
     }
     st.picks.count = count < Pick_capacity ? count : Pick_capacity;
+    if (timer2_lines && r.ok()) Read_timer2_generator_lines(r, s);
 }
 
 }  // namespace
@@ -188,6 +196,7 @@ std::string Pick_file_content(const Settings_refs& refs) {
     w.Int(refs.ui.Language).Int(s.Serial_in_list.count).Last_int(s.Serial_in_list.index);
     w.End_line();
     Write_pick_entries(w, refs.picks);
+    if (Has_timer2(s.Processor_mode)) Write_timer2_generator_lines(w, s);
     return w.Content();
 }
 

@@ -200,6 +200,16 @@ void Read_generator_lines(Text_reader& r, Sim_settings& s, long double Tcy) {
     Read_serial_lines(r, s);
 }
 
+void Write_timer2_generator_lines(Text_writer& w, const Sim_settings& s) {
+    Write_pulse_generator(w, s.T2_generator);
+    Write_pulse_generator(w, s.T2ex_generator);
+}
+
+void Read_timer2_generator_lines(Text_reader& r, Sim_settings& s) {
+    Read_pulse_generator(r, s.T2_generator);
+    Read_pulse_generator(r, s.T2ex_generator);
+}
+
 void Write_serial_generator_flags(Text_writer& w, const Serial_generator& g) {
     w.Flag(g.Time_on).Flag(g.Key_on).Flag(g.Address_on);
 }

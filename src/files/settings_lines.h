@@ -48,6 +48,12 @@ void Read_serial_counts(Text_reader& r, Serial_list& in);
 void Write_generator_lines(Text_writer& w, const Sim_settings& s);
 void Read_generator_lines(Text_reader& r, Sim_settings& s, long double Tcy);
 
+// The T2 and T2EX generators, one line each, as the T0 and T1 lines; both
+// files end with them in 8052/8032 mode only.
+constexpr int Timer2_generator_line_count = 2;
+void Write_timer2_generator_lines(Text_writer& w, const Sim_settings& s);
+void Read_timer2_generator_lines(Text_reader& r, Sim_settings& s);
+
 // The serial generator line in two halves: the state file puts the serial
 // port's busy flags between them.
 void Write_serial_generator_flags(Text_writer& w, const Serial_generator& g);

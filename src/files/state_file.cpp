@@ -247,6 +247,9 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
     m.TH2 = Byte(r);
     r.Next_line();
     for (std::size_t i = 0x80; i < m.Iram.size(); ++i) m.Iram[i] = Byte(r);
+    // Files from before the T2 and T2EX generators end here; their generators keep
+    // what they were.
+    if (r.Content_lines_left() != 0) Read_timer2_generator_lines(r, s);
 }
 
 // The stored values take effect in the order the file gives them: the SFRs
@@ -402,6 +405,7 @@ std::string State_file_content(const Settings_refs& refs, const Code_list_snapsh
         w.End_line();
         for (std::size_t i = 0x80; i < m.Iram.size(); ++i) w.Int(m.Iram[i]);
         w.End_line();
+        Write_timer2_generator_lines(w, s);
     }
     return w.Content();
 }

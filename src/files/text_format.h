@@ -45,6 +45,12 @@ public:
     // Moves to the next line; a missing line is a fault.
     void Next_line();
     bool At_end() const { return next_ >= lines_.size(); }
+    // Lines after the current one up to the last that is not empty.
+    std::size_t Content_lines_left() const {
+        std::size_t last = lines_.size();
+        while (last > next_ && lines_[last - 1].empty()) --last;
+        return last - next_;
+    }
 
     // On the current line.
     bool Flag();                                    // "T" true, any other character false

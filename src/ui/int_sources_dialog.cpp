@@ -1,5 +1,6 @@
 // " Set Int ": how INT0 and INT1 are requested and the pulse generators that
-// feed the timers. The screen is the working copy until Save.
+// feed the timers (in 8052/8032 mode also T2 and T2EX, the generator block
+// then one row higher to make room). The screen is the working copy until Save.
 #include <cmath>
 #include <cstdio>
 
@@ -15,7 +16,21 @@ namespace {
 constexpr int Text_column = 20;
 constexpr int On_column = 37, Period_column = 50, Address_column = 54;
 constexpr int Generator_on_column = 35, Frequency_column = 52;
-constexpr int Ex0_row = 6, Ex1_row = 10, T0_row = 15, T1_row = 16;
+constexpr int Ex0_row = 6, Ex1_row = 10;
+
+// Rows of the generator block; T2 and T2EX only with timer 2 (0: none).
+struct Generator_rows {
+    int heading, t0, t1, t2, t2ex;
+};
+
+Generator_rows Rows_of(const Ui& ui) {
+    if (Has_timer2(ui.sim.s.Processor_mode)) return {13, 14, 15, 16, 17};
+    return {14, 15, 16, 0, 0};
+}
+
+bool Generator_row(const Generator_rows& g, int row) {
+    return row == g.t0 || row == g.t1 || (g.t2 != 0 && (row == g.t2 || row == g.t2ex));
+}
 
 struct Bilingual {
     std::string_view czech, english;
@@ -30,6 +45,8 @@ constexpr Bilingual Ex_lines[3] = {
 constexpr Bilingual Generator_heading{"Ext.generator na:", "Ext.generator to:"};
 constexpr Bilingual Generator_line{"         T%c:   ...  frekvence = ........ Hz ",
                                    "         T%c:   ...  frequency = ........ Hz "};
+constexpr Bilingual T2ex_line{"       T2EX:   ...  frekvence = ........ Hz ",
+                              "       T2EX:   ...  frequency = ........ Hz "};
 
 constexpr Bilingual Period_error{"  Chybny zapis,  max 8 cisel  0..9 ",
                                  "  Syntax error,  max 8 number  0..9"};
@@ -78,8 +95,8 @@ void Draw_int_generator(Ui& ui, int row, const Int_generator& g, char source) {
     Put_field(ui, row + 2, Address_column, Hex_word(g.Address));
 }
 
-void Draw_pulse_generator(Ui& ui, int row, const Pulse_generator& g, char timer) {
-    Put_label(ui, row, Text_column, With_digit(Text(ui, Generator_line), timer));
+void Draw_pulse_generator(Ui& ui, int row, const Pulse_generator& g, std::string_view label) {
+    Put_label(ui, row, Text_column, label);
     Put_field(ui, row, Generator_on_column, On_off(g.On));
     Put_field(ui, row, Frequency_column, Frequency_field(g.Frequency));
 }
@@ -89,9 +106,17 @@ void Draw(Ui& ui) {
     Put_label(ui, 5, 19, Text(ui, Heading));
     Draw_int_generator(ui, Ex0_row, s.Int0_generator, '0');
     Draw_int_generator(ui, Ex1_row, s.Int1_generator, '1');
-    Put_label(ui, 14, Text_column, Text(ui, Generator_heading));
-    Draw_pulse_generator(ui, T0_row, s.T0_generator, '0');
-    Draw_pulse_generator(ui, T1_row, s.T1_generator, '1');
+    const Generator_rows g = Rows_of(ui);
+    Put_label(ui, g.heading, Text_column, Text(ui, Generator_heading));
+    const std::string_view line = Text(ui, Generator_line);
+    Draw_pulse_generator(ui, g.t0, s.T0_generator, With_digit(line, '0'));
+    Draw_pulse_generator(ui, g.t1, s.T1_generator, With_digit(line, '1'));
+    if (g.t2 == 0) {
+        Light_cursor_field(ui);
+        return;
+    }
+    Draw_pulse_generator(ui, g.t2, s.T2_generator, With_digit(line, '2'));
+    Draw_pulse_generator(ui, g.t2ex, s.T2ex_generator, Text(ui, T2ex_line));
     Light_cursor_field(ui);
 }
 
@@ -107,15 +132,16 @@ void Change(Ui& ui) {
     const Dialog_fields& d = Top_window(ui).record.dialog;
     const int row = d.cursor_row, column = d.cursor_column;
     const bool ex_row = row == Ex0_row || row == Ex1_row;
+    const bool generator_row = Generator_row(Rows_of(ui), row);
     if (column == On_column && row >= Ex0_row && row <= Ex1_row + 2) {
         Flip(ui, row, column);
-    } else if (column == Generator_on_column && (row == T0_row || row == T1_row)) {
+    } else if (column == Generator_on_column && generator_row) {
         Flip(ui, row, column);
     } else if (column == Period_column && ex_row) {
         Open_window(ui, Window_id::Sources_period, Screen_word(ui, row, column, 8));
     } else if (column == Address_column && (row == Ex0_row + 2 || row == Ex1_row + 2)) {
         Open_window(ui, Window_id::Sources_address, Screen_word(ui, row, column, 4));
-    } else if (column == Frequency_column && (row == T0_row || row == T1_row)) {
+    } else if (column == Frequency_column && generator_row) {
         Open_window(ui, Window_id::Sources_frequency, Screen_word(ui, row, column, 8));
     }
 }
@@ -170,8 +196,12 @@ void Save(Ui& ui) {
     Sim_settings& s = ui.sim.s;
     Save_int_generator(ui, Ex0_row, s.Int0_generator);
     Save_int_generator(ui, Ex1_row, s.Int1_generator);
-    Save_pulse_generator(ui, T0_row, s.T0_generator);
-    Save_pulse_generator(ui, T1_row, s.T1_generator);
+    const Generator_rows g = Rows_of(ui);
+    Save_pulse_generator(ui, g.t0, s.T0_generator);
+    Save_pulse_generator(ui, g.t1, s.T1_generator);
+    if (g.t2 == 0) return;
+    Save_pulse_generator(ui, g.t2, s.T2_generator);
+    Save_pulse_generator(ui, g.t2ex, s.T2ex_generator);
 }
 
 }  // namespace

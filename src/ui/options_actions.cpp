@@ -101,6 +101,8 @@ void Reset_timer(Ui& ui) {
     Set_cycles(ui.sim.m, 0);
     ui.sim.s.T0_generator.Accumulated = 0.0L;
     ui.sim.s.T1_generator.Accumulated = 0.0L;
+    ui.sim.s.T2_generator.Accumulated = 0.0L;
+    ui.sim.s.T2ex_generator.Accumulated = 0.0L;
     Show_message(ui, "  Set timer ...");
     Show_execution_time(ui);
     Delay(ui, Half_second);

@@ -83,8 +83,25 @@ void Change_processor_mode(Ui& ui) {
     Draw_processor_mode(ui);
 }
 
+// The condition registers the new mode could not compile, as "CR1 CR4".
+std::string Register_names(unsigned registers) {
+    std::string names;
+    for (int k = 1; k <= 5; ++k) {
+        if ((registers >> (k - 1) & 1u) == 0) continue;
+        if (!names.empty()) names += ' ';
+        names += "CR" + std::to_string(k);
+    }
+    return names;
+}
+
 void Save_processor_mode(Ui& ui) {
-    if (Apply_processor_mode(ui.sim, ui.tools.Processor_copy)) Redraw_after_reset(ui);
+    unsigned replaced = 0;
+    if (Apply_processor_mode(ui.sim, ui.tools.Processor_copy, &replaced)) Redraw_after_reset(ui);
+    if (replaced != 0) {
+        Information(ui, "  " + Register_names(replaced) +
+                            std::string(Lang(ui, ": nezname jmeno, nyni A = 0 OFF ",
+                                             ": unknown name, now A = 0 OFF ")));
+    }
     Close_window(ui);
     Close_window(ui);
     Refresh_state(ui, true);

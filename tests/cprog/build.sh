@@ -15,6 +15,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for c in *.c; do
     p=${c%.c}
+    # deepstack needs the 8052's upper internal RAM
+    [ "$p" = deepstack ] && [ "$iram" -lt 256 ] && continue
     # long long temporaries do not fit in the internal RAM of the small model
     case "$p" in
         longlong) flags="--model-large -l liblonglong.lib" ;;

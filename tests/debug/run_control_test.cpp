@@ -398,5 +398,53 @@ TEST_F(Run_control_test, CycleLimitEndsAnIdleWaitThatCountsTowardsIt) {
     EXPECT_EQ(sim.run.Idle_cycle_limit, ~std::uint64_t{0}) << "no limit left for later runs";
 }
 
+// In 8052 mode @Ri and the stack reach IRAM 80..FF, which is no direct
+// address: an IWRITE or IREAD break at 90 means P1, not that byte. Below 80
+// @Ri reaches the direct addresses, and the break fires there as before.
+struct Upper_iram_break_row {
+    const char* name;
+    std::vector<std::uint8_t> code;  // followed by SJMP $, a PC break backstop
+    std::uint8_t kind;
+    std::uint8_t address;
+    std::uint16_t stop_pc;
+};
+
+class Upper_iram_break : public Run_control_test,
+                         public ::testing::WithParamInterface<Upper_iram_break_row> {};
+
+TEST_P(Upper_iram_break, FiresOnlyOnTheDirectAddress) {
+    const Upper_iram_break_row& p = GetParam();
+    sim.s.Processor_mode = Processor_kind::I8052;
+    Hardware_reset(sim);
+    std::uint16_t end = 0;
+    for (std::uint8_t b : p.code) sim.m.Code_memory[end++] = b;
+    Code(end, {0x80, 0xFE});
+    Set_break_register(sim, 1, true, p.kind, p.address);
+    Set_break_register(sim, 5, true, Mark_pc, end);
+    const Run_result r = Go(sim, clock);
+    EXPECT_EQ(r.reason, (Stop_reason{Stop_kind::Break_point, 1}));
+    EXPECT_EQ(sim.m.PC, p.stop_pc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Upper_iram_break,
+    ::testing::Values(
+        // MOV R0,#90; MOV @R0,#55; MOV P1,#AA
+        Upper_iram_break_row{"IndirectWriteAbove7F", {0x78, 0x90, 0x76, 0x55, 0x75, 0x90, 0xAA},
+                             Mark_direct_write, 0x90, 0x0007},
+        // MOV R0,#30; MOV @R0,#55; MOV 30,#AA
+        Upper_iram_break_row{"IndirectWriteBelow80", {0x78, 0x30, 0x76, 0x55, 0x75, 0x30, 0xAA},
+                             Mark_direct_write, 0x30, 0x0004},
+        // MOV R0,#90; MOV A,@R0; MOV A,P1
+        Upper_iram_break_row{"IndirectReadAbove7F", {0x78, 0x90, 0xE6, 0xE5, 0x90},
+                             Mark_direct_read, 0x90, 0x0005},
+        // MOV SP,#8F; PUSH ACC (to IRAM 90); MOV P1,#AA
+        Upper_iram_break_row{"PushAbove7F", {0x75, 0x81, 0x8F, 0xC0, 0xE0, 0x75, 0x90, 0xAA},
+                             Mark_direct_write, 0x90, 0x0008},
+        // MOV SP,#90; POP B (from IRAM 90); MOV A,P1
+        Upper_iram_break_row{"PopAbove7F", {0x75, 0x81, 0x90, 0xD0, 0xF0, 0xE5, 0x90},
+                             Mark_direct_read, 0x90, 0x0007}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tavro

@@ -61,6 +61,49 @@ TEST_F(Tool_editors_script, SetIntSavesAndRenewDrops) {
     EXPECT_EQ(At("again.txt", 6, 37, 3), "ON ") << Read("again.txt");
 }
 
+// The T2 and T2EX generators of an 8052 drive a program: 0000 MOV T2CON,#t;
+// 0003 MOV R1,#100; 0005 DJNZ R1,0005; 0007 MOV A,register; 0009 SJMP 0009,
+// stopped by a break register at 0009. At 100 kHz and 12 MHz a pulse comes
+// every 10 machine cycles, 20 of them in the loop's 200.
+struct Timer2_input_row {
+    const char* name;
+    std::uint8_t t2con;
+    std::uint8_t shown;    // TL2 or T2CON, into A
+    const char* settings;  // Set Int keys from its first field
+    const char* a;
+};
+
+class Timer2_input_script : public Tool_editors_script,
+                            public testing::WithParamInterface<Timer2_input_row> {};
+
+TEST_P(Timer2_input_script, GeneratorDrivesTheProgram) {
+    const Timer2_input_row& p = GetParam();
+    Write("p.hex", Hex_text({{0x0000, {0x75, 0xC8, p.t2con, 0x79, 100, 0xD9, 0xFE, 0xE5, p.shown,
+                                       0x80, 0xFE}}}));
+    Write_pick_list(dir, [](Simulator& sim) {
+        sim.s.Processor_mode = Processor_kind::I8052;
+        sim.dbg.Break_regs[0] = {true, Mark_pc, 0x0009};
+    });
+    ASSERT_EQ(Run(std::string("SPACE \"I\" \"I\" ") + p.settings +
+                      " ESC ESC \"R\" \"G\" DUMP g.txt",
+                  "p.hex"),
+              0)
+        << Read("err.txt");
+    EXPECT_EQ(At("g.txt", 20, 3, 15), "Break Point 1  ") << Read("g.txt");
+    EXPECT_EQ(At("g.txt", 6, 31, 7), std::string("0009 ") + p.a) << Read("g.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Timer2_input_script,
+    testing::Values(
+        // C/T2 and TR2: TL2 counts the T2 pulses.
+        Timer2_input_row{"T2Counts", 0x06, 0xCC, "END UP LEFT ENTER RIGHT ENTER \"100000\" ENTER", "14"},
+        Timer2_input_row{"T2Off", 0x06, 0xCC, "END UP ENTER \"100000\" ENTER", "00"},
+        // EXEN2: a T2EX edge sets EXF2.
+        Timer2_input_row{"T2exSetsExf2", 0x08, 0xC8, "END LEFT ENTER RIGHT ENTER \"100000\" ENTER", "48"},
+        Timer2_input_row{"T2exOff", 0x08, 0xC8, "END ENTER \"100000\" ENTER", "08"}),
+    [](const testing::TestParamInfo<Timer2_input_row>& info) { return std::string(info.param.name); });
+
 // ---- RxD/TxD.
 
 TEST_F(Tool_editors_script, InputListInsertStopsAtTwentyFive) {
@@ -205,6 +248,25 @@ TEST_F(Tool_editors_script, To8051AndBackRestoresTheCodeMap) {
     EXPECT_EQ(At("map.txt", 10, 5, 17), "1400-17FF: undef ") << Read("map.txt");
     EXPECT_EQ(At("map.txt", 9, 5, 17), "1000-13FF: PC    ");
     EXPECT_EQ(At("map.txt", 5, 59, 17), "C000-C3FF: PC    ");
+}
+
+// A condition naming timer 2 has no meaning in 8051 mode: the change of mode
+// says so and leaves "A = 0" switched off in its place; the others stay.
+TEST_F(Tool_editors_script, LeavingTimerTwoReplacesItsConditions) {
+    Write_pick_list(dir, [](Simulator& sim) {
+        sim.s.Processor_mode = Processor_kind::I8052;
+        sim.dbg.Cond_regs[1] = {};
+        sim.dbg.Cond_regs[1].Cond_txt = "TH2 = 0";
+        sim.dbg.Cond_regs[1].Cond_ON = true;
+        sim.dbg.Cond_regs[3].Cond_txt = "TF2 = 1";
+        sim.dbg.Any_cond_on = true;
+    });
+    Script("\"O\" \"M\" DOWN DOWN ENTER ESC DUMP info.txt SPACE DUMP after.txt ESC \"B\" \"C\" DUMP cond.txt");
+    EXPECT_EQ(At("info.txt", 17, 13, 33), "  CR2 CR4: unknown name, now A = ") << Read("info.txt");
+    EXPECT_EQ(At("after.txt", 24, 57, 22), "T A V R O in mode 8051") << Read("after.txt");
+    EXPECT_EQ(At("cond.txt", 7, 15, 30), "  CR2:  OFF   A = 0           ") << Read("cond.txt");
+    EXPECT_EQ(At("cond.txt", 9, 15, 30), "  CR4:  OFF   A = 0           ");
+    EXPECT_EQ(At("cond.txt", 6, 15, 30), "  CR1:  OFF   A + B = 0       ");
 }
 
 TEST_F(Tool_editors_script, ReplicateIn8051FillsPagesTwoAndThree) {

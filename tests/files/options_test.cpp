@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "core/defaults.h"
 #include "core/sfr_access.h"
+#include "debug/condition.h"
 #include "files/memory_tools.h"
 #include "files/options.h"
 
@@ -189,6 +191,58 @@ TEST_F(Processor_mode_test, ApplyingANewModeResetsTheChip) {
     EXPECT_EQ(sim->m.PC, 0);
     EXPECT_EQ(s.Port_map, copy.ports);
 }
+
+// Conditions are compiled for the mode applied: one naming timer 2 in a mode
+// without it would read 0 there, so it is replaced and switched off.
+struct Mode_condition_row {
+    const char* name;
+    Processor_kind from, to;
+    const char* text;
+    bool replaced;
+};
+
+class Processor_mode_conditions : public Processor_mode_test,
+                                  public testing::WithParamInterface<Mode_condition_row> {};
+
+TEST_P(Processor_mode_conditions, AreCompiledForTheNewMode) {
+    const Mode_condition_row& p = GetParam();
+    Load_defaults(*sim);
+    sim->dbg.Cond_regs[4].Cond_txt = "TL3 = 1";  // known to no mode: left alone
+    s.Processor_mode = p.from;
+    Hardware_reset(*sim);
+    Cond_reg& reg = sim->dbg.Cond_regs[2];
+    ASSERT_EQ(Set_condition(*sim, 3, p.text).error, 0);
+    reg.Cond_ON = true;
+    Update_any_cond_on(*sim);
+    Processor_mode_copy copy = Open_processor_mode(s);
+    copy.mode = p.to;
+    unsigned replaced = 99;
+    EXPECT_TRUE(Apply_processor_mode(*sim, copy, &replaced));
+    EXPECT_EQ(replaced, p.replaced ? 0x04u : 0u);
+    EXPECT_EQ(reg.Cond_txt, p.replaced ? "A = 0" : p.text);
+    EXPECT_EQ(sim->dbg.Cond_regs[4].Cond_txt, "TL3 = 1");
+    EXPECT_EQ(reg.Cond_ON, !p.replaced);
+    EXPECT_EQ(sim->dbg.Any_cond_on, !p.replaced);
+    // The stored form is the one the new mode compiles.
+    const Compiled_text now = Compile_condition(reg.Cond_txt, Has_timer2(p.to));
+    ASSERT_EQ(now.error, 0);
+    const Compiled_condition want = Store_condition(now);
+    sim->m.ACC = 0x05;
+    sim->m.TL2 = 0x07;
+    EXPECT_EQ(Evaluate_side(sim->m, reg.compiled, Side::Left),
+              Evaluate_side(sim->m, want, Side::Left));
+    EXPECT_EQ(Condition_holds(sim->m, reg.compiled), Condition_holds(sim->m, want));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Processor_mode_conditions,
+    testing::Values(
+        Mode_condition_row{"TimerTwoNameTo8051", Processor_kind::I8052, Processor_kind::I8051, "TL2 = 7", true},
+        Mode_condition_row{"TimerTwoBitTo8031", Processor_kind::I8032, Processor_kind::I8031, "TF2 = 0", true},
+        Mode_condition_row{"TimerTwoNameTo8032", Processor_kind::I8052, Processor_kind::I8032, "TL2 = 7", false},
+        Mode_condition_row{"PlainNameTo8051", Processor_kind::I8052, Processor_kind::I8051, "A = 5", false},
+        Mode_condition_row{"PlainNameTo8052", Processor_kind::I8051, Processor_kind::I8052, "A = 5", false}),
+    [](const testing::TestParamInfo<Mode_condition_row>& info) { return std::string(info.param.name); });
 
 TEST_F(Processor_mode_test, ApplyingTheSameModeKeepsTheChip) {
     sim->m.PC = 0x1234;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -215,6 +216,77 @@ INSTANTIATE_TEST_SUITE_P(
                       Pick_damage_row{"EndsInsideTheFrequency", -1, "", 17, 18},
                       Pick_damage_row{"EndsInsideAnEntry", -1, "", 52, 53}),
     [](const auto& info) { return std::string(info.param.label); });
+
+struct Pick_mode_row {
+    const char* name;
+    Processor_kind mode;
+};
+
+class Pick_file_generators : public Pick_file,
+                             public ::testing::WithParamInterface<Pick_mode_row> {};
+
+// The T2 and T2EX generators close the file in the modes with timer 2 only;
+// in the others the file does not change with them.
+TEST_P(Pick_file_generators, TimerTwoLinesOnlyWithTimerTwo) {
+    Settings_bundle a;
+    testing::Fill_settings(a);
+    a.sim->s.Processor_mode = GetParam().mode;
+    const std::vector<std::string> plain = Lines_of(Pick_file_content(a.Refs()));
+    a.sim->s.T2_generator = {true, 123456.0L, 1.0L / 123456.0L, 0.75L};
+    a.sim->s.T2ex_generator = {true, 2.5L, 1.0L / 2.5L, 0.0625L};
+    const std::vector<std::string> lines = Lines_of(Pick_file_content(a.Refs()));
+    if (!Has_timer2(GetParam().mode)) {
+        EXPECT_EQ(lines, plain);
+        return;
+    }
+    // Only the two last lines differ from the file with the default generators.
+    ASSERT_EQ(lines.size(), plain.size());
+    ASSERT_GE(lines.size(), 2u);
+    const std::vector<std::string> older(lines.begin(), lines.end() - 2);
+    EXPECT_TRUE(std::equal(older.begin(), older.end(), plain.begin()));
+    EXPECT_EQ(lines[lines.size() - 2], "T  7.50000000000000E-0001  1.23456000000000E+0005");
+    EXPECT_EQ(lines.back(), "T  6.25000000000000E-0002  2.50000000000000E+0000");
+
+    Write("TAVRO.PCK", Join_lines(lines));
+    Settings_bundle b;
+    const Pick_read_result result = Read_pick_file(Path("TAVRO.PCK"), b.Refs());
+    ASSERT_EQ(result.status, Pick_read_status::Read) << result.error;
+    EXPECT_EQ(b.picks.count, 3);
+    EXPECT_EQ(b.picks.entries[2].name, "/work/C.I51");
+    const Pulse_generator& t2 = b.sim->s.T2_generator;
+    EXPECT_TRUE(t2.On);
+    EXPECT_EQ(t2.Frequency, 123456.0L);
+    EXPECT_EQ(t2.Period, 1.0L / 123456.0L);
+    EXPECT_EQ(t2.Accumulated, 0.75L);
+    EXPECT_EQ(b.sim->s.T2ex_generator.Frequency, 2.5L);
+    EXPECT_EQ(Pick_file_content(b.Refs()), Join_lines(lines));
+
+    // Written before the generators were kept: the entries run to the end.
+    Write("TAVRO.PCK", Join_lines(older));
+    Settings_bundle c;
+    ASSERT_EQ(Read_pick_file(Path("TAVRO.PCK"), c.Refs()).status, Pick_read_status::Read);
+    EXPECT_EQ(c.picks.count, 3);
+    EXPECT_EQ(c.picks.entries[2].name, "/work/C.I51");
+    EXPECT_FALSE(c.sim->s.T2_generator.On);
+    EXPECT_EQ(c.sim->s.T2_generator.Frequency, 10000.0L);
+
+    // A damaged generator line is reported at its line.
+    std::vector<std::string> bad = lines;
+    bad.back() = "T  x";
+    Write("TAVRO.PCK", Join_lines(bad));
+    Settings_bundle d;
+    const Pick_read_result damaged = Read_pick_file(Path("TAVRO.PCK"), d.Refs());
+    EXPECT_EQ(damaged.status, Pick_read_status::Bad_file);
+    EXPECT_NE(damaged.error.find("line " + std::to_string(lines.size()) + ","), std::string::npos)
+        << damaged.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Pick_file_generators,
+                         ::testing::Values(Pick_mode_row{"i8031", Processor_kind::I8031},
+                                           Pick_mode_row{"i8051", Processor_kind::I8051},
+                                           Pick_mode_row{"i8052", Processor_kind::I8052},
+                                           Pick_mode_row{"i8032", Processor_kind::I8032}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pick_file, FailedWriteAtQuitKeepsTheOldFile) {
     const std::string old = Filled_file();

@@ -578,6 +578,8 @@ void Fill_timer2(Settings_bundle& b, Processor_kind mode) {
     m.TH2 = 0xFE;
     m.ET2 = 1;
     m.PT2 = 1;
+    b.sim->s.T2_generator = {true, 250000.0L, 1.0L / 250000.0L, 0.5L};
+    b.sim->s.T2ex_generator = {true, 33.0L, 1.0L / 33.0L, 0.125L};
 }
 
 struct Timer2_file_row {
@@ -588,17 +590,20 @@ struct Timer2_file_row {
 class State_file_timer2 : public State_restore,
                           public ::testing::WithParamInterface<Timer2_file_row> {};
 
-TEST_P(State_file_timer2, TwoLinesCloseTheFileAndComeBack) {
+TEST_P(State_file_timer2, FourLinesCloseTheFileAndComeBack) {
     Settings_bundle a;
     testing::Fill_settings(a);
     testing::Fill_machine(a);
     const std::vector<std::string> plain = Lines_of(State_file_content(a.Refs(), Sample_code_list(), Stored_at));
     Fill_timer2(a, GetParam().mode);
     const std::vector<std::string> lines = Lines_of(State_file_content(a.Refs(), Sample_code_list(), Stored_at));
-    ASSERT_EQ(lines.size(), plain.size() + 2);
-    EXPECT_EQ(lines[lines.size() - 2], "53 217 255 18 254");
-    EXPECT_EQ(Count_values(lines.back()), 128u);
-    EXPECT_EQ(lines.back().substr(0, 8), "188 189 ");  // 80 ^ 3C = BC
+    ASSERT_EQ(lines.size(), plain.size() + 4);
+    const std::size_t t2_line = plain.size();
+    EXPECT_EQ(lines[t2_line], "53 217 255 18 254");
+    EXPECT_EQ(Count_values(lines[t2_line + 1]), 128u);
+    EXPECT_EQ(lines[t2_line + 1].substr(0, 8), "188 189 ");  // 80 ^ 3C = BC
+    EXPECT_EQ(lines[t2_line + 2], "T  5.00000000000000E-0001  2.50000000000000E+0005");
+    EXPECT_EQ(lines[t2_line + 3], "T  1.25000000000000E-0001  3.30000000000000E+0001");
     // Before them only the mode line differs.
     std::vector<std::size_t> differing;
     for (std::size_t i = 0; i < plain.size(); ++i)
@@ -623,10 +628,32 @@ TEST_P(State_file_timer2, TwoLinesCloseTheFileAndComeBack) {
     EXPECT_EQ(mb.ET2, 1);
     EXPECT_EQ(mb.PT2, 1);
     EXPECT_EQ(Ie_value(mb), Ie_value(a.sim->m));
+    const Sim_settings& sb = b.sim->s;
+    EXPECT_TRUE(sb.T2_generator.On);
+    EXPECT_EQ(sb.T2_generator.Frequency, 250000.0L);
+    EXPECT_EQ(sb.T2_generator.Period, 1.0L / 250000.0L);
+    EXPECT_EQ(sb.T2_generator.Accumulated, 0.5L);
+    EXPECT_TRUE(sb.T2ex_generator.On);
+    EXPECT_EQ(sb.T2ex_generator.Frequency, 33.0L);
+    EXPECT_EQ(sb.T2ex_generator.Accumulated, 0.125L);
     const std::vector<std::string> again = Lines_of(State_file_content(b.Refs(), Sample_code_list(), Stored_at));
-    ASSERT_GE(again.size(), 2u);  // the pick list has grown by the restore
-    EXPECT_EQ(again[again.size() - 2], lines[lines.size() - 2]);
-    EXPECT_EQ(again.back(), lines.back());
+    ASSERT_GE(again.size(), 4u);  // the pick list has grown by the restore
+    for (std::size_t k = 1; k <= 4; ++k)
+        EXPECT_EQ(again[again.size() - k], lines[lines.size() - k]) << k;
+
+    // A file written before the T2 and T2EX generators were kept ends after
+    // the upper IRAM: it reads, and the generators keep what they were.
+    std::vector<std::string> older(lines.begin(), lines.end() - 2);
+    Write("OLD.I51", Join_lines(older));
+    Settings_bundle o;
+    const Restore_result old_read = Restore_state(Path("OLD.I51"), o.Refs());
+    ASSERT_EQ(old_read.status, Restore_status::Restored) << old_read.error;
+    EXPECT_EQ(o.sim->m.Iram, a.sim->m.Iram);
+    EXPECT_EQ(o.sim->m.TH2, 0xFE);
+    EXPECT_FALSE(o.sim->s.T2_generator.On);
+    EXPECT_EQ(o.sim->s.T2_generator.Frequency, 10000.0L);
+    EXPECT_FALSE(o.sim->s.T2ex_generator.On);
+    EXPECT_EQ(o.sim->s.T2ex_generator.Frequency, 1000.0L);
 
     // Without its last line the file is damaged, and nothing changes.
     std::vector<std::string> cut = lines;
@@ -645,6 +672,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, State_file_timer2,
                          ::testing::Values(Timer2_file_row{"i8052", Processor_kind::I8052},
                                            Timer2_file_row{"i8032", Processor_kind::I8032}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// In the modes without timer 2 the file does not change with the T2 and
+// T2EX generators.
+TEST_F(State_restore, GeneratorsOfTimerTwoStayOutOfFilesWithoutIt) {
+    for (const Processor_kind mode : {Processor_kind::I8031, Processor_kind::I8051}) {
+        Settings_bundle a;
+        testing::Fill_settings(a);
+        testing::Fill_machine(a);
+        a.sim->s.Processor_mode = mode;
+        const std::string plain = State_file_content(a.Refs(), Sample_code_list(), Stored_at);
+        a.sim->s.T2_generator = {true, 250000.0L, 1.0L / 250000.0L, 0.5L};
+        a.sim->s.T2ex_generator = {true, 33.0L, 1.0L / 33.0L, 0.125L};
+        EXPECT_EQ(State_file_content(a.Refs(), Sample_code_list(), Stored_at), plain)
+            << Processor_name(mode);
+    }
+}
 
 // A file of the 8051 leaves no timer 2 and no upper IRAM behind it.
 TEST_F(State_restore, FileWithoutTimer2ClearsItsParts) {

@@ -129,6 +129,55 @@ INSTANTIATE_TEST_SUITE_P(
         Input_row{"FrequencyHalf", {Key_end, Key_up}, "0.5", "  Syntax error,  range 1..500000 Hz", 0, 0, ""}),
     [](const testing::TestParamInfo<Input_row>& info) { return info.param.name; });
 
+struct Timer2_generator_row {
+    std::string name;
+    std::vector<int> moves;  // from the first field to the generator's ON/OFF
+    bool t2_on, t2ex_on;
+    long double t2_frequency, t2ex_frequency;
+};
+
+class Set_int_timer2 : public Tool_editors_test,
+                       public testing::WithParamInterface<Timer2_generator_row> {};
+
+// With timer 2 the generator block moves up one row to make room for T2 and
+// T2EX; ON and a typed frequency are saved into their generators only.
+TEST_P(Set_int_timer2, ShowsAndSavesTheTimerTwoGenerators) {
+    const Timer2_generator_row& p = GetParam();
+    sim->s.Processor_mode = Processor_kind::I8052;
+    Keys({'I', 'I'});
+    for (int k : p.moves) terminal.Add_key(k);
+    Keys({Key_return, Key_right, Key_return});
+    Type("123456");
+    Keys({Key_return});
+    Run();
+    EXPECT_EQ(Text(13, 20, 17), "Ext.generator to:");
+    EXPECT_EQ(Text(14, 20, 44), "         T0:   OFF  frequency =     1000 Hz ");
+    EXPECT_EQ(Text(15, 20, 44), "         T1:   OFF  frequency =    10000 Hz ");
+    EXPECT_EQ(Text(16, 20, 44), std::string("         T2:   ") + (p.t2_on ? "ON " : "OFF") +
+                                    "  frequency = " + (p.t2_on ? "  123456" : "   10000") + " Hz ");
+    EXPECT_EQ(Text(17, 20, 44), std::string("       T2EX:   ") + (p.t2ex_on ? "ON " : "OFF") +
+                                    "  frequency = " + (p.t2ex_on ? "  123456" : "    1000") + " Hz ");
+    Keys({Key_escape});
+    Run();
+    const Sim_settings& s = sim->s;
+    EXPECT_EQ(s.T2_generator.On, p.t2_on);
+    EXPECT_EQ(s.T2_generator.Frequency, p.t2_frequency);
+    EXPECT_EQ(s.T2_generator.Period, 1.0L / p.t2_frequency);
+    EXPECT_EQ(s.T2ex_generator.On, p.t2ex_on);
+    EXPECT_EQ(s.T2ex_generator.Frequency, p.t2ex_frequency);
+    EXPECT_FALSE(s.T0_generator.On);
+    EXPECT_FALSE(s.T1_generator.On);
+    EXPECT_EQ(s.T1_generator.Frequency, 10000.0L);
+    EXPECT_TRUE(unhandled.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Set_int_timer2,
+    testing::Values(
+        Timer2_generator_row{"T2", {Key_end, Key_up, Key_left}, true, false, 123456.0L, 1000.0L},
+        Timer2_generator_row{"T2ex", {Key_end, Key_left}, false, true, 10000.0L, 123456.0L}),
+    [](const testing::TestParamInfo<Timer2_generator_row>& info) { return info.param.name; });
+
 TEST_F(Tool_editors_test, SetIntInCzech) {
     ui.Language = 0;
     Keys({'I', 'I'});
