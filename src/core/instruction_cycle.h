@@ -90,6 +90,18 @@ struct Quiet_result {
 Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                            bool set_instruction_address);
 
+// Called after each whole step (the instruction, its peripheral step and
+// interrupt check), as the general loop's callers see it.
+struct Step_observer {
+    void (*after_step)(void* context, const Simulator& sim) = nullptr;
+    void* context = nullptr;
+};
+
+// Quiet_stretch with every step but a waiting one (wait set: the caller's,
+// after the wait) handed to the observer.
+Quiet_result Quiet_stretch_observed(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
+                                    bool set_instruction_address, Step_observer observer);
+
 // The wait of an instruction that Quiet_stretch left with PD or IDL set.
 inline void Finish_wait(Simulator& sim) {
     if (sim.m.PD) {

@@ -1054,9 +1054,11 @@ namespace {
 // checked that). Within the stretch a request can then only come from a
 // timer overflow, so the interrupt check follows an overflow only; a request
 // it leaves pending ends the stretch.
-template <bool Timers>
+// Observed: each finished step is handed to the observer, in a copy of the
+// loop of its own so that the loop without one pays nothing.
+template <bool Timers, bool Observed>
 [[gnu::flatten]] Quiet_result Quiet_loop(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
-                                         bool set_instruction_address) {
+                                         bool set_instruction_address, Step_observer observer) {
 #define TAVRO_LABEL(K) &&op_##K,
     static constexpr void* labels[256] = {TAVRO_OPCODES(TAVRO_LABEL)};
 #undef TAVRO_LABEL
@@ -1081,6 +1083,9 @@ template <bool Timers>
     m.PC = static_cast<std::uint16_t>(pc + 1);                      \
     goto* labels[m.Code_memory[pc]];
 
+#define TAVRO_OBSERVE                                                                   \
+    if constexpr (Observed) observer.after_step(observer.context, sim);
+
 #define TAVRO_AFTER                                                                     \
     if constexpr (Timers) {                                                             \
         if (m.Attention) [[unlikely]]                                                   \
@@ -1100,10 +1105,14 @@ template <bool Timers>
         }                                                                               \
         if (overflow) [[unlikely]]                                                      \
             goto overflowed;                                                            \
+        TAVRO_OBSERVE                                                                   \
         if ((stop_map[m.PC] | unsigned(done == n)) != 0) [[unlikely]]                   \
             goto end;                                                                   \
     } else {                                                                            \
         ++done;                                                                         \
+        if constexpr (Observed) {                                                       \
+            if (!m.Attention) observer.after_step(observer.context, sim);               \
+        }                                                                               \
         if ((stop_map[m.PC] | m.Attention | unsigned(done == n)) != 0) [[unlikely]]     \
             goto check;                                                                 \
     }                                                                                   \
@@ -1122,6 +1131,7 @@ fetch:
 
 overflowed: __attribute__((unused));
     Interrupt_check(sim);
+    TAVRO_OBSERVE
     // A request still pending (blocked or a second one), a report of the
     // entry, or timer 1 overflowing in the entry's own step: the general path
     // goes on.
@@ -1141,6 +1151,8 @@ attention: __attribute__((unused));
     run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
     Peripheral_step_unarmed(sim);
     Interrupt_check(sim);
+    TAVRO_OBSERVE
+#undef TAVRO_OBSERVE
     return {done, false};
 
 end:
@@ -1153,8 +1165,15 @@ end:
 Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                            bool set_instruction_address) {
     return (sim.m.TR0 | sim.m.TR1)
-               ? Quiet_loop<true>(sim, n, stop_map, set_instruction_address)
-               : Quiet_loop<false>(sim, n, stop_map, set_instruction_address);
+               ? Quiet_loop<true, false>(sim, n, stop_map, set_instruction_address, {})
+               : Quiet_loop<false, false>(sim, n, stop_map, set_instruction_address, {});
+}
+
+Quiet_result Quiet_stretch_observed(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
+                                    bool set_instruction_address, Step_observer observer) {
+    return (sim.m.TR0 | sim.m.TR1)
+               ? Quiet_loop<true, true>(sim, n, stop_map, set_instruction_address, observer)
+               : Quiet_loop<false, true>(sim, n, stop_map, set_instruction_address, observer);
 }
 
 }  // namespace tavro

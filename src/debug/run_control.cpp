@@ -22,7 +22,7 @@ bool Shows_code(const Simulator& sim) {
     return (sim.run.Stop_request == 1 || sim.s.Watch_flag == 1) && sim.run.Trace_over_active == 0;
 }
 
-// Recording: every step goes to the recorder, so no quiet stretch is taken.
+// Recording: every step goes to the recorder, quiet stretches included.
 template <bool Set_instruction_address, bool Recording>
 Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
                          std::uint64_t max_instructions, std::uint64_t max_cycles);
@@ -274,6 +274,10 @@ namespace {
 // the cycle limit this way needs no cycle test per instruction.
 constexpr std::uint64_t Max_step_cycles = 16;
 
+void Record_step(void* recorder, const Simulator& sim) {
+    static_cast<Recorder*>(recorder)->After_step(sim);
+}
+
 bool All_code_in_pc(const Simulator& sim) {
     for (const std::uint8_t block : sim.s.Code_map)
         if (block != Map_pc) return false;
@@ -328,16 +332,23 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         return stopped();
     };
     for (;;) {
-        if (!Recording && code_in_pc && Quiet_possible(sim) && !Generators_armed(sim)) {
+        if (code_in_pc && Quiet_possible(sim) && !Generators_armed(sim)) {
             std::uint64_t n = unsigned(run.Poll_limit) - run.Poll_counter;
             n = std::min(n, max_instructions - instructions);
             if (max_cycles - cycles > n * Max_step_cycles) {
-                const Quiet_result q =
-                    Quiet_stretch(sim, static_cast<unsigned>(n), stop_map,
-                                  Set_instruction_address);
+                Quiet_result q;
+                if constexpr (Recording) {
+                    q = Quiet_stretch_observed(sim, static_cast<unsigned>(n), stop_map,
+                                               Set_instruction_address,
+                                               Step_observer{Record_step, recorder});
+                } else {
+                    q = Quiet_stretch(sim, static_cast<unsigned>(n), stop_map,
+                                      Set_instruction_address);
+                }
                 instructions += q.done;
                 if (q.wait) {
                     Finish_wait(sim);
+                    if constexpr (Recording) recorder->After_step(sim);
                     if (stop_after()) break;
                 } else {
                     count_cycles();
@@ -350,15 +361,11 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         // up to the next poll or the next chance of a quiet stretch.
         bool again = false;
         Run_instructions(sim, Set_instruction_address, [&] {
-            if constexpr (Recording) {
-                recorder->After_step(sim);
-                return stop_after();
-            } else {
-                if (stop_after()) return true;
-                again = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim) &&
-                        max_cycles - cycles > Max_step_cycles * 256;
-                return again;
-            }
+            if constexpr (Recording) recorder->After_step(sim);
+            if (stop_after()) return true;
+            again = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim) &&
+                    max_cycles - cycles > Max_step_cycles * 256;
+            return again;
         });
         if (!again) break;
     }
