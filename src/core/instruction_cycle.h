@@ -91,14 +91,16 @@ Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_
                            bool set_instruction_address);
 
 // Called after each whole step (the instruction, its peripheral step and
-// interrupt check), as the general loop's callers see it.
+// interrupt check), as the general loop's callers see it; or, with counts,
+// no call but one increment of the instruction's counter per step.
 struct Step_observer {
     void (*after_step)(void* context, const Simulator& sim) = nullptr;
     void* context = nullptr;
+    std::uint64_t* counts = nullptr;  // 64 K, by instruction address
 };
 
 // Quiet_stretch with every step but a waiting one (wait set: the caller's,
-// after the wait) handed to the observer.
+// after the wait) handed to the observer; counts count the waiting one too.
 Quiet_result Quiet_stretch_observed(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                                     bool set_instruction_address, Step_observer observer);
 

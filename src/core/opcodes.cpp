@@ -1055,8 +1055,12 @@ namespace {
 // timer overflow, so the interrupt check follows an overflow only; a request
 // it leaves pending ends the stretch.
 // Observed: each finished step is handed to the observer, in a copy of the
-// loop of its own so that the loop without one pays nothing.
-template <bool Timers, bool Observed>
+// loop of its own so that the loop without one pays nothing. Counted: the
+// observer's per-address counter of each instruction is incremented in
+// place of the call, the waiting instruction's included.
+enum class Watch { None, Call, Count };
+
+template <bool Timers, Watch Observed>
 [[gnu::flatten]] Quiet_result Quiet_loop(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                                          bool set_instruction_address, Step_observer observer) {
 #define TAVRO_LABEL(K) &&op_##K,
@@ -1084,7 +1088,8 @@ template <bool Timers, bool Observed>
     goto* labels[m.Code_memory[pc]];
 
 #define TAVRO_OBSERVE                                                                   \
-    if constexpr (Observed) observer.after_step(observer.context, sim);
+    if constexpr (Observed == Watch::Call) observer.after_step(observer.context, sim);   \
+    if constexpr (Observed == Watch::Count) ++observer.counts[pc];
 
 #define TAVRO_AFTER                                                                     \
     if constexpr (Timers) {                                                             \
@@ -1110,8 +1115,10 @@ template <bool Timers, bool Observed>
             goto end;                                                                   \
     } else {                                                                            \
         ++done;                                                                         \
-        if constexpr (Observed) {                                                       \
-            if (!m.Attention) observer.after_step(observer.context, sim);               \
+        if constexpr (Observed != Watch::None) {                                        \
+            if (!m.Attention) {                                                         \
+                TAVRO_OBSERVE                                                           \
+            }                                                                           \
         }                                                                               \
         if ((stop_map[m.PC] | m.Attention | unsigned(done == n)) != 0) [[unlikely]]     \
             goto check;                                                                 \
@@ -1144,6 +1151,7 @@ check: __attribute__((unused));
     --done;  // the instruction that raised it ends with the general step
 attention: __attribute__((unused));
     if (m.PD | m.IDL) {
+        if constexpr (Observed == Watch::Count) ++observer.counts[pc];
         run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
         return {done, true};
     }
@@ -1165,15 +1173,20 @@ end:
 Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                            bool set_instruction_address) {
     return (sim.m.TR0 | sim.m.TR1)
-               ? Quiet_loop<true, false>(sim, n, stop_map, set_instruction_address, {})
-               : Quiet_loop<false, false>(sim, n, stop_map, set_instruction_address, {});
+               ? Quiet_loop<true, Watch::None>(sim, n, stop_map, set_instruction_address, {})
+               : Quiet_loop<false, Watch::None>(sim, n, stop_map, set_instruction_address, {});
 }
 
 Quiet_result Quiet_stretch_observed(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                                     bool set_instruction_address, Step_observer observer) {
+    if (observer.counts != nullptr) {
+        return (sim.m.TR0 | sim.m.TR1)
+                   ? Quiet_loop<true, Watch::Count>(sim, n, stop_map, set_instruction_address, observer)
+                   : Quiet_loop<false, Watch::Count>(sim, n, stop_map, set_instruction_address, observer);
+    }
     return (sim.m.TR0 | sim.m.TR1)
-               ? Quiet_loop<true, true>(sim, n, stop_map, set_instruction_address, observer)
-               : Quiet_loop<false, true>(sim, n, stop_map, set_instruction_address, observer);
+               ? Quiet_loop<true, Watch::Call>(sim, n, stop_map, set_instruction_address, observer)
+               : Quiet_loop<false, Watch::Call>(sim, n, stop_map, set_instruction_address, observer);
 }
 
 }  // namespace tavro

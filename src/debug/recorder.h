@@ -77,6 +77,19 @@ public:
 
     [[gnu::always_inline]] inline void After_step(const Simulator& sim);
 
+    // Coverage alone: the counters a loop may increment itself, one per
+    // step, calling Counted for those steps after them; else null.
+    std::uint64_t* Counts_only() {
+        return counts_.empty() || profile_on_ || vcd_ != nullptr ? nullptr : counts_.data();
+    }
+    void Counted(const Simulator& sim, std::uint64_t steps) {
+        const auto now = static_cast<std::uint32_t>(sim.m.ntp);
+        cycles_ += now - last_ntp_;
+        last_ntp_ = now;
+        instructions_ += steps;
+        next_pc_ = sim.m.PC;
+    }
+
     // Before a run: the next instruction is at PC, whatever was edited or
     // reset since the last step.
     void Resume(const Simulator& sim);

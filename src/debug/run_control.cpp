@@ -326,6 +326,9 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         }
         return true;
     };
+    // Coverage alone is counted inside the stretch, without a call.
+    Step_observer observer{Record_step, recorder};
+    if constexpr (Recording) observer.counts = recorder->Counts_only();
     const auto stop_after = [&] {
         ++instructions;
         count_cycles();
@@ -339,18 +342,31 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
                 Quiet_result q;
                 if constexpr (Recording) {
                     q = Quiet_stretch_observed(sim, static_cast<unsigned>(n), stop_map,
-                                               Set_instruction_address,
-                                               Step_observer{Record_step, recorder});
+                                               Set_instruction_address, observer);
                 } else {
                     q = Quiet_stretch(sim, static_cast<unsigned>(n), stop_map,
                                       Set_instruction_address);
                 }
                 instructions += q.done;
                 if (q.wait) {
+                    // Counted in two parts, as a reset that ends the wait
+                    // restarts the cycle count.
+                    if constexpr (Recording) {
+                        if (observer.counts != nullptr) recorder->Counted(sim, q.done + 1);
+                    }
                     Finish_wait(sim);
-                    if constexpr (Recording) recorder->After_step(sim);
+                    if constexpr (Recording) {
+                        if (observer.counts != nullptr) {
+                            recorder->Counted(sim, 0);
+                        } else {
+                            recorder->After_step(sim);
+                        }
+                    }
                     if (stop_after()) break;
                 } else {
+                    if constexpr (Recording) {
+                        if (observer.counts != nullptr) recorder->Counted(sim, q.done);
+                    }
                     count_cycles();
                     if (stopped()) break;
                 }

@@ -229,11 +229,11 @@ TEST_P(Fast_run_equivalence, SameAsOneByOne) {
 struct Recording {
     std::FILE* vcd = std::tmpfile();
     std::unique_ptr<Recorder> recorder;
-    explicit Recording(Simulator& sim) {
+    explicit Recording(Simulator& sim, bool all = true) {
         Recorder_setup setup;
         setup.coverage = true;
-        setup.profile = true;
-        setup.vcd = vcd;
+        setup.profile = all;
+        setup.vcd = all ? vcd : nullptr;
         recorder = std::make_unique<Recorder>(sim, setup);
         sim.dbg.Recording = recorder.get();
     }
@@ -256,10 +256,13 @@ struct Recording {
 // loop as after every single step.
 TEST_P(Fast_run_equivalence, RecordingChangesNothing) {
     const Case& c = GetParam();
-    Side one, fast;
+    Side one, fast, counted;
     Prepare(c, one);
     Prepare(c, fast);
+    Prepare(c, counted);
     if (::testing::Test::HasFatalFailure()) return;
+    // Coverage alone takes a way of its own: the counts without any call.
+    Recording one_cov(*one.sim, false), counted_rec(*counted.sim, false);
     Recording one_rec(*one.sim), fast_rec(*fast.sim);
     ASSERT_NE(one_rec.vcd, nullptr);
     ASSERT_NE(fast_rec.vcd, nullptr);
@@ -277,6 +280,7 @@ TEST_P(Fast_run_equivalence, RecordingChangesNothing) {
         Instruction_step(sim, c.set_instruction_address);
         After_instruction(sim);
         one_rec.recorder->After_step(sim);
+        one_cov.recorder->After_step(sim);
         ++r.instructions;
         r.cycles = Total_cycles(sim.m) - start;
         if (run.Stop_request == 1) {
@@ -304,11 +308,19 @@ TEST_P(Fast_run_equivalence, RecordingChangesNothing) {
     limits.max_cycles = c.max_cycles;
     limits.set_instruction_address = c.set_instruction_address;
     fast.result = Run_fast_limited(*fast.sim, limits);
+    counted.result = Run_fast_limited(*counted.sim, limits);
 
-    EXPECT_EQ(fast.result.stop, one.result.stop);
-    EXPECT_EQ(fast.result.instructions, one.result.instructions);
-    EXPECT_EQ(fast.result.cycles, one.result.cycles);
-    Expect_same(one, fast, c);
+    for (const Side* side : {&fast, &counted}) {
+        EXPECT_EQ(side->result.stop, one.result.stop);
+        EXPECT_EQ(side->result.instructions, one.result.instructions);
+        EXPECT_EQ(side->result.cycles, one.result.cycles);
+        Expect_same(one, *side, c);
+    }
+    (void)one_cov.Finish(*one.sim);
+    (void)counted_rec.Finish(*counted.sim);
+    EXPECT_EQ(counted_rec.recorder->Instructions(), one_cov.recorder->Instructions());
+    EXPECT_EQ(counted_rec.recorder->Cycles(), one_cov.recorder->Cycles());
+    EXPECT_TRUE(counted_rec.recorder->Counts() == one_cov.recorder->Counts());
 
     const std::string one_vcd = one_rec.Finish(*one.sim);
     const std::string fast_vcd = fast_rec.Finish(*fast.sim);
