@@ -288,6 +288,7 @@ int main(int argc, char** argv) {
     int repeat = 3;
     bool s51 = false;
     bool go_modes = false;
+    int one_mode = -1, one_conditions = 0;
     std::uint32_t budget = 20'000'000;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
@@ -301,14 +302,34 @@ int main(int argc, char** argv) {
             go_modes = true;
         } else if (std::strcmp(argv[i], "--go-cycles") == 0 && i + 1 < argc) {
             budget = static_cast<std::uint32_t>(std::max(1000L, std::atol(argv[++i])));
+        } else if (std::strcmp(argv[i], "--go-one") == 0 && i + 2 < argc) {
+            one_mode = std::clamp(std::atoi(argv[++i]), 0, 2);
+            one_conditions = std::clamp(std::atoi(argv[++i]), 0, 5);
         } else if (argv[i][0] == '-') {
             std::fprintf(stderr,
                          "usage: run_bench [--programs DIR] [--repeat N] [--s51] [--go-modes]\n"
-                         "                 [--go-cycles N] [NAME...]\n");
+                         "                 [--go-cycles N] [--go-one MODE CONDITIONS] [NAME...]\n");
             return 2;
         } else {
             only.emplace_back(argv[i]);
         }
+    }
+
+    if (one_mode >= 0) {
+        // One Go run per program and nothing else, for an instruction
+        // counter (valgrind --tool=callgrind --toggle-collect='tavro::Go(*').
+        int stopped = 0;
+        for (const Program& p : Programs()) {
+            if (!only.empty() && std::find(only.begin(), only.end(), p.name) == only.end())
+                continue;
+            if (p.instructions == 0) continue;
+            const double r = Go_rate(dir + "/" + p.name + ".hex", static_cast<std::uint8_t>(one_mode),
+                                     one_conditions, one_mode == 0 ? budget * 4 : budget);
+            if (r < 0) ++stopped;
+            std::printf("%-7s mode %d, %d condition(s): %.1f M cycles/s%s\n", p.name, one_mode,
+                        one_conditions, r, r < 0 ? " (a condition stopped the run)" : "");
+        }
+        return stopped != 0 ? 1 : 0;
     }
 
     int failures = 0;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/instruction_cycle.h"
 #include "core/opcodes.h"
@@ -59,57 +60,73 @@ void Trace_listing_step(Simulator& sim, std::uint16_t address) {
 // The registers switched on, gathered once per run: no dialog can change
 // them while it runs. None while Any_cond_on is off, whatever the registers
 // say (a settings file holds both). A byte or 16-bit operand against a
-// number is tested through pointers to its bytes (a byte's high one is a
-// zero).
+// number goes into a flat array tested in one pass without calls or
+// branches: pointers to its bytes (a byte's high one is a zero), the mask and
+// one unsigned compare. The other registers follow in a second, slower list.
 struct Active_conditions {
-    struct Check {
-        const unsigned char* high = nullptr;
-        const unsigned char* low_byte = nullptr;
-        std::uint8_t (*assemble)(const Machine_state&) = nullptr;  // PSW, IE, TMOD ...
-        std::uint32_t mask = 0, low = 0, span = 0;
-        Cond_reg* reg = nullptr;
+    // A byte, or a timer pair whose high byte follows its low one, read as
+    // one little-endian 16-bit word (a byte's neighbour masked away).
+    struct Flat {
+        std::uint32_t offset, mask, low, span;
     };
-    static constexpr unsigned char zero = 0;
-    std::array<Check, 5> check{};
-    int count = 0;
+    struct Other {
+        std::uint8_t (*assemble)(const Machine_state&);  // PSW, IE, TMOD ...; or null
+        std::uint32_t mask, low, span;
+        const Compiled_condition* compiled;
+    };
+    std::array<Flat, 5> flat{};
+    std::array<Other, 5> other{};
+    std::array<Cond_reg*, 5> reg{};
+    int flat_count = 0, other_count = 0, count = 0;
     explicit Active_conditions(Simulator& sim) {
         if (!sim.dbg.Any_cond_on) return;
         for (Cond_reg& c : sim.dbg.Cond_regs) {
             if (!c.Cond_ON) continue;
-            Check& k = check[static_cast<std::size_t>(count++)];
-            k.reg = &c;
+            reg[static_cast<std::size_t>(count++)] = &c;
             const Compiled_condition& cc = c.compiled;
-            const auto* bytes = reinterpret_cast<const unsigned char*>(&sim.m);
             const Condition_operand& o = cc.quick_operand;
-            if (cc.quick != Quick_operand) continue;
-            k.mask = cc.Cond_mask;
-            k.low = cc.quick_low;
-            k.span = cc.quick_span;
-            if (o.kind == Operand_assembled) {
-                k.assemble = o.assemble;
-            } else if (o.kind == Operand_byte || o.kind == Operand_pair) {
-                k.high = o.kind == Operand_byte ? &zero : bytes + o.offset;
-                k.low_byte = bytes + (o.kind == Operand_byte ? o.offset : o.low_offset);
+            if (cc.quick == Quick_never) continue;
+            const bool quick = cc.quick == Quick_operand;
+            const bool word = quick && o.offset + 2 <= sizeof(Machine_state) &&
+                              (o.kind == Operand_byte ||
+                               (o.kind == Operand_pair && o.low_offset + 1 == o.offset));
+            if (word) {
+                const bool byte = o.kind == Operand_byte;
+                flat[static_cast<std::size_t>(flat_count++)] = {
+                    byte ? o.offset : o.low_offset, byte ? cc.Cond_mask & 0xFFu : cc.Cond_mask,
+                    cc.quick_low, cc.quick_span};
+            } else {
+                other[static_cast<std::size_t>(other_count++)] = {
+                    quick && o.kind == Operand_assembled ? o.assemble : nullptr, cc.Cond_mask,
+                    cc.quick_low, cc.quick_span, &cc};
             }
         }
     }
-    bool Holds(const Machine_state& m, const Check& k) const {
-        if (k.low_byte != nullptr) [[likely]]
-            return (((unsigned{*k.high} << 8 | *k.low_byte) & k.mask) - k.low) <= k.span;
-        if (k.assemble != nullptr) return ((k.assemble(m) & k.mask) - k.low) <= k.span;
-        return Condition_holds_quick(m, k.reg->compiled);
+    bool Any(const Machine_state& m) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&m);
+        bool any = false;
+        for (int i = 0; i < flat_count; ++i) {
+            const Flat& f = flat[static_cast<std::size_t>(i)];
+            std::uint16_t w;
+            std::memcpy(&w, bytes + f.offset, sizeof w);
+            any |= ((w & f.mask) - f.low) <= f.span;
+        }
+        for (int i = 0; i < other_count; ++i) {
+            const Other& k = other[static_cast<std::size_t>(i)];
+            any |= k.assemble != nullptr ? ((k.assemble(m) & k.mask) - k.low) <= k.span
+                                         : Condition_holds_quick(m, *k.compiled);
+        }
+        return any;
     }
 };
 
+// Only once some register holds does it matter which.
 void Check_conditions(Simulator& sim, const Active_conditions& active) {
-    bool any = false;
-    for (int i = 0; i < active.count; ++i)
-        any |= active.Holds(sim.m, active.check[static_cast<std::size_t>(i)]);
-    if (!any) [[likely]] return;
+    if (!active.Any(sim.m)) [[likely]] return;
     for (int i = 0; i < active.count; ++i) {
-        const Active_conditions::Check& k = active.check[static_cast<std::size_t>(i)];
-        if (active.Holds(sim.m, k)) {
-            k.reg->Cond_hit = true;
+        Cond_reg& c = *active.reg[static_cast<std::size_t>(i)];
+        if (Condition_holds_quick(sim.m, c.compiled)) {
+            c.Cond_hit = true;
             sim.run.Stop_request = 1;
         }
     }
