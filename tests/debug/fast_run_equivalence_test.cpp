@@ -96,7 +96,9 @@ void Prepare(const Case& c, Side& side) {
 }
 
 // The loop as it was: every check after every instruction.
-Fast_run_result Reference_run(Simulator& sim, const Case& c) {
+// after_step, when given, sees the machine after each step's peripherals.
+Fast_run_result Reference_run(Simulator& sim, const Case& c,
+                              const std::function<void()>& after_step = {}) {
     Fast_run_result r;
     if (c.max_instructions == 0) {
         r.stop = Fast_stop::Instruction_limit;
@@ -115,6 +117,7 @@ Fast_run_result Reference_run(Simulator& sim, const Case& c) {
     for (;;) {
         Instruction_step(sim, c.set_instruction_address);
         After_instruction(sim);
+        if (after_step) after_step();
         ++r.instructions;
         r.cycles = Total_cycles(sim.m) - start;
         if (run.Stop_request == 1) {
@@ -268,37 +271,10 @@ TEST_P(Fast_run_equivalence, RecordingChangesNothing) {
     ASSERT_NE(fast_rec.vcd, nullptr);
 
     // The reference records after each step as the general loop does.
-    Fast_run_result& r = one.result;
-    Simulator& sim = *one.sim;
-    Run_state& run = sim.run;
-    run.Last_key = '.';
-    run.Poll_limit = 255;
-    run.Poll_counter = 0;
-    const std::uint64_t start = Total_cycles(sim.m);
-    run.Idle_cycle_limit = c.max_cycles == No_limit ? No_limit : start + c.max_cycles;
-    for (;;) {
-        Instruction_step(sim, c.set_instruction_address);
-        After_instruction(sim);
-        one_rec.recorder->After_step(sim);
-        one_cov.recorder->After_step(sim);
-        ++r.instructions;
-        r.cycles = Total_cycles(sim.m) - start;
-        if (run.Stop_request == 1) {
-            r.stop = Fast_stop::Stop_request;
-        } else if (run.Last_key == ' ') {
-            r.stop = Fast_stop::User;
-        } else if (c.stop_at >= 0 && sim.m.PC == c.stop_at) {
-            r.stop = Fast_stop::Stop_address;
-        } else if (r.instructions >= c.max_instructions) {
-            r.stop = Fast_stop::Instruction_limit;
-        } else if (r.cycles >= c.max_cycles) {
-            r.stop = Fast_stop::Cycle_limit;
-        } else {
-            continue;
-        }
-        break;
-    }
-    run.Idle_cycle_limit = No_limit;
+    one.result = Reference_run(*one.sim, c, [&] {
+        one_rec.recorder->After_step(*one.sim);
+        one_cov.recorder->After_step(*one.sim);
+    });
 
     Stop_addresses stops;
     if (c.stop_at >= 0) stops.Add(static_cast<std::uint16_t>(c.stop_at));
