@@ -83,7 +83,8 @@ struct Quiet_result {
 // between two instructions but the quick timer step and the interrupt
 // check. Stops after an instruction that raised Attention (its peripheral
 // step is then the general one), that led to a stop address, or that let
-// timer 1 overflow (the next step clocks the serial port). The instruction
+// timer 1 overflow (the next step clocks the serial port); with
+// Machine_state::Stretch_watch also after any overflow or port write. The instruction
 // stops and limits are the caller's: it gives n and the map, and checks
 // everything once the stretch ends. Poll_counter is written back.
 // Threaded dispatch with the handlers inlined (opcodes.cpp).

@@ -60,6 +60,11 @@ enum Stack_mark_kind : std::uint8_t {
     Stack_return_address = 2,  // written by ACALL, LCALL or an interrupt entry
 };
 
+enum Stretch_watch_bits : std::uint8_t {
+    Stretch_watch_overflow = 1,  // any timer overflow (timer 1's ends a stretch anyway)
+    Stretch_watch_ports = 2,     // a write of the P0, P1 or P2 latch
+};
+
 struct Machine_state {
     std::array<std::uint8_t, 65536> Code_memory{};
     std::array<std::uint8_t, 65536> Xdata_memory{};
@@ -117,6 +122,9 @@ struct Machine_state {
     // Quiet_stretch): a write of a control register, a report. Only the fast
     // loop reads and clears it.
     std::uint8_t Attention = 0;
+    // Set by a recording that takes whole quiet stretches and must see these
+    // steps on their own: the stretch then also ends after them.
+    std::uint8_t Stretch_watch = 0;  // Stretch_watch_bits
 
     // Access marks and read mode
     std::array<Access_mark_entry, 6> Access_mark{};

@@ -1140,9 +1140,11 @@ overflowed: __attribute__((unused));
     Interrupt_check(sim);
     TAVRO_OBSERVE
     // A request still pending (blocked or a second one), a report of the
-    // entry, or timer 1 overflowing in the entry's own step: the general path
-    // goes on.
-    if (m.Attention || m.T1_overflow || (m.EA && Interrupt_pending(m))) goto end;
+    // entry, timer 1 overflowing in the entry's own step, or a recording that
+    // watches overflows: the general path goes on.
+    if (m.Attention || m.T1_overflow || (m.Stretch_watch & Stretch_watch_overflow) ||
+        (m.EA && Interrupt_pending(m)))
+        goto end;
     if ((stop_map[m.PC] | unsigned(done == n)) != 0) goto end;
     goto fetch;
 

@@ -94,11 +94,19 @@ void Port_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
     switch (sim.s.Port_map[N]) {
     case Map_pc:
         sim.m.Port_latch[N] = v;
-        if constexpr (N == 3) sim.m.Attention = 1;  // the timer gates
+        if constexpr (N == 3) {
+            sim.m.Attention = 1;  // the timer gates
+        } else if (sim.m.Stretch_watch & Stretch_watch_ports) {
+            sim.m.Attention = 1;
+        }
         break;
     case Map_board:
         sim.m.Port_latch[N] = v;
-        if constexpr (N == 3) sim.m.Attention = 1;
+        if constexpr (N == 3) {
+            sim.m.Attention = 1;
+        } else if (sim.m.Stretch_watch & Stretch_watch_ports) {
+            sim.m.Attention = 1;
+        }
         Board_write_port(*sim.link, N, v);
         break;
     default:
