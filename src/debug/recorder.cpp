@@ -179,6 +179,158 @@ void Recorder::Resume(const Simulator& sim) {
     last_level_ = m.Level_top;
 }
 
+// ---- Quiet stretches ----
+
+namespace {
+
+constexpr std::uint8_t Op_jmp_a_dptr = 0x73;
+constexpr std::uint32_t Interrupt_entry_cycles = 2;  // the hardware LCALL
+
+// Where the instruction at a jumps to, if it names the target itself.
+bool Jump_target(const Machine_state& m, std::uint16_t a, std::uint16_t& target) {
+    const std::uint8_t op = m.Code_memory[a];
+    const auto byte = [&](int k) { return m.Code_memory[static_cast<std::uint16_t>(a + k)]; };
+    const auto relative = [&](int length, int k) {
+        return static_cast<std::uint16_t>(a + length + static_cast<std::int8_t>(byte(k)));
+    };
+    if (Is_ajmp(op)) {
+        target = Absolute_target(m, a);
+        return true;
+    }
+    switch (op) {
+    case Op_ljmp: target = Code_word(m, a); return true;
+    case Op_sjmp: case 0x40: case 0x50: case 0x60: case 0x70:  // SJMP JC JNC JZ JNZ
+        target = relative(2, 1);
+        return true;
+    case 0x10: case 0x20: case 0x30: case 0xD5:  // JBC JB JNB, DJNZ direct
+        target = relative(3, 2);
+        return true;
+    default: break;
+    }
+    if (op >= 0xB4 && op <= 0xBF) {  // CJNE
+        target = relative(3, 2);
+        return true;
+    }
+    if (op >= 0xD8) {  // DJNZ Rn
+        target = relative(2, 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Every byte is taken as an instruction's start, whether code reaches it or
+// not: a mark too many only ends a stretch early.
+void Recorder::Build_marks(const Machine_state& m) {
+    marks_.assign(0x10000, 0);
+    marked_code_.assign(m.Code_memory.begin(), m.Code_memory.end());
+    marks_stale_ = false;
+    for (std::uint32_t i = 0; i < 0x10000; ++i) {
+        const auto a = static_cast<std::uint16_t>(i);
+        const std::uint8_t op = m.Code_memory[a];
+        // The waveform shows the level a RETI lowers.
+        if (op == Op_reti) marks_[a] = 1;
+        if (!profile_on_) continue;
+        if (Flow_opcode[op]) marks_[a] = 1;
+        if (by_call_) continue;
+        // Into another function without a call: the stretch ends before the
+        // first instruction there, so that each one charges one function.
+        const std::uint16_t here = function_at_[a];
+        const auto next = static_cast<std::uint16_t>(a + Opcode_length[op]);
+        if (function_at_[next] != here) marks_[next] = 1;
+        std::uint16_t target = 0;
+        if (Jump_target(m, a, target) && function_at_[target] != here) marks_[target] = 1;
+        if (op == Op_jmp_a_dptr) marks_[a] = 1;  // anywhere
+    }
+}
+
+void Recorder::Merge_stops() {
+    merged_.resize(0x10000);
+    for (std::size_t a = 0; a < 0x10000; ++a) merged_[a] = marks_[a] | stops_[a];
+}
+
+const std::uint8_t* Recorder::Begin_stretches(const Simulator& sim, const std::uint8_t* stops) {
+    const Machine_state& m = sim.m;
+    stops_ = stops;
+    if (marks_stale_ ||
+        std::memcmp(marked_code_.data(), m.Code_memory.data(), m.Code_memory.size()) != 0) {
+        Build_marks(m);
+    }
+    Merge_stops();
+    return merged_.data();
+}
+
+// Steps with nothing to see but their count and cycles: no call, return or
+// level change, no signal changed, all in the function the stretch began in.
+void Recorder::Plain_steps(std::uint64_t steps, std::uint32_t cycles) {
+    cycles_ += cycles;
+    instructions_ += steps;
+    if (profile_on_) {
+        Function_stats& f = stats_[Stretch_function()];
+        f.instructions += steps;
+        f.own += cycles;
+        if (f.active[last_level_]) f.own_while_active += cycles;
+        level_clock_[last_level_] += cycles;
+    }
+    if (vcd_ != nullptr) time_ += cycles;
+}
+
+// A stretch's last step, as After_step takes it; its counter is the loop's.
+void Recorder::Last_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta) {
+    const Machine_state& m = sim.m;
+    cycles_ += delta;
+    ++instructions_;
+    const std::uint32_t own = std::min(delta, instruction);
+    if (profile_on_) {
+        const std::uint8_t level = last_level_;
+        const bool entered = m.Level_top > level;
+        Charge(Stretch_function(), level, entered ? own : delta);
+        if (m.Level_top != level) Level_step(m, entered ? delta - own : 0);
+    } else {
+        last_level_ = m.Level_top;
+    }
+    if (vcd_ != nullptr) {
+        time_ += delta;
+        std::uint32_t latch;
+        std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
+        if ((latch != last_latch_word_) | (Vcd_flags(m) != last_flags_) | m.Tx_busy | m.Rx_busy |
+            line_was_busy_) {
+            Vcd_step(sim, own, delta);
+        }
+    }
+}
+
+void Recorder::Stretch_end(const Simulator& sim, std::uint64_t steps) {
+    const Machine_state& m = sim.m;
+    const auto now = static_cast<std::uint32_t>(m.ntp);
+    if (steps != 0) {
+        // The last instruction began at Cycle_start; an entry after it is the
+        // hardware call's two cycles.
+        const std::uint32_t last = now - static_cast<std::uint32_t>(m.Cycle_start);
+        const std::uint32_t entry = m.Level_top > last_level_ ? Interrupt_entry_cycles : 0;
+        Plain_steps(steps - 1, now - last_ntp_ - last);
+        Last_step(sim, last - std::min(last, entry), last);
+    }
+    last_ntp_ = now;
+    next_pc_ = m.PC;
+}
+
+void Recorder::Before_wait(const Simulator& sim, std::uint64_t steps) {
+    const Machine_state& m = sim.m;
+    const auto start = static_cast<std::uint32_t>(m.Cycle_start);
+    Plain_steps(steps, start - last_ntp_);
+    wait_instruction_ = static_cast<std::uint32_t>(m.ntp) - start;
+    last_ntp_ = start;
+}
+
+void Recorder::After_wait(const Simulator& sim) {
+    const auto now = static_cast<std::uint32_t>(sim.m.ntp);
+    Last_step(sim, wait_instruction_, now - last_ntp_);
+    last_ntp_ = now;
+    next_pc_ = sim.m.PC;
+}
+
 // ---- Profile ----
 
 void Recorder::Open_call(std::uint16_t function, std::uint8_t level, std::uint8_t sp) {
@@ -232,11 +384,25 @@ std::uint16_t Recorder::Handler_function(const Machine_state& m, std::uint16_t v
                                            Interrupt_name(vector)});
         stats_.emplace_back();
         std::fill(function_at_.begin() + vector, function_at_.begin() + end, handler);
+        Functions_moved(m);
         return handler;
     }
     // The jump at the vector belongs to the handler it leads to.
-    function_at_[vector] = handler;
+    if (function_at_[vector] != handler) {
+        function_at_[vector] = handler;
+        Functions_moved(m);
+    }
     return handler;
+}
+
+// Where a stretch must end depends on which function holds each address.
+void Recorder::Functions_moved(const Machine_state& m) {
+    if (by_call_) return;
+    marks_stale_ = true;
+    if (stops_ != nullptr) {
+        Build_marks(m);
+        Merge_stops();
+    }
 }
 
 void Recorder::Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
@@ -260,6 +426,15 @@ void Recorder::Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t 
             Pop_frame();
         }
     }
+    Level_step(m, entry_cycles);
+}
+
+// The step's end at a level other than its start's: a RETI's or a reset's
+// lower one closes what ran above it, an entry opens its handler.
+void Recorder::Level_step(const Machine_state& m, std::uint32_t entry_cycles) {
+    const std::uint8_t level = last_level_;
+    const std::uint8_t new_level = m.Level_top;
+    const bool entered = new_level > level;
     if (new_level < level) {
         while (!frames_.empty() && frames_.back().level > new_level) Pop_frame();
     }
@@ -558,9 +733,8 @@ void Recorder::Rx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_
     Frame_events(rx_, Vcd_rxd, t_end, t_overflow, overflow, m.Rx_remaining, m.Rx_busy);
 }
 
-void Recorder::Vcd_step(const Simulator& sim, std::uint16_t pc, std::uint32_t delta) {
+void Recorder::Vcd_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta) {
     const Machine_state& m = sim.m;
-    const std::uint32_t instruction = std::min<std::uint32_t>(delta, Opcode_cycles[m.Code_memory[pc]]);
     const std::uint64_t t_start = time_ - delta;
     const std::uint64_t t_end = t_start + instruction;
 

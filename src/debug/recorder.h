@@ -8,6 +8,7 @@
 // possible interrupt entry; the state before it is what the previous call saw.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +91,28 @@ public:
         next_pc_ = sim.m.PC;
     }
 
+    // Profile or waveform: whole quiet stretches, told after they end. Each
+    // one stays inside one function and holds no call, return or RETI (the
+    // stop map a stretch takes marks where one would begin: the run's own
+    // stops and the recorder's), and the bits of Stretch_watch end it after
+    // an interrupt entry or a change of a pin or a flag, so that only its
+    // last step needs a look of its own. A stretch must not begin at an
+    // address the map marks. Valid during one run, after Resume.
+    const std::uint8_t* Begin_stretches(const Simulator& sim, const std::uint8_t* stops);
+    std::uint8_t Stretch_watch() const {
+        return static_cast<std::uint8_t>((profile_on_ || vcd_ != nullptr ? Stretch_watch_overflow : 0) |
+                                         (vcd_ != nullptr ? Stretch_watch_ports : 0));
+    }
+    void End_stretches() { stops_ = nullptr; }
+    // The counters a stretch increments per step, if any.
+    std::uint64_t* Stretch_counts() { return counts_.empty() ? nullptr : counts_.data(); }
+    // After a stretch of `steps` steps.
+    void Stretch_end(const Simulator& sim, std::uint64_t steps);
+    // A stretch whose last instruction waits (steps: those before it), and
+    // once Finish_wait is done, the waiting step.
+    void Before_wait(const Simulator& sim, std::uint64_t steps);
+    void After_wait(const Simulator& sim);
+
     // Before a run: the next instruction is at PC, whatever was edited or
     // reset since the last step.
     void Resume(const Simulator& sim);
@@ -145,13 +168,21 @@ private:
                                               std::uint32_t cycles);
     void Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
                    std::uint32_t delta);
+    void Level_step(const Machine_state& m, std::uint32_t entry_cycles);
+    std::uint16_t Stretch_function() const { return by_call_ ? current_ : function_at_[next_pc_]; }
+    void Plain_steps(std::uint64_t steps, std::uint32_t cycles);
+    void Last_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta);
+    void Build_marks(const Machine_state& m);
+    void Functions_moved(const Machine_state& m);
+    void Merge_stops();
     void Open_call(std::uint16_t function, std::uint8_t level, std::uint8_t sp);
     void Close(const Frame& f);
     void Pop_frame();
     std::uint16_t Handler_function(const Machine_state& m, std::uint16_t vector);
 
     void Vcd_header(const Simulator& sim);
-    void Vcd_step(const Simulator& sim, std::uint16_t pc, std::uint32_t delta);
+    // instruction: the step's cycles without an interrupt entry's.
+    void Vcd_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta);
     void Tx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_t t_end,
                  std::uint64_t t_overflow, bool overflow);
     void Rx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_t t_end,
@@ -187,6 +218,14 @@ private:
     std::vector<Frame> frames_;
     std::array<std::uint64_t, 3> level_clock_{};
     std::uint8_t last_level_ = 0;
+
+    // Quiet stretches
+    std::vector<std::uint8_t> marks_;       // where a stretch must stop
+    std::vector<std::uint8_t> marked_code_; // the code marks_ was made for
+    bool marks_stale_ = true;               // function_at_ changed since
+    std::vector<std::uint8_t> merged_;      // marks_ and the run's stops
+    const std::uint8_t* stops_ = nullptr;   // the run's, during a run
+    std::uint32_t wait_instruction_ = 0;    // cycles of the waiting instruction
 
     // Waveform
     std::FILE* vcd_ = nullptr;
@@ -254,6 +293,8 @@ inline void Recorder::After_step(const Simulator& sim) {
         } else {
             Charge(by_call_ ? current_ : function_at_[pc], last_level_, delta);
         }
+    } else {
+        last_level_ = m.Level_top;  // where a stretch's entry shows
     }
     if (vcd_ != nullptr) {
         time_ += delta;
@@ -261,7 +302,7 @@ inline void Recorder::After_step(const Simulator& sim) {
         std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
         if ((latch != last_latch_word_) | (Vcd_flags(m) != last_flags_) | m.Tx_busy | m.Rx_busy |
             line_was_busy_) [[unlikely]] {
-            Vcd_step(sim, pc, delta);
+            Vcd_step(sim, std::min<std::uint32_t>(delta, Opcode_cycles[m.Code_memory[pc]]), delta);
         }
     }
 }

@@ -343,23 +343,45 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         }
         return true;
     };
-    // Coverage alone is counted inside the stretch, without a call.
+    // Coverage alone is counted inside the stretch, without a call. The
+    // profile and the waveform take whole stretches that end where they must
+    // see a step on its own (quiet_map, Stretch_watch), and begin nowhere
+    // quiet_map marks.
     Step_observer observer{Record_step, recorder};
-    if constexpr (Recording) observer.counts = recorder->Counts_only();
+    const std::uint8_t* quiet_map = stop_map;
+    bool counts_only = false;
+    if constexpr (Recording) {
+        observer.counts = recorder->Counts_only();
+        counts_only = observer.counts != nullptr;
+        if (!counts_only) {
+            quiet_map = recorder->Begin_stretches(sim, stop_map);
+            observer.counts = recorder->Stretch_counts();
+            m.Stretch_watch = recorder->Stretch_watch();
+        }
+    }
+    const auto may_begin = [&] {
+        if constexpr (Recording) return quiet_map[m.PC] == 0;
+        return true;
+    };
     const auto stop_after = [&] {
         ++instructions;
         count_cycles();
         return stopped();
     };
     for (;;) {
-        if (code_in_pc && Quiet_possible(sim) && !Generators_armed(sim)) {
+        if (code_in_pc && Quiet_possible(sim) && !Generators_armed(sim) && may_begin()) {
             std::uint64_t n = unsigned(run.Poll_limit) - run.Poll_counter;
             n = std::min(n, max_instructions - instructions);
             if (max_cycles - cycles > n * Max_step_cycles) {
                 Quiet_result q;
                 if constexpr (Recording) {
-                    q = Quiet_stretch_observed(sim, static_cast<unsigned>(n), stop_map,
-                                               Set_instruction_address, observer);
+                    if (observer.counts != nullptr) {
+                        q = Quiet_stretch_observed(sim, static_cast<unsigned>(n), quiet_map,
+                                                   Set_instruction_address, observer);
+                    } else {
+                        q = Quiet_stretch(sim, static_cast<unsigned>(n), quiet_map,
+                                          Set_instruction_address);
+                    }
                 } else {
                     q = Quiet_stretch(sim, static_cast<unsigned>(n), stop_map,
                                       Set_instruction_address);
@@ -369,20 +391,28 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
                     // Counted in two parts, as a reset that ends the wait
                     // restarts the cycle count.
                     if constexpr (Recording) {
-                        if (observer.counts != nullptr) recorder->Counted(sim, q.done + 1);
+                        if (counts_only) {
+                            recorder->Counted(sim, q.done + 1);
+                        } else {
+                            recorder->Before_wait(sim, q.done);
+                        }
                     }
                     Finish_wait(sim);
                     if constexpr (Recording) {
-                        if (observer.counts != nullptr) {
+                        if (counts_only) {
                             recorder->Counted(sim, 0);
                         } else {
-                            recorder->After_step(sim);
+                            recorder->After_wait(sim);
                         }
                     }
                     if (stop_after()) break;
                 } else {
                     if constexpr (Recording) {
-                        if (observer.counts != nullptr) recorder->Counted(sim, q.done);
+                        if (counts_only) {
+                            recorder->Counted(sim, q.done);
+                        } else {
+                            recorder->Stretch_end(sim, q.done);
+                        }
                     }
                     count_cycles();
                     if (stopped()) break;
@@ -396,11 +426,17 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         Run_instructions(sim, Set_instruction_address, [&] {
             if constexpr (Recording) recorder->After_step(sim);
             if (stop_after()) return true;
-            again = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim) &&
+            again = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim) && may_begin() &&
                     max_cycles - cycles > Max_step_cycles * 256;
             return again;
         });
         if (!again) break;
+    }
+    if constexpr (Recording) {
+        if (!counts_only) {
+            m.Stretch_watch = 0;
+            recorder->End_stretches();
+        }
     }
     run.Idle_cycle_limit = std::numeric_limits<std::uint64_t>::max();
     r.stop = stop;
