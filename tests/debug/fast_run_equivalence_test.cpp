@@ -5,9 +5,11 @@
 // counts, polls, reports and characters.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,15 +230,53 @@ TEST_P(Fast_run_equivalence, SameAsOneByOne) {
     Expect_same(one, fast, c);
 }
 
-// A recorder with all three recordings on, its waveform in a temporary file.
+// What a recorder records, and the functions its profile knows.
+struct Record_config {
+    const char* name;
+    bool coverage;
+    bool profile;
+    bool vcd;
+    int function_size;  // 0: none; else named functions of that many bytes, with gaps
+    bool by_call;
+};
+
+// Coverage alone takes a way of its own (the counts without any call); the
+// others take whole stretches, each option on its own and together. Small
+// functions put boundaries everywhere, many inside instructions, and leave
+// every third slot to the code outside them.
+constexpr Record_config Record_configs[] = {
+    {"CoverageAlone", true, false, false, 0, false},
+    {"All", true, true, true, 0, false},
+    {"ProfileAlone", false, true, false, 0, false},
+    {"WaveformAlone", false, false, true, 0, false},
+    {"SmallFunctions", true, true, true, 0x13, false},
+    {"SmallFunctionsByCall", false, true, false, 0x13, true},
+};
+
+std::vector<Code_function> Small_functions(int size) {
+    std::vector<Code_function> out;
+    for (int first = 0, k = 0; first < 0x2000; first += size, ++k) {
+        if (k % 3 == 2) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "f%04X", first);
+        out.push_back(Code_function{static_cast<std::uint16_t>(first),
+                                    static_cast<std::uint16_t>(first + size - 1), name});
+    }
+    return out;
+}
+
+// A recorder as configured, its waveform in a temporary file.
 struct Recording {
-    std::FILE* vcd = std::tmpfile();
+    std::FILE* vcd = nullptr;
     std::unique_ptr<Recorder> recorder;
-    explicit Recording(Simulator& sim, bool all = true) {
+    Recording(Simulator& sim, const Record_config& config) {
         Recorder_setup setup;
-        setup.coverage = true;
-        setup.profile = all;
-        setup.vcd = all ? vcd : nullptr;
+        setup.coverage = config.coverage;
+        setup.profile = config.profile;
+        if (config.vcd) vcd = std::tmpfile();
+        setup.vcd = vcd;
+        if (config.function_size != 0) setup.functions = Small_functions(config.function_size);
+        setup.by_call = config.by_call;
         recorder = std::make_unique<Recorder>(sim, setup);
         sim.dbg.Recording = recorder.get();
     }
@@ -246,8 +286,9 @@ struct Recording {
     std::string Finish(Simulator& sim) {
         sim.dbg.Recording = nullptr;
         recorder->Finish(sim);
-        std::fflush(vcd);
         std::string text;
+        if (vcd == nullptr) return text;
+        std::fflush(vcd);
         std::rewind(vcd);
         char chunk[4096];
         for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, vcd)) > 0;) text.append(chunk, n);
@@ -256,24 +297,27 @@ struct Recording {
 };
 
 // Recording changes nothing in the run, and records the same in the fast
-// loop as after every single step.
+// loop as after every single step, in each configuration.
 TEST_P(Fast_run_equivalence, RecordingChangesNothing) {
     const Case& c = GetParam();
-    Side one, fast, counted;
+    constexpr std::size_t Configs = std::size(Record_configs);
+    Side one;
+    std::array<std::unique_ptr<Side>, Configs> fast;
     Prepare(c, one);
-    Prepare(c, fast);
-    Prepare(c, counted);
+    for (auto& side : fast) {
+        side = std::make_unique<Side>();
+        Prepare(c, *side);
+    }
     if (::testing::Test::HasFatalFailure()) return;
-    // Coverage alone takes a way of its own: the counts without any call.
-    Recording one_cov(*one.sim, false), counted_rec(*counted.sim, false);
-    Recording one_rec(*one.sim), fast_rec(*fast.sim);
-    ASSERT_NE(one_rec.vcd, nullptr);
-    ASSERT_NE(fast_rec.vcd, nullptr);
+    std::array<std::unique_ptr<Recording>, Configs> one_rec, fast_rec;
+    for (std::size_t k = 0; k < Configs; ++k) {
+        one_rec[k] = std::make_unique<Recording>(*one.sim, Record_configs[k]);
+        fast_rec[k] = std::make_unique<Recording>(*fast[k]->sim, Record_configs[k]);
+    }
 
     // The reference records after each step as the general loop does.
     one.result = Reference_run(*one.sim, c, [&] {
-        one_rec.recorder->After_step(*one.sim);
-        one_cov.recorder->After_step(*one.sim);
+        for (auto& r : one_rec) r->recorder->After_step(*one.sim);
     });
 
     Stop_addresses stops;
@@ -283,41 +327,41 @@ TEST_P(Fast_run_equivalence, RecordingChangesNothing) {
     limits.max_instructions = c.max_instructions;
     limits.max_cycles = c.max_cycles;
     limits.set_instruction_address = c.set_instruction_address;
-    fast.result = Run_fast_limited(*fast.sim, limits);
-    counted.result = Run_fast_limited(*counted.sim, limits);
+    for (auto& side : fast) side->result = Run_fast_limited(*side->sim, limits);
 
-    for (const Side* side : {&fast, &counted}) {
-        EXPECT_EQ(side->result.stop, one.result.stop);
-        EXPECT_EQ(side->result.instructions, one.result.instructions);
-        EXPECT_EQ(side->result.cycles, one.result.cycles);
-        Expect_same(one, *side, c);
-    }
-    (void)one_cov.Finish(*one.sim);
-    (void)counted_rec.Finish(*counted.sim);
-    EXPECT_EQ(counted_rec.recorder->Instructions(), one_cov.recorder->Instructions());
-    EXPECT_EQ(counted_rec.recorder->Cycles(), one_cov.recorder->Cycles());
-    EXPECT_TRUE(counted_rec.recorder->Counts() == one_cov.recorder->Counts());
+    for (std::size_t k = 0; k < Configs; ++k) {
+        const Record_config& config = Record_configs[k];
+        SCOPED_TRACE(config.name);
+        const Side& side = *fast[k];
+        EXPECT_EQ(side.result.stop, one.result.stop);
+        EXPECT_EQ(side.result.instructions, one.result.instructions);
+        EXPECT_EQ(side.result.cycles, one.result.cycles);
+        Expect_same(one, side, c);
 
-    const std::string one_vcd = one_rec.Finish(*one.sim);
-    const std::string fast_vcd = fast_rec.Finish(*fast.sim);
-    const Recorder& a = *one_rec.recorder;
-    const Recorder& b = *fast_rec.recorder;
-    EXPECT_EQ(b.Instructions(), a.Instructions());
-    EXPECT_EQ(b.Cycles(), a.Cycles());
-    EXPECT_EQ(a.Instructions(), one.result.instructions);
-    EXPECT_TRUE(b.Counts() == a.Counts());
-    const auto pa = a.Profile(), pb = b.Profile();
-    ASSERT_EQ(pb.size(), pa.size());
-    for (std::size_t i = 0; i < pa.size(); ++i) {
-        SCOPED_TRACE(pa[i].name);
-        EXPECT_EQ(pb[i].name, pa[i].name);
-        EXPECT_EQ(pb[i].calls, pa[i].calls);
-        EXPECT_EQ(pb[i].instructions, pa[i].instructions);
-        EXPECT_EQ(pb[i].own_cycles, pa[i].own_cycles);
-        EXPECT_EQ(pb[i].total_cycles, pa[i].total_cycles);
+        const std::string one_vcd = one_rec[k]->Finish(*one.sim);
+        const std::string fast_vcd = fast_rec[k]->Finish(*fast[k]->sim);
+        const Recorder& a = *one_rec[k]->recorder;
+        const Recorder& b = *fast_rec[k]->recorder;
+        EXPECT_EQ(a.Instructions(), one.result.instructions);
+        EXPECT_EQ(b.Instructions(), a.Instructions());
+        EXPECT_EQ(b.Cycles(), a.Cycles());
+        EXPECT_TRUE(b.Counts() == a.Counts());
+        const auto pa = a.Profile(), pb = b.Profile();
+        EXPECT_EQ(pa.empty(), !config.profile);
+        ASSERT_EQ(pb.size(), pa.size());
+        for (std::size_t i = 0; i < pa.size(); ++i) {
+            SCOPED_TRACE(pa[i].name);
+            EXPECT_EQ(pb[i].name, pa[i].name);
+            EXPECT_EQ(pb[i].calls, pa[i].calls);
+            EXPECT_EQ(pb[i].instructions, pa[i].instructions);
+            EXPECT_EQ(pb[i].own_cycles, pa[i].own_cycles);
+            EXPECT_EQ(pb[i].total_cycles, pa[i].total_cycles);
+        }
+        EXPECT_EQ(fast_vcd, one_vcd);
+        if (config.vcd) {
+            EXPECT_NE(one_vcd.find("$enddefinitions"), std::string::npos);
+        }
     }
-    EXPECT_EQ(fast_vcd, one_vcd);
-    EXPECT_NE(one_vcd.find("$enddefinitions"), std::string::npos);
 }
 
 void Time_trigger_int1(Simulator& sim) {
@@ -363,6 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Timer0CycleLimit", "bench/programs/timer0.hex", No_limit, 99999, -1, false, {}, {},
              nullptr},
         Case{"Mathk", "bench/programs/mathk.hex", 200003, No_limit, -1, true, {}, {}, nullptr},
+        Case{"Qsort", "bench/programs/qsort.hex", 300000, No_limit, -1, false, {}, {}, nullptr},
         Case{"TimersAllModes", "tests/diff/programs/timers.hex", 100000, No_limit, 0x01BB, true,
              {}, {}, nullptr},
         Case{"TimersPastTheEnd", "tests/programs/timers.hex", 100000, No_limit, -1, true, {}, {},
