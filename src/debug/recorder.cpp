@@ -248,9 +248,16 @@ void Recorder::Build_marks(const Machine_state& m) {
 void Recorder::Merge_stops() {
     merged_.resize(0x10000);
     for (std::size_t a = 0; a < 0x10000; ++a) merged_[a] = marks_[a] | stops_[a];
+    merged_movx_ = merged_;
+    if (vcd_ == nullptr) return;
+    for (std::size_t a = 0; a < 0x10000; ++a) {
+        const std::uint8_t op = marked_code_[a];
+        // MOVX A,@Ri / A,@DPTR and @Ri,A / @DPTR,A
+        if ((op & 0xEC) == 0xE0 && (op & 0x03) != 0x01) merged_movx_[a] = 1;
+    }
 }
 
-const std::uint8_t* Recorder::Begin_stretches(const Simulator& sim, const std::uint8_t* stops) {
+void Recorder::Begin_stretches(const Simulator& sim, const std::uint8_t* stops) {
     const Machine_state& m = sim.m;
     stops_ = stops;
     if (marks_stale_ ||
@@ -258,7 +265,6 @@ const std::uint8_t* Recorder::Begin_stretches(const Simulator& sim, const std::u
         Build_marks(m);
     }
     Merge_stops();
-    return merged_.data();
 }
 
 // Steps with nothing to see but their count and cycles: no call, return or

@@ -6,6 +6,8 @@
 // the trace loop tests one pointer), so a run without recording pays nothing.
 // After_step sees the state after the instruction, its peripheral step and a
 // possible interrupt entry; the state before it is what the previous call saw.
+// The fast loop's quiet stretches are told in one call at their end instead
+// (Counted for coverage alone, else Stretch_end), with the same result.
 #pragma once
 
 #include <algorithm>
@@ -98,7 +100,12 @@ public:
     // an interrupt entry or a change of a pin or a flag, so that only its
     // last step needs a look of its own. A stretch must not begin at an
     // address the map marks. Valid during one run, after Resume.
-    const std::uint8_t* Begin_stretches(const Simulator& sim, const std::uint8_t* stops);
+    void Begin_stretches(const Simulator& sim, const std::uint8_t* stops);
+    // The map for a stretch from the state at hand: with P0's latch other
+    // than FF, a MOVX (which leaves it FF) is a pin change the waveform must see.
+    const std::uint8_t* Stretch_map(const Machine_state& m) const {
+        return m.Port_latch[0] == 0xFF ? merged_.data() : merged_movx_.data();
+    }
     std::uint8_t Stretch_watch() const {
         return static_cast<std::uint8_t>((profile_on_ || vcd_ != nullptr ? Stretch_watch_overflow : 0) |
                                          (vcd_ != nullptr ? Stretch_watch_ports : 0));
@@ -224,6 +231,7 @@ private:
     std::vector<std::uint8_t> marked_code_; // the code marks_ was made for
     bool marks_stale_ = true;               // function_at_ changed since
     std::vector<std::uint8_t> merged_;      // marks_ and the run's stops
+    std::vector<std::uint8_t> merged_movx_; // and MOVX, for the waveform
     const std::uint8_t* stops_ = nullptr;   // the run's, during a run
     std::uint32_t wait_instruction_ = 0;    // cycles of the waiting instruction
 

@@ -348,19 +348,24 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
     // see a step on its own (quiet_map, Stretch_watch), and begin nowhere
     // quiet_map marks.
     Step_observer observer{Record_step, recorder};
-    const std::uint8_t* quiet_map = stop_map;
     bool counts_only = false;
     if constexpr (Recording) {
         observer.counts = recorder->Counts_only();
         counts_only = observer.counts != nullptr;
         if (!counts_only) {
-            quiet_map = recorder->Begin_stretches(sim, stop_map);
+            recorder->Begin_stretches(sim, stop_map);
             observer.counts = recorder->Stretch_counts();
             m.Stretch_watch = recorder->Stretch_watch();
         }
     }
+    const auto quiet_map = [&] {
+        if constexpr (Recording) {
+            if (!counts_only) return recorder->Stretch_map(m);
+        }
+        return stop_map;
+    };
     const auto may_begin = [&] {
-        if constexpr (Recording) return quiet_map[m.PC] == 0;
+        if constexpr (Recording) return quiet_map()[m.PC] == 0;
         return true;
     };
     const auto stop_after = [&] {
@@ -376,10 +381,10 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
                 Quiet_result q;
                 if constexpr (Recording) {
                     if (observer.counts != nullptr) {
-                        q = Quiet_stretch_observed(sim, static_cast<unsigned>(n), quiet_map,
+                        q = Quiet_stretch_observed(sim, static_cast<unsigned>(n), quiet_map(),
                                                    Set_instruction_address, observer);
                     } else {
-                        q = Quiet_stretch(sim, static_cast<unsigned>(n), quiet_map,
+                        q = Quiet_stretch(sim, static_cast<unsigned>(n), quiet_map(),
                                           Set_instruction_address);
                     }
                 } else {

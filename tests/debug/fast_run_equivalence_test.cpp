@@ -265,6 +265,26 @@ std::vector<Code_function> Small_functions(int size) {
     return out;
 }
 
+// The first line where two dumps part, or nothing: a whole dump in a failure
+// message would bury it (and gtest's diff of two large texts is slow).
+std::string First_difference(const std::string& a, const std::string& b) {
+    std::size_t line = 1, begin = 0;
+    for (std::size_t i = 0;; ++i) {
+        const bool end_a = i >= a.size(), end_b = i >= b.size();
+        if (end_a && end_b) return {};
+        if (end_a || end_b || a[i] != b[i]) {
+            const auto cut = [&](const std::string& t) {
+                return begin < t.size() ? t.substr(begin, t.find('\n', begin) - begin) : "(end)";
+            };
+            return "line " + std::to_string(line) + ": " + cut(a) + " | " + cut(b);
+        }
+        if (a[i] == '\n') {
+            ++line;
+            begin = i + 1;
+        }
+    }
+}
+
 // A recorder as configured, its waveform in a temporary file.
 struct Recording {
     std::FILE* vcd = nullptr;
@@ -357,7 +377,7 @@ TEST_P(Fast_run_equivalence, RecordingChangesNothing) {
             EXPECT_EQ(pb[i].own_cycles, pa[i].own_cycles);
             EXPECT_EQ(pb[i].total_cycles, pa[i].total_cycles);
         }
-        EXPECT_EQ(fast_vcd, one_vcd);
+        EXPECT_EQ(First_difference(one_vcd, fast_vcd), "");
         if (config.vcd) {
             EXPECT_NE(one_vcd.find("$enddefinitions"), std::string::npos);
         }
@@ -390,6 +410,33 @@ void Power_down_thrice(Simulator& sim) {
     const std::uint8_t code[] = {0x05, 0x30, 0xE5, 0x30, 0xB4, 0x03, 0x03, 0x80, 0xFE,
                                  0x00, 0x7F, 0xFA, 0xDF, 0xFE, 0x43, 0x87, 0x02, 0x80, 0xFE};
     for (std::size_t i = 0; i < sizeof code; ++i) sim.m.Code_memory[i] = code[i];
+    sim.m.PC = 0;
+}
+
+// Pins written in a tight loop, by bit and by byte, with timer 0 in mode 2
+// interrupting it (its routine toggles P1.7), a call in every pass, and a
+// MOVX that sets P0 back to FF after a write of P0.
+void Ports_and_timer_interrupt(Simulator& sim) {
+    struct Piece {
+        std::uint16_t at;
+        std::vector<std::uint8_t> code;
+    };
+    const Piece pieces[] = {
+        {0x0000, {0x02, 0x00, 0x30}},                    // LJMP 0030
+        {0x000B, {0xB2, 0x97, 0x32}},                    // CPL P1.7; RETI
+        {0x0030, {0x75, 0x89, 0x02, 0x75, 0x8C, 0x9C,    // MOV TMOD,#02; MOV TH0,#9C
+                  0x75, 0x8A, 0x9C, 0xD2, 0xA9, 0xD2,    // MOV TL0,#9C; SETB ET0
+                  0xAF, 0xD2, 0x8C,                      // SETB EA; SETB TR0
+                  0xB2, 0x90, 0xF5, 0xA0, 0x04,          // 003F: CPL P1.0; MOV P2,A; INC A
+                  0xD2, 0xA1, 0xC2, 0xA1,                // SETB P2.1; CLR P2.1
+                  0x12, 0x00, 0x60, 0x75, 0x80, 0x55,    // LCALL 0060; MOV P0,#55
+                  0x04, 0xF0, 0x80, 0xED}},              // INC A; MOVX @DPTR,A; SJMP 003F
+        {0x0060, {0x63, 0x90, 0x02, 0x22}},              // XRL P1,#02; RET
+    };
+    sim.s.Port_map[0] = Map_pc;
+    for (const Piece& p : pieces) {
+        for (std::size_t i = 0; i < p.code.size(); ++i) sim.m.Code_memory[p.at + i] = p.code[i];
+    }
     sim.m.PC = 0;
 }
 
@@ -449,6 +496,8 @@ INSTANTIATE_TEST_SUITE_P(
              {}, {}, nullptr, "hello, echo\r"},
         Case{"SerialPeerLineEditing", "tests/e2e/programs/serial_line_edit.hex", 300000,
              No_limit, -1, true, {}, {}, nullptr, "abc\bd\r"},
+        Case{"PortsAndTimerInterrupt", "bench/programs/empty.hex", 100000, No_limit, -1, false,
+             {}, {}, Ports_and_timer_interrupt},
         Case{"PowerDownResets", "bench/programs/empty.hex", 100000, No_limit, 0x0007, true, {},
              {}, Power_down_thrice},
         Case{"ReportsAnsweredEnter", "tests/diff/programs/report_sfr.hex", 20000, No_limit, -1,
