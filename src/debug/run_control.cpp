@@ -425,6 +425,18 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
                 continue;
             }
         }
+        if constexpr (Recording) {
+            // A step the recorder must see on its own, between two stretches:
+            // the general step, without the general loop's setup.
+            if (!counts_only && code_in_pc && !may_begin() && Quiet_possible(sim) &&
+                !Generators_armed(sim)) {
+                Instruction_step(sim, Set_instruction_address);
+                After_instruction(sim);
+                recorder->After_step(sim);
+                if (stop_after()) break;
+                continue;
+            }
+        }
         // Near a limit or with a peripheral busy: every check every time,
         // up to the next poll or the next chance of a quiet stretch.
         bool again = false;
