@@ -107,7 +107,8 @@ public:
         return m.Port_latch[0] == 0xFF ? merged_.data() : merged_movx_.data();
     }
     std::uint8_t Stretch_watch() const {
-        return static_cast<std::uint8_t>((profile_on_ || vcd_ != nullptr ? Stretch_watch_overflow : 0) |
+        const bool any = profile_on_ || vcd_ != nullptr;
+        return static_cast<std::uint8_t>((any ? Stretch_watch_overflow : 0) |
                                          (vcd_ != nullptr ? Stretch_watch_ports : 0));
     }
     void End_stretches() { stops_ = nullptr; }
