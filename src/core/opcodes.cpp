@@ -95,10 +95,13 @@ struct Quiet_context {
     bool parity_due = false;      // ACC was written and P not yet made to follow
     bool attention = false;       // something out of line raised Attention
     const bool set_instruction_address;
+    // The loop's stop test: once Attention is raised, a map that stops
+    // everywhere, so that the one test after each instruction covers both.
+    const std::uint8_t* stops;
 
-    Quiet_context(Simulator& sim, bool set_address)
+    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map)
         : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC), cycles(Total_cycles(sim.m)),
-          set_instruction_address(set_address) {}
+          set_instruction_address(set_address), stops(stop_map) {}
 
     void Sync() {
         m.PC = pc;
@@ -118,7 +121,19 @@ struct Quiet_context {
         pc = m.PC;
         cycles = Total_cycles(m);
         code_mark = m.Access_mark[Mark_code_read].address;
-        attention |= m.Attention != 0;
+        if (m.Attention) [[unlikely]] {
+            attention = true;
+            stops = Stop_everywhere().data();
+        }
+    }
+
+    static const std::array<std::uint8_t, 65536>& Stop_everywhere() {
+        static const std::array<std::uint8_t, 65536> map = [] {
+            std::array<std::uint8_t, 65536> all;
+            all.fill(1);
+            return all;
+        }();
+        return map;
     }
 };
 
@@ -1373,8 +1388,9 @@ template <bool Timers, Watch Observed>
     // Set only by RETI and by writes of IE and IP, which end the stretch: so
     // it is cleared for the first instruction and after each RETI only.
     m.Reti_guard = false;
-    Quiet_context c(sim, set_instruction_address);
-    unsigned done = 0;
+    Quiet_context c(sim, set_instruction_address, stop_map);
+    unsigned left = n;  // instructions of the stretch not yet finished
+    unsigned done = 0;  // set on the way out
 
 #define TAVRO_FETCH                              \
     c.ipc = c.pc;                                \
@@ -1393,9 +1409,11 @@ template <bool Timers, Watch Observed>
 
 #define TAVRO_AFTER                                                                     \
     if constexpr (Timers) {                                                             \
-        if (c.attention) [[unlikely]]                                                   \
+        if (c.attention) [[unlikely]] {                                                 \
+            done = n - left;                                                            \
             goto attention;                                                             \
-        ++done;                                                                         \
+        }                                                                               \
+        --left;                                                                         \
         const unsigned d = static_cast<unsigned>(c.cycles - c.start) & 0xFF;            \
         bool overflow = false;                                                          \
         if (t0 && Count_timer(t0_mode, m.TL0, m.TH0, d)) {                              \
@@ -1411,17 +1429,17 @@ template <bool Timers, Watch Observed>
         if (overflow) [[unlikely]]                                                      \
             goto overflowed;                                                            \
         TAVRO_OBSERVE                                                                   \
-        if ((stop_map[c.pc] | unsigned(done == n)) != 0) [[unlikely]]                   \
+        if ((stop_map[c.pc] | unsigned(left == 0)) != 0) [[unlikely]]                   \
             goto end;                                                                   \
     } else {                                                                            \
-        ++done;                                                                         \
+        --left;                                                                         \
         if constexpr (Observed != Watch::None) {                                        \
             if (!c.attention) {                                                         \
                 TAVRO_OBSERVE                                                           \
             }                                                                           \
         }                                                                               \
-        if ((stop_map[c.pc] | unsigned(c.attention) | unsigned(done == n)) != 0)        \
-            [[unlikely]] goto check;                                                    \
+        if ((c.stops[c.pc] | unsigned(left == 0)) != 0) [[unlikely]]                    \
+            goto check;                                                                 \
     }
 
 fetch:
@@ -1446,13 +1464,13 @@ overflowed: __attribute__((unused));
     // entry, or timer 1 overflowing in the entry's own step: the general path
     // goes on.
     if (c.attention || m.T1_overflow || (m.EA && Interrupt_pending(m))) goto end;
-    if ((stop_map[c.pc] | unsigned(done == n)) != 0) goto end;
+    if ((stop_map[c.pc] | unsigned(left == 0)) != 0) goto end;
     m.Reti_guard = false;
     goto fetch;
 
 check: __attribute__((unused));
     if (!c.attention) goto end;
-    --done;  // the instruction that raised it ends with the general step
+    done = n - left - 1;  // the instruction that raised it ends with the general step
 attention: __attribute__((unused));
     c.Sync();
     if (m.PD | m.IDL) {
@@ -1470,6 +1488,7 @@ attention: __attribute__((unused));
     return {done, false};
 
 end:
+    done = n - left;
     c.Sync();
     run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
     return {done, false};
