@@ -91,7 +91,9 @@ struct Quiet_context {
     std::int32_t read_mark = -1;  // direct-address marks; -1: the machine's is the latest
     std::int32_t write_mark = -1;
     std::uint64_t cycles;  // both words of the count, so that no add tests for the wrap
-    std::uint64_t start = 0;      // cycles before the instruction under way
+    // Cycles before the instruction under way: set only where the machine is
+    // to see it, from the opcode's cycle count once the handler is done.
+    std::uint64_t start = 0;
     bool parity_due = false;      // ACC was written and P not yet made to follow
     bool attention = false;       // something out of line raised Attention
     const bool set_instruction_address;
@@ -115,6 +117,12 @@ struct Quiet_context {
         read_mark = write_mark = -1;
         if (parity_due) m.P = Parity(m.ACC);
         parity_due = false;
+    }
+
+    // Within a handler, which adds its cycles last.
+    void Sync_within() {
+        start = cycles;
+        Sync();
     }
 
     void Reload() {
@@ -176,6 +184,10 @@ inline std::uint8_t Fetch(Quiet_context& c) { return Code_read(c, c.pc++); }
 // with the same marks as their table handlers; the rest goes out of line.
 inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
     Machine_state& m = c.m;
+    if (address < 0x80) [[likely]] {
+        c.read_mark = address;
+        return m.Iram[address];
+    }
     switch (address) {
     case Sp_address: c.read_mark = address; return m.SP;
     case 0x82: c.read_mark = address; return static_cast<std::uint8_t>(m.DPTR & 0xFF);
@@ -188,11 +200,7 @@ inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
         c.read_mark = address;
         return Psw_value(m);
     default:
-        if (address < 0x80) {
-            c.read_mark = address;
-            return m.Iram[address];
-        }
-        c.Sync();
+        c.Sync_within();
         const std::uint8_t v = Read_table[address](c.whole, address);
         c.Reload();
         return v;
@@ -201,6 +209,12 @@ inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
 
 inline void Write_direct(Quiet_context& c, std::uint8_t address, std::uint8_t value) {
     Machine_state& m = c.m;
+    if (address < 0x80) [[likely]] {
+        c.write_mark = address;
+        m.Iram[address] = value;
+        m.Stack_mark[address] = Stack_plain;
+        return;
+    }
     switch (address) {
     case Sp_address: c.write_mark = address; m.SP = value; return;
     case 0x82:
@@ -219,13 +233,7 @@ inline void Write_direct(Quiet_context& c, std::uint8_t address, std::uint8_t va
         c.parity_due = false;  // P is the written bit until ACC changes
         return;
     default:
-        if (address < 0x80) {
-            c.write_mark = address;
-            m.Iram[address] = value;
-            m.Stack_mark[address] = Stack_plain;
-            return;
-        }
-        c.Sync();
+        c.Sync_within();
         Write_table[address](c.whole, address, value);
         c.Reload();
     }
@@ -247,7 +255,7 @@ inline std::uint8_t Xdata_read(Quiet_context& c, std::uint16_t address) {
         Set_mark(c.m, Mark_xdata_read, address);
         return c.m.Xdata_memory[address];
     }
-    c.Sync();
+    c.Sync_within();
     const std::uint8_t v = tavro::Xdata_read(c.whole, address);
     c.Reload();
     return v;
@@ -259,7 +267,7 @@ inline void Xdata_write(Quiet_context& c, std::uint16_t address, std::uint8_t va
         Set_mark(c.m, Mark_xdata_write, address);
         return;
     }
-    c.Sync();
+    c.Sync_within();
     tavro::Xdata_write(c.whole, address, value);
     c.Reload();
 }
@@ -269,7 +277,7 @@ inline void Stack_push(Quiet_context& c, std::uint8_t value) {
     Machine_state& m = c.m;
     const auto sp = static_cast<std::uint8_t>(m.SP + 1);
     if (m.Timer2 ? sp == 0x00 : sp >= 0x80) [[unlikely]] {
-        c.Sync();
+        c.Sync_within();
         tavro::Stack_push(c.whole, value);
         c.Reload();
         return;
@@ -282,7 +290,7 @@ inline void Stack_push(Quiet_context& c, std::uint8_t value) {
 // A handler that only the general path has, run from a stretch.
 template <Opcode_handler H>
 void Whole_step(Quiet_context& c) {
-    c.Sync();
+    c.Sync_within();
     H(c.whole);
     c.Reload();
 }
@@ -1394,7 +1402,6 @@ template <bool Timers, Watch Observed>
 
 #define TAVRO_FETCH                              \
     c.ipc = c.pc;                                \
-    c.start = c.cycles;                          \
     c.code_mark = c.pc;                          \
     c.pc = static_cast<std::uint16_t>(c.pc + 1); \
     goto* labels[m.Code_memory[c.ipc]];
@@ -1407,14 +1414,18 @@ template <bool Timers, Watch Observed>
     }                                                                  \
     if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
 
-#define TAVRO_AFTER                                                                     \
+// The instruction's start, once the handler is done, for the machine to see.
+#define TAVRO_STARTED(K) c.start = c.cycles - Opcode_entries[K].cycles;
+
+#define TAVRO_AFTER(K)                                                                  \
     if constexpr (Timers) {                                                             \
         if (c.attention) [[unlikely]] {                                                 \
+            TAVRO_STARTED(K)                                                            \
             done = n - left;                                                            \
             goto attention;                                                             \
         }                                                                               \
         --left;                                                                         \
-        const unsigned d = static_cast<unsigned>(c.cycles - c.start) & 0xFF;            \
+        constexpr unsigned d = Opcode_entries[K].cycles;                                \
         bool overflow = false;                                                          \
         if (t0 && Count_timer(t0_mode, m.TL0, m.TH0, d)) {                              \
             m.TF0 = 1;                                                                  \
@@ -1426,20 +1437,28 @@ template <bool Timers, Watch Observed>
             m.Attention = 1;                                                            \
             overflow = true;                                                            \
         }                                                                               \
-        if (overflow) [[unlikely]]                                                      \
+        if (overflow) [[unlikely]] {                                                    \
+            TAVRO_STARTED(K)                                                            \
             goto overflowed;                                                            \
+        }                                                                               \
+        if constexpr (Observed == Watch::Call) TAVRO_STARTED(K)                         \
         TAVRO_OBSERVE                                                                   \
-        if ((stop_map[c.pc] | unsigned(left == 0)) != 0) [[unlikely]]                   \
+        if (stop_map[c.pc] != 0 || left == 0) [[unlikely]] {                            \
+            TAVRO_STARTED(K)                                                            \
             goto end;                                                                   \
+        }                                                                               \
     } else {                                                                            \
         --left;                                                                         \
         if constexpr (Observed != Watch::None) {                                        \
             if (!c.attention) {                                                         \
+                if constexpr (Observed == Watch::Call) TAVRO_STARTED(K)                 \
                 TAVRO_OBSERVE                                                           \
             }                                                                           \
         }                                                                               \
-        if ((c.stops[c.pc] | unsigned(left == 0)) != 0) [[unlikely]]                    \
+        if (c.stops[c.pc] != 0 || left == 0) [[unlikely]] {                             \
+            TAVRO_STARTED(K)                                                            \
             goto check;                                                                 \
+        }                                                                               \
     }
 
 fetch:
@@ -1447,12 +1466,13 @@ fetch:
 
 #define TAVRO_CASE(K)                               \
     op_##K : Quiet_entries[K].handler(c);           \
-    TAVRO_AFTER                                     \
+    TAVRO_AFTER(K)                                  \
     if constexpr (K == 0x32) m.Reti_guard = false;  \
     TAVRO_FETCH
     TAVRO_OPCODES(TAVRO_CASE)
 #undef TAVRO_CASE
 #undef TAVRO_AFTER
+#undef TAVRO_STARTED
 #undef TAVRO_FETCH
 
 overflowed: __attribute__((unused));
