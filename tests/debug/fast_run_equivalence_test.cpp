@@ -349,6 +349,9 @@ void Power_down_thrice(Simulator& sim) {
     sim.m.PC = 0;
 }
 
+// MOVX to an XDATA page that is not there reports, inside a stretch too.
+void Xdata_page_absent(Simulator& sim) { sim.s.Xdata_map[0x01] = Map_absent; }
+
 // The assembler places nothing at FFFF: MOV A,#data there, its data byte at 0000.
 void Opcode_at_ffff(Simulator& sim) { sim.m.Code_memory[0xFFFF] = 0x74; }
 
@@ -431,6 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
              {}, {}, Cycles_near_wrap},
         Case{"CycleCountWrapsCycleLimit", "tests/programs/quiet_sfrs.hex", No_limit, 7777, -1,
              true, {}, {}, Cycles_near_wrap},
+        Case{"XdataPageAbsent", "bench/programs/sieve.hex", 60000, No_limit, -1, true, {}, {},
+             Xdata_page_absent},
         Case{"PcWrapsAtFfff", "tests/programs/quiet_wrap.hex", 100000, No_limit, 0x0014, true, {},
              {}, Opcode_at_ffff}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
