@@ -15,6 +15,7 @@
 #include "core/opcodes.h"
 
 #include <cstdio>
+#include <type_traits>
 #include <utility>
 
 #include "core/alu.h"
@@ -71,6 +72,241 @@ void Record_nesting(Simulator& sim, std::uint16_t return_address, std::uint8_t k
 
 namespace {
 
+// ---- the two contexts of the handlers ----------------------------------------
+//
+// Every handler is written once over its context C: the Simulator on the
+// general path, where PC, the cycle count and the access marks live in the
+// machine, or a Quiet_context inside a quiet stretch, which keeps them in
+// locals of the loop. There nothing outside the loop sees them until Sync
+// writes them back; anything out of line (an SFR handler, a report, a whole
+// general handler) is framed by Sync and Reload.
+
+struct Quiet_context {
+    Simulator& whole;
+    Machine_state& m;
+    Sim_settings& s;
+    std::uint16_t pc;
+    std::uint16_t ipc = 0;        // address of the instruction under way
+    std::uint16_t code_mark = 0;  // the last CODE byte read
+    std::int32_t read_mark = -1;  // direct-address marks; -1: the machine's is the latest
+    std::int32_t write_mark = -1;
+    std::uint64_t cycles;  // both words of the count, so that no add tests for the wrap
+    // Cycles before the instruction under way: set only where the machine is
+    // to see it, from the opcode's cycle count once the handler is done.
+    std::uint64_t start = 0;
+    bool parity_due = false;      // ACC was written and P not yet made to follow
+    bool attention = false;       // something out of line raised Attention
+    const bool set_instruction_address;
+    // The loop's stop test: once Attention is raised, a map that stops
+    // everywhere, so that the one test after each instruction covers both.
+    const std::uint8_t* stops;
+
+    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map)
+        : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC), cycles(Total_cycles(sim.m)),
+          set_instruction_address(set_address), stops(stop_map) {}
+
+    void Sync() {
+        m.PC = pc;
+        m.ntp = static_cast<std::int32_t>(static_cast<std::uint32_t>(cycles));
+        m.Ntp_wraps = static_cast<std::uint32_t>(cycles >> 32);
+        m.Cycle_start = static_cast<std::int32_t>(static_cast<std::uint32_t>(start));
+        if (set_instruction_address) m.Instruction_address = ipc;
+        Set_mark(m, Mark_code_read, code_mark);
+        if (read_mark >= 0) Set_mark(m, Mark_direct_read, static_cast<std::uint16_t>(read_mark));
+        if (write_mark >= 0) Set_mark(m, Mark_direct_write, static_cast<std::uint16_t>(write_mark));
+        read_mark = write_mark = -1;
+        if (parity_due) m.P = Parity(m.ACC);
+        parity_due = false;
+    }
+
+    // Within a handler, which adds its cycles last.
+    void Sync_within() {
+        start = cycles;
+        Sync();
+    }
+
+    void Reload() {
+        pc = m.PC;
+        cycles = Total_cycles(m);
+        code_mark = m.Access_mark[Mark_code_read].address;
+        if (m.Attention) [[unlikely]] {
+            attention = true;
+            stops = Stop_everywhere().data();
+        }
+    }
+
+    static const std::array<std::uint8_t, 65536>& Stop_everywhere() {
+        static const std::array<std::uint8_t, 65536> map = [] {
+            std::array<std::uint8_t, 65536> all;
+            all.fill(1);
+            return all;
+        }();
+        return map;
+    }
+};
+
+inline std::uint16_t& Pc(Simulator& sim) { return sim.m.PC; }
+inline std::uint16_t& Pc(Quiet_context& c) { return c.pc; }
+
+inline void Add_cycles(Simulator& sim, std::int32_t n) { tavro::Add_cycles(sim.m, n); }
+inline void Add_cycles(Quiet_context& c, std::int32_t n) { c.cycles += static_cast<std::uint32_t>(n); }
+
+// After ACC was written without Set_acc: P follows it, the write mark names E0.
+inline void Acc_written(Simulator& sim) {
+    sim.m.P = Parity(sim.m.ACC);
+    Set_mark(sim.m, Mark_direct_write, Acc_address);
+}
+inline void Acc_written(Quiet_context& c) {
+    c.parity_due = true;
+    c.write_mark = Acc_address;
+}
+
+inline void Set_acc(Simulator& sim, std::uint8_t value) { tavro::Set_acc(sim.m, value); }
+inline void Set_acc(Quiet_context& c, std::uint8_t value) {
+    c.m.ACC = value;
+    Acc_written(c);
+}
+
+inline void Note_direct_write(Simulator& sim, std::uint8_t address) {
+    Set_mark(sim.m, Mark_direct_write, address);
+}
+inline void Note_direct_write(Quiet_context& c, std::uint8_t address) { c.write_mark = address; }
+
+// The stretch runs only with every CODE block in the PC.
+inline std::uint8_t Code_read(Quiet_context& c, std::uint16_t address) {
+    c.code_mark = address;
+    return c.m.Code_memory[address];
+}
+
+inline std::uint8_t Fetch(Quiet_context& c) { return Code_read(c, c.pc++); }
+
+// IRAM and the SFRs that are plain fields are read and written in place,
+// with the same marks as their table handlers; the rest goes out of line.
+inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
+    Machine_state& m = c.m;
+    if (address < 0x80) [[likely]] {
+        c.read_mark = address;
+        return m.Iram[address];
+    }
+    switch (address) {
+    case Sp_address: c.read_mark = address; return m.SP;
+    case 0x82: c.read_mark = address; return static_cast<std::uint8_t>(m.DPTR & 0xFF);
+    case 0x83: c.read_mark = address; return static_cast<std::uint8_t>(m.DPTR >> 8);
+    case Acc_address: c.read_mark = address; return m.ACC;
+    case B_address: c.read_mark = address; return m.B;
+    case Psw_address:
+        if (c.parity_due) m.P = Parity(m.ACC);
+        c.parity_due = false;
+        c.read_mark = address;
+        return Psw_value(m);
+    default:
+        c.Sync_within();
+        const std::uint8_t v = Read_table[address](c.whole, address);
+        c.Reload();
+        return v;
+    }
+}
+
+inline void Write_direct(Quiet_context& c, std::uint8_t address, std::uint8_t value) {
+    Machine_state& m = c.m;
+    if (address < 0x80) [[likely]] {
+        c.write_mark = address;
+        m.Iram[address] = value;
+        m.Stack_mark[address] = Stack_plain;
+        return;
+    }
+    switch (address) {
+    case Sp_address: c.write_mark = address; m.SP = value; return;
+    case 0x82:
+        c.write_mark = address;
+        m.DPTR = static_cast<std::uint16_t>((m.DPTR & 0xFF00) | value);
+        return;
+    case 0x83:
+        c.write_mark = address;
+        m.DPTR = static_cast<std::uint16_t>((m.DPTR & 0x00FF) | (value << 8));
+        return;
+    case Acc_address: Set_acc(c, value); return;
+    case B_address: c.write_mark = address; m.B = value; return;
+    case Psw_address:
+        c.write_mark = address;
+        Set_psw(m, value);
+        c.parity_due = false;  // P is the written bit until ACC changes
+        return;
+    default:
+        c.Sync_within();
+        Write_table[address](c.whole, address, value);
+        c.Reload();
+    }
+}
+
+inline std::uint8_t Read_indirect(Quiet_context& c, std::uint8_t address) {
+    if (address < 0x80) return Read_direct(c, address);
+    return c.m.Iram[address];
+}
+
+inline void Write_indirect(Quiet_context& c, std::uint8_t address, std::uint8_t value) {
+    if (address < 0x80) return Write_direct(c, address, value);
+    c.m.Iram[address] = value;
+    c.m.Stack_mark[address] = Stack_plain;
+}
+
+inline std::uint8_t Xdata_read(Quiet_context& c, std::uint16_t address) {
+    if (c.s.Xdata_map[address >> 8] == Map_pc) [[likely]] {
+        Set_mark(c.m, Mark_xdata_read, address);
+        return c.m.Xdata_memory[address];
+    }
+    c.Sync_within();
+    const std::uint8_t v = tavro::Xdata_read(c.whole, address);
+    c.Reload();
+    return v;
+}
+
+inline void Xdata_write(Quiet_context& c, std::uint16_t address, std::uint8_t value) {
+    if (c.s.Xdata_map[address >> 8] == Map_pc) [[likely]] {
+        c.m.Xdata_memory[address] = value;
+        Set_mark(c.m, Mark_xdata_write, address);
+        return;
+    }
+    c.Sync_within();
+    tavro::Xdata_write(c.whole, address, value);
+    c.Reload();
+}
+
+// A push that overflows reports: the general path.
+inline void Stack_push(Quiet_context& c, std::uint8_t value) {
+    Machine_state& m = c.m;
+    const auto sp = static_cast<std::uint8_t>(m.SP + 1);
+    if (m.Timer2 ? sp == 0x00 : sp >= 0x80) [[unlikely]] {
+        c.Sync_within();
+        tavro::Stack_push(c.whole, value);
+        c.Reload();
+        return;
+    }
+    m.SP = sp;
+    Write_indirect(c, sp, value);
+    m.Stack_mark[sp] = Stack_pushed;
+}
+
+// A handler that only the general path has, run from a stretch.
+template <Opcode_handler H>
+void Whole_step(Quiet_context& c) {
+    c.Sync_within();
+    H(c.whole);
+    c.Reload();
+}
+
+template <class C>
+using Handler_of = void (*)(C&);
+
+template <class C, Opcode_handler H>
+constexpr Handler_of<C> General_only() {
+    if constexpr (std::is_same_v<C, Simulator>) {
+        return H;
+    } else {
+        return &Whole_step<H>;
+    }
+}
+
 // ---- operand helpers -------------------------------------------------------
 
 // R0 or R1 as an address; IRAM ends at 7F for indirect access, at FF with
@@ -85,21 +321,25 @@ inline bool Indirect_reaches(const Machine_state& m, std::uint8_t address) {
 }
 
 // The stack byte SP names: SFRs included with 128 bytes of IRAM.
-inline std::uint8_t Read_stack(Simulator& sim, std::uint8_t address) {
+template <class C>
+inline std::uint8_t Read_stack(C& sim, std::uint8_t address) {
     return sim.m.Timer2 ? Read_indirect(sim, address) : Read_direct(sim, address);
 }
 
-inline std::uint8_t Read_latched(Simulator& sim, std::uint8_t address) {
+template <class C>
+inline std::uint8_t Read_latched(C& sim, std::uint8_t address) {
     sim.m.Read_latch = true;
     return Read_direct(sim, address);
 }
 
-inline std::uint8_t Read_pins(Simulator& sim, std::uint8_t address) {
+template <class C>
+inline std::uint8_t Read_pins(C& sim, std::uint8_t address) {
     sim.m.Read_latch = false;
     return Read_direct(sim, address);
 }
 
-inline bool Bit_value(Simulator& sim, std::uint8_t bit) {
+template <class C>
+inline bool Bit_value(C& sim, std::uint8_t bit) {
     return (Read_direct(sim, Bit_byte_address(bit)) & Bit_mask(bit)) != 0;
 }
 
@@ -107,52 +347,60 @@ inline std::uint16_t Rel_target(std::uint16_t next, std::uint8_t rel) {
     return static_cast<std::uint16_t>(next + static_cast<std::int8_t>(rel));
 }
 
-inline void Jump_if(Machine_state& m, bool condition, std::uint8_t rel) {
-    if (condition) m.PC = Rel_target(m.PC, rel);
+template <class C>
+inline void Jump_if(C& sim, bool condition, std::uint8_t rel) {
+    if (condition) Pc(sim) = Rel_target(Pc(sim), rel);
 }
 
 inline void Set_flags(Machine_state& m, const Alu_result& r) {
     m.CY = r.cy;
     m.AC = r.ac;
     m.OV = r.ov;
-    Set_acc(m, r.value);
+    m.ACC = r.value;
 }
 
 // ---- operations of the A,<src> shapes -----------------------------------
 
+// They leave ACC's parity and write mark to the handler (Acc_written).
 void Add(Machine_state& m, std::uint8_t x) { Set_flags(m, Alu_add(m.ACC, x, 0)); }
 void Addc(Machine_state& m, std::uint8_t x) { Set_flags(m, Alu_add(m.ACC, x, m.CY)); }
 void Subb(Machine_state& m, std::uint8_t x) { Set_flags(m, Alu_subb(m.ACC, x, m.CY)); }
-void Anl(Machine_state& m, std::uint8_t x) { Set_acc(m, m.ACC & x); }
-void Orl(Machine_state& m, std::uint8_t x) { Set_acc(m, m.ACC | x); }
-void Xrl(Machine_state& m, std::uint8_t x) { Set_acc(m, m.ACC ^ x); }
+void Anl(Machine_state& m, std::uint8_t x) { m.ACC &= x; }
+void Orl(Machine_state& m, std::uint8_t x) { m.ACC |= x; }
+void Xrl(Machine_state& m, std::uint8_t x) { m.ACC ^= x; }
 
 using Acc_operation = void (*)(Machine_state&, std::uint8_t);
 
-template <Acc_operation F>
-void Op_A_imm(Simulator& sim) {
+template <Acc_operation F, class C>
+void Op_A_imm(C& sim) {
     F(sim.m, Fetch(sim));
-    Add_cycles(sim.m, 1);
+    Acc_written(sim);
+    Add_cycles(sim, 1);
 }
 
-template <Acc_operation F>
-void Op_A_direct(Simulator& sim) {
+template <Acc_operation F, class C>
+void Op_A_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     F(sim.m, Read_pins(sim, address));
-    Add_cycles(sim.m, 1);
+    Acc_written(sim);
+    Add_cycles(sim, 1);
 }
 
-template <Acc_operation F, int I>
-void Op_A_ind(Simulator& sim) {
+template <Acc_operation F, int I, class C>
+void Op_A_ind(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    if (Indirect_reaches(sim.m, address)) F(sim.m, Read_indirect(sim, address));
-    Add_cycles(sim.m, 1);
+    if (Indirect_reaches(sim.m, address)) {
+        F(sim.m, Read_indirect(sim, address));
+        Acc_written(sim);
+    }
+    Add_cycles(sim, 1);
 }
 
-template <Acc_operation F, int N>
-void Op_A_Rn(Simulator& sim) {
+template <Acc_operation F, int N, class C>
+void Op_A_Rn(C& sim) {
     F(sim.m, Reg(sim.m, N));
-    Add_cycles(sim.m, 1);
+    Acc_written(sim);
+    Add_cycles(sim, 1);
 }
 
 // ---- the logic operations on a direct byte ----------------------------------
@@ -163,248 +411,265 @@ constexpr std::uint8_t Xor_byte(std::uint8_t a, std::uint8_t b) { return a ^ b; 
 
 using Byte_operation = std::uint8_t (*)(std::uint8_t, std::uint8_t);
 
-template <Byte_operation F>
-void Op_direct_A(Simulator& sim) {
+template <Byte_operation F, class C>
+void Op_direct_A(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, F(Read_latched(sim, address), sim.m.ACC));
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-template <Byte_operation F>
-void Op_direct_imm(Simulator& sim) {
+template <Byte_operation F, class C>
+void Op_direct_imm(C& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t data = Fetch(sim);
     Write_direct(sim, address, F(Read_latched(sim, address), data));
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
 // ---- data transfer ----------------------------------------------------------
 
-void Nop(Simulator& sim) { Add_cycles(sim.m, 1); }
+template <class C>
+void Nop(C& sim) { Add_cycles(sim, 1); }
 
-void Mov_A_imm(Simulator& sim) {
-    Set_acc(sim.m, Fetch(sim));
-    Add_cycles(sim.m, 1);
+template <class C>
+void Mov_A_imm(C& sim) {
+    Set_acc(sim, Fetch(sim));
+    Add_cycles(sim, 1);
 }
 
-void Mov_A_direct(Simulator& sim) {
+template <class C>
+void Mov_A_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
-    Set_acc(sim.m, Read_pins(sim, address));
-    Add_cycles(sim.m, 1);
+    Set_acc(sim, Read_pins(sim, address));
+    Add_cycles(sim, 1);
 }
 
-template <int I>
-void Mov_A_ind(Simulator& sim) {
+template <int I, class C>
+void Mov_A_ind(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
-    Set_acc(sim.m, Indirect_reaches(sim.m, address) ? Read_indirect(sim, address) : 0xFF);
-    Add_cycles(sim.m, 1);
+    Set_acc(sim, Indirect_reaches(sim.m, address) ? Read_indirect(sim, address) : 0xFF);
+    Add_cycles(sim, 1);
 }
 
-template <int N>
-void Mov_A_Rn(Simulator& sim) {
-    Set_acc(sim.m, Reg(sim.m, N));
-    Add_cycles(sim.m, 1);
+template <int N, class C>
+void Mov_A_Rn(C& sim) {
+    Set_acc(sim, Reg(sim.m, N));
+    Add_cycles(sim, 1);
 }
 
-void Mov_direct_A(Simulator& sim) {
+template <class C>
+void Mov_direct_A(C& sim) {
     Write_direct(sim, Fetch(sim), sim.m.ACC);
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-template <int I>
-void Mov_ind_A(Simulator& sim) {
+template <int I, class C>
+void Mov_ind_A(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, address)) Write_indirect(sim, address, sim.m.ACC);
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-template <int N>
-void Mov_Rn_A(Simulator& sim) {
+template <int N, class C>
+void Mov_Rn_A(C& sim) {
     Set_reg(sim.m, N, sim.m.ACC);
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-void Mov_direct_imm(Simulator& sim) {
+template <class C>
+void Mov_direct_imm(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, Fetch(sim));
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-template <int I>
-void Mov_ind_imm(Simulator& sim) {
+template <int I, class C>
+void Mov_ind_imm(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, address)) {
         Write_indirect(sim, address, Fetch(sim));
     } else {
-        ++sim.m.PC;  // the data byte is skipped unread
+        ++Pc(sim);  // the data byte is skipped unread
     }
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-template <int N>
-void Mov_Rn_imm(Simulator& sim) {
+template <int N, class C>
+void Mov_Rn_imm(C& sim) {
     Set_reg(sim.m, N, Fetch(sim));
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
 // MOV direct,direct: the source comes first in the instruction bytes.
-void Mov_direct_direct(Simulator& sim) {
+template <class C>
+void Mov_direct_direct(C& sim) {
     const std::uint8_t source = Fetch(sim);
     const std::uint8_t destination = Fetch(sim);
     Write_direct(sim, destination, Read_pins(sim, source));
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
 // The IRAM source is read directly: no read mark.
-template <int I>
-void Mov_direct_ind(Simulator& sim) {
+template <int I, class C>
+void Mov_direct_ind(C& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t source = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, source)) Write_direct(sim, address, sim.m.Iram[source]);
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-template <int N>
-void Mov_direct_Rn(Simulator& sim) {
+template <int N, class C>
+void Mov_direct_Rn(C& sim) {
     Write_direct(sim, Fetch(sim), Reg(sim.m, N));
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-template <int I>
-void Mov_ind_direct(Simulator& sim) {
+template <int I, class C>
+void Mov_ind_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     sim.m.Read_latch = false;
     const std::uint8_t destination = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, destination))
         Write_indirect(sim, destination, Read_direct(sim, address));
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-template <int N>
-void Mov_Rn_direct(Simulator& sim) {
+template <int N, class C>
+void Mov_Rn_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Set_reg(sim.m, N, Read_pins(sim, address));
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-void Mov_DPTR_imm16(Simulator& sim) {
+template <class C>
+void Mov_DPTR_imm16(C& sim) {
     const std::uint8_t high = Fetch(sim);
     const std::uint8_t low = Fetch(sim);
     sim.m.DPTR = static_cast<std::uint16_t>(high << 8 | low);
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-void Movc_A_A_PC(Simulator& sim) {
-    Set_acc(sim.m, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + sim.m.PC)));
-    Add_cycles(sim.m, 2);
+template <class C>
+void Movc_A_A_PC(C& sim) {
+    Set_acc(sim, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + Pc(sim))));
+    Add_cycles(sim, 2);
 }
 
-void Movc_A_A_DPTR(Simulator& sim) {
-    Set_acc(sim.m, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR)));
-    Add_cycles(sim.m, 2);
+template <class C>
+void Movc_A_A_DPTR(C& sim) {
+    Set_acc(sim, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR)));
+    Add_cycles(sim, 2);
 }
 
 // MOVX through R0/R1 takes the high byte from P2, or 00 with 256 bytes.
-template <int I>
-inline std::uint16_t Xdata_address(Simulator& sim) {
+template <int I, class C>
+inline std::uint16_t Xdata_address(C& sim) {
     const unsigned high = sim.s.Xdata_size == Xdata_kind::Size_256 ? 0 : sim.m.Port_latch[2];
     return static_cast<std::uint16_t>(high << 8 | Ri<I>(sim.m));
 }
 
 // P0 carries the address and data of every MOVX and is left at FF.
-void Movx_A_DPTR(Simulator& sim) {
-    Set_acc(sim.m, Xdata_read(sim, sim.m.DPTR));
+template <class C>
+void Movx_A_DPTR(C& sim) {
+    Set_acc(sim, Xdata_read(sim, sim.m.DPTR));
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-template <int I>
-void Movx_A_ind(Simulator& sim) {
-    Set_acc(sim.m, Xdata_read(sim, Xdata_address<I>(sim)));
+template <int I, class C>
+void Movx_A_ind(C& sim) {
+    Set_acc(sim, Xdata_read(sim, Xdata_address<I>(sim)));
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-void Movx_DPTR_A(Simulator& sim) {
+template <class C>
+void Movx_DPTR_A(C& sim) {
     Xdata_write(sim, sim.m.DPTR, sim.m.ACC);
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-template <int I>
-void Movx_ind_A(Simulator& sim) {
+template <int I, class C>
+void Movx_ind_A(C& sim) {
     Xdata_write(sim, Xdata_address<I>(sim), sim.m.ACC);
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-void Push_direct(Simulator& sim) {
+template <class C>
+void Push_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Stack_push(sim, Read_pins(sim, address));
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
 // POP reads whatever SP names, SFRs included, and never reports on SP.
-void Pop_direct(Simulator& sim) {
+template <class C>
+void Pop_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, Read_stack(sim, sim.m.SP));
     --sim.m.SP;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-void Xch_A_direct(Simulator& sim) {
+template <class C>
+void Xch_A_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t v = Read_latched(sim, address);
     Write_direct(sim, address, sim.m.ACC);
-    Set_acc(sim.m, v);
-    Add_cycles(sim.m, 1);
+    Set_acc(sim, v);
+    Add_cycles(sim, 1);
 }
 
-template <int I>
-void Xch_A_ind(Simulator& sim) {
+template <int I, class C>
+void Xch_A_ind(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, address)) {
         const std::uint8_t v = Read_indirect(sim, address);
         Write_indirect(sim, address, sim.m.ACC);
-        Set_acc(sim.m, v);
+        Set_acc(sim, v);
     }
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-template <int N>
-void Xch_A_Rn(Simulator& sim) {
+template <int N, class C>
+void Xch_A_Rn(C& sim) {
     const std::uint8_t v = Reg(sim.m, N);
     Set_reg(sim.m, N, sim.m.ACC);
-    Set_acc(sim.m, v);
-    Add_cycles(sim.m, 1);
+    Set_acc(sim, v);
+    Add_cycles(sim, 1);
 }
 
-template <int I>
-void Xchd_A_ind(Simulator& sim) {
+template <int I, class C>
+void Xchd_A_ind(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     const bool reaches = Indirect_reaches(sim.m, address);
     const std::uint8_t v = reaches ? Read_indirect(sim, address) : 0xFF;
     const std::uint8_t a = sim.m.ACC;
-    Set_acc(sim.m, (a & 0xF0) | (v & 0x0F));
+    Set_acc(sim, (a & 0xF0) | (v & 0x0F));
     if (reaches) Write_indirect(sim, address, (v & 0xF0) | (a & 0x0F));
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
 // ---- bit instructions ------------------------------------------------------
 
-void Clr_C(Simulator& sim) {
+template <class C>
+void Clr_C(C& sim) {
     sim.m.CY = 0;
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-void Setb_C(Simulator& sim) {
+template <class C>
+void Setb_C(C& sim) {
     sim.m.CY = 1;
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-void Cpl_C(Simulator& sim) {
+template <class C>
+void Cpl_C(C& sim) {
     sim.m.CY ^= 1;
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
 // The whole byte is read and written back, so a port bit writes the port.
@@ -423,208 +688,229 @@ constexpr std::uint8_t Carry_to_bit(std::uint8_t byte, std::uint8_t mask, std::u
     return cy ? (byte | mask) : (byte & ~mask);
 }
 
-template <Bit_change F, int Cycles>
-void Op_bit(Simulator& sim) {
+template <Bit_change F, int Cycles, class C>
+void Op_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     const std::uint8_t address = Bit_byte_address(bit);
     const std::uint8_t byte = Read_latched(sim, address);
     Write_direct(sim, address, F(byte, Bit_mask(bit), sim.m.CY));
-    Add_cycles(sim.m, Cycles);
+    Add_cycles(sim, Cycles);
 }
 
-void Mov_C_bit(Simulator& sim) {
+template <class C>
+void Mov_C_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     sim.m.CY = Bit_value(sim, bit);
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-void Anl_C_bit(Simulator& sim) {
+template <class C>
+void Anl_C_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (!Bit_value(sim, bit)) sim.m.CY = 0;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-void Anl_C_not_bit(Simulator& sim) {
+template <class C>
+void Anl_C_not_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (Bit_value(sim, bit)) sim.m.CY = 0;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-void Orl_C_bit(Simulator& sim) {
+template <class C>
+void Orl_C_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (Bit_value(sim, bit)) sim.m.CY = 1;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-void Orl_C_not_bit(Simulator& sim) {
+template <class C>
+void Orl_C_not_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (!Bit_value(sim, bit)) sim.m.CY = 1;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
 void Illegal(Simulator& sim) {
     sim.run.Show_speed = 0;
     Report_stop_or_continue(sim, Report{"Illegal Instruction.", {}, Report_kind::Plain, true});
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
 // ---- arithmetic ------------------------------------------------------------
 
-template <int Delta>
-void Inc_dec_A(Simulator& sim) {
-    Set_acc(sim.m, static_cast<std::uint8_t>(sim.m.ACC + Delta));
-    Add_cycles(sim.m, 1);
+template <int Delta, class C>
+void Inc_dec_A(C& sim) {
+    Set_acc(sim, static_cast<std::uint8_t>(sim.m.ACC + Delta));
+    Add_cycles(sim, 1);
 }
 
-template <int Delta>
-void Inc_dec_direct(Simulator& sim) {
+template <int Delta, class C>
+void Inc_dec_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     if (address == Acc_address) {
-        Set_acc(sim.m, static_cast<std::uint8_t>(sim.m.ACC + Delta));
+        Set_acc(sim, static_cast<std::uint8_t>(sim.m.ACC + Delta));
     } else {
         const std::uint8_t v = Read_latched(sim, address);
         Write_direct(sim, address, static_cast<std::uint8_t>(v + Delta));
     }
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-template <int Delta, int I>
-void Inc_dec_ind(Simulator& sim) {
+template <int Delta, int I, class C>
+void Inc_dec_ind(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, address)) {
         sim.m.Iram[address] = static_cast<std::uint8_t>(sim.m.Iram[address] + Delta);
         sim.m.Stack_mark[address] = Stack_plain;
     }
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-template <int Delta, int N>
-void Inc_dec_Rn(Simulator& sim) {
+template <int Delta, int N, class C>
+void Inc_dec_Rn(C& sim) {
     Set_reg(sim.m, N, static_cast<std::uint8_t>(Reg(sim.m, N) + Delta));
-    Add_cycles(sim.m, 1);
+    Add_cycles(sim, 1);
 }
 
-void Inc_DPTR(Simulator& sim) {
+template <class C>
+void Inc_DPTR(C& sim) {
     ++sim.m.DPTR;
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-void Mul_AB(Simulator& sim) {
+template <class C>
+void Mul_AB(C& sim) {
     const Mul_result r = Alu_mul(sim.m.ACC, sim.m.B);
-    Set_acc(sim.m, r.acc);
+    Set_acc(sim, r.acc);
     Write_direct(sim, B_address, r.b);
     sim.m.CY = 0;
     sim.m.OV = r.ov;
-    Add_cycles(sim.m, 4);
+    Add_cycles(sim, 4);
 }
 
-void Div_AB(Simulator& sim) {
+template <class C>
+void Div_AB(C& sim) {
     const Mul_result r = Alu_div(sim.m.ACC, sim.m.B);
-    Set_acc(sim.m, r.acc);
+    Set_acc(sim, r.acc);
     Write_direct(sim, B_address, r.b);
     sim.m.CY = 0;
     sim.m.OV = r.ov;
-    Add_cycles(sim.m, 4);
+    Add_cycles(sim, 4);
 }
 
-void Da_A(Simulator& sim) {
+template <class C>
+void Da_A(C& sim) {
     const Decimal_result r = Alu_decimal_adjust(sim.m.ACC, sim.m.AC, sim.m.CY);
     sim.m.CY = r.cy;
-    Set_acc(sim.m, r.value);
-    Add_cycles(sim.m, 1);
+    Set_acc(sim, r.value);
+    Add_cycles(sim, 1);
 }
 
-void Clr_A(Simulator& sim) {
-    Set_acc(sim.m, 0x00);
-    Add_cycles(sim.m, 1);
+template <class C>
+void Clr_A(C& sim) {
+    Set_acc(sim, 0x00);
+    Add_cycles(sim, 1);
 }
 
-void Cpl_A(Simulator& sim) {
-    Set_acc(sim.m, static_cast<std::uint8_t>(~sim.m.ACC));
-    Add_cycles(sim.m, 1);
+template <class C>
+void Cpl_A(C& sim) {
+    Set_acc(sim, static_cast<std::uint8_t>(~sim.m.ACC));
+    Add_cycles(sim, 1);
 }
 
 // A rotation keeps the count of one bits, so P is left as it is, also
 // when a PSW write made it differ from ACC's parity.
-inline void Rotate_acc(Machine_state& m, std::uint8_t value) {
-    m.ACC = value;
-    Set_mark(m, Mark_direct_write, Acc_address);
+template <class C>
+inline void Rotate_acc(C& sim, std::uint8_t value) {
+    sim.m.ACC = value;
+    Note_direct_write(sim, Acc_address);
 }
 
-void Rl_A(Simulator& sim) {
+template <class C>
+void Rl_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
-    Rotate_acc(sim.m, static_cast<std::uint8_t>(a << 1 | a >> 7));
-    Add_cycles(sim.m, 1);
+    Rotate_acc(sim, static_cast<std::uint8_t>(a << 1 | a >> 7));
+    Add_cycles(sim, 1);
 }
 
-void Rr_A(Simulator& sim) {
+template <class C>
+void Rr_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
-    Rotate_acc(sim.m, static_cast<std::uint8_t>(a >> 1 | a << 7));
-    Add_cycles(sim.m, 1);
+    Rotate_acc(sim, static_cast<std::uint8_t>(a >> 1 | a << 7));
+    Add_cycles(sim, 1);
 }
 
-void Rlc_A(Simulator& sim) {
+template <class C>
+void Rlc_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     const std::uint8_t cy = sim.m.CY;
     sim.m.CY = a >> 7;
-    Set_acc(sim.m, static_cast<std::uint8_t>(a << 1 | cy));
-    Add_cycles(sim.m, 1);
+    Set_acc(sim, static_cast<std::uint8_t>(a << 1 | cy));
+    Add_cycles(sim, 1);
 }
 
-void Rrc_A(Simulator& sim) {
+template <class C>
+void Rrc_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     const std::uint8_t cy = sim.m.CY;
     sim.m.CY = a & 1;
-    Set_acc(sim.m, static_cast<std::uint8_t>(a >> 1 | cy << 7));
-    Add_cycles(sim.m, 1);
+    Set_acc(sim, static_cast<std::uint8_t>(a >> 1 | cy << 7));
+    Add_cycles(sim, 1);
 }
 
-void Swap_A(Simulator& sim) {
+template <class C>
+void Swap_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
-    Set_acc(sim.m, static_cast<std::uint8_t>(a << 4 | a >> 4));
-    Add_cycles(sim.m, 1);
+    Set_acc(sim, static_cast<std::uint8_t>(a << 4 | a >> 4));
+    Add_cycles(sim, 1);
 }
 
 // ---- jumps -----------------------------------------------------------------
 
 // The 2 KB page is that of the address after the instruction.
-template <int Page>
-inline std::uint16_t Absolute_target(Simulator& sim) {
+template <int Page, class C>
+inline std::uint16_t Absolute_target(C& sim) {
     const std::uint8_t low = Fetch(sim);
-    return static_cast<std::uint16_t>((sim.m.PC & 0xF800) | Page << 8 | low);
+    return static_cast<std::uint16_t>((Pc(sim) & 0xF800) | Page << 8 | low);
 }
 
-inline std::uint16_t Long_target(Simulator& sim) {
+template <class C>
+inline std::uint16_t Long_target(C& sim) {
     const std::uint8_t high = Fetch(sim);
     const std::uint8_t low = Fetch(sim);
     return static_cast<std::uint16_t>(high << 8 | low);
 }
 
-template <int Page>
-void Ajmp(Simulator& sim) {
-    sim.m.PC = Absolute_target<Page>(sim);
-    Add_cycles(sim.m, 2);
+template <int Page, class C>
+void Ajmp(C& sim) {
+    Pc(sim) = Absolute_target<Page>(sim);
+    Add_cycles(sim, 2);
 }
 
-void Ljmp(Simulator& sim) {
-    sim.m.PC = Long_target(sim);
-    Add_cycles(sim.m, 2);
+template <class C>
+void Ljmp(C& sim) {
+    Pc(sim) = Long_target(sim);
+    Add_cycles(sim, 2);
 }
 
-void Sjmp_rel(Simulator& sim) {
+template <class C>
+void Sjmp_rel(C& sim) {
     const std::uint8_t rel = Fetch(sim);
-    sim.m.PC = Rel_target(sim.m.PC, rel);
-    Add_cycles(sim.m, 2);
+    Pc(sim) = Rel_target(Pc(sim), rel);
+    Add_cycles(sim, 2);
 }
 
-void Jmp_A_DPTR(Simulator& sim) {
-    sim.m.PC = static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR);
-    Add_cycles(sim.m, 2);
+template <class C>
+void Jmp_A_DPTR(C& sim) {
+    Pc(sim) = static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR);
+    Add_cycles(sim, 2);
 }
 
 using Jump_condition = bool (*)(const Machine_state&);
@@ -634,90 +920,95 @@ constexpr bool Acc_not_zero(const Machine_state& m) { return m.ACC != 0; }
 constexpr bool Carry_set(const Machine_state& m) { return m.CY != 0; }
 constexpr bool Carry_clear(const Machine_state& m) { return m.CY == 0; }
 
-template <Jump_condition F>
-void Op_jump_rel(Simulator& sim) {
+template <Jump_condition F, class C>
+void Op_jump_rel(C& sim) {
     const std::uint8_t rel = Fetch(sim);
-    Jump_if(sim.m, F(sim.m), rel);
-    Add_cycles(sim.m, 2);
+    Jump_if(sim, F(sim.m), rel);
+    Add_cycles(sim, 2);
 }
 
-template <bool When_set>
-void Jb_bit_rel(Simulator& sim) {
+template <bool When_set, class C>
+void Jb_bit_rel(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     const std::uint8_t rel = Fetch(sim);
     sim.m.Read_latch = false;
-    Jump_if(sim.m, Bit_value(sim, bit) == When_set, rel);
-    Add_cycles(sim.m, 2);
+    Jump_if(sim, Bit_value(sim, bit) == When_set, rel);
+    Add_cycles(sim, 2);
 }
 
-void Jbc_bit_rel(Simulator& sim) {
+template <class C>
+void Jbc_bit_rel(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     const std::uint8_t rel = Fetch(sim);
     const std::uint8_t address = Bit_byte_address(bit);
     const std::uint8_t byte = Read_latched(sim, address);
     if (byte & Bit_mask(bit)) {
         Write_direct(sim, address, byte & ~Bit_mask(bit));
-        sim.m.PC = Rel_target(sim.m.PC, rel);
+        Pc(sim) = Rel_target(Pc(sim), rel);
     }
-    Add_cycles(sim.m, 2);
+    Add_cycles(sim, 2);
 }
 
-inline void Compare_jump(Machine_state& m, std::uint8_t v, std::uint8_t data, std::uint8_t rel) {
-    m.CY = v < data;
-    Jump_if(m, v != data, rel);
-    Add_cycles(m, 2);
+template <class C>
+inline void Compare_jump(C& sim, std::uint8_t v, std::uint8_t data, std::uint8_t rel) {
+    sim.m.CY = v < data;
+    Jump_if(sim, v != data, rel);
+    Add_cycles(sim, 2);
 }
 
-void Cjne_A_imm_rel(Simulator& sim) {
+template <class C>
+void Cjne_A_imm_rel(C& sim) {
     const std::uint8_t data = Fetch(sim);
     const std::uint8_t rel = Fetch(sim);
-    Compare_jump(sim.m, sim.m.ACC, data, rel);
+    Compare_jump(sim, sim.m.ACC, data, rel);
 }
 
-void Cjne_A_direct_rel(Simulator& sim) {
+template <class C>
+void Cjne_A_direct_rel(C& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t rel = Fetch(sim);
-    Compare_jump(sim.m, sim.m.ACC, Read_pins(sim, address), rel);
+    Compare_jump(sim, sim.m.ACC, Read_pins(sim, address), rel);
 }
 
-template <int I>
-void Cjne_ind_imm_rel(Simulator& sim) {
+template <int I, class C>
+void Cjne_ind_imm_rel(C& sim) {
     const std::uint8_t data = Fetch(sim);
     const std::uint8_t rel = Fetch(sim);
     const std::uint8_t address = Ri<I>(sim.m);
-    Compare_jump(sim.m, Indirect_reaches(sim.m, address) ? Read_indirect(sim, address) : 0xFF,
+    Compare_jump(sim, Indirect_reaches(sim.m, address) ? Read_indirect(sim, address) : 0xFF,
                  data, rel);
 }
 
-template <int N>
-void Cjne_Rn_imm_rel(Simulator& sim) {
+template <int N, class C>
+void Cjne_Rn_imm_rel(C& sim) {
     const std::uint8_t data = Fetch(sim);
     const std::uint8_t rel = Fetch(sim);
-    Compare_jump(sim.m, Reg(sim.m, N), data, rel);
+    Compare_jump(sim, Reg(sim.m, N), data, rel);
 }
 
-template <int N>
-void Djnz_Rn_rel(Simulator& sim) {
+template <int N, class C>
+void Djnz_Rn_rel(C& sim) {
     const std::uint8_t rel = Fetch(sim);
     const std::uint8_t v = static_cast<std::uint8_t>(Reg(sim.m, N) - 1);
     Set_reg(sim.m, N, v);
-    Jump_if(sim.m, v != 0, rel);
-    Add_cycles(sim.m, 2);
+    Jump_if(sim, v != 0, rel);
+    Add_cycles(sim, 2);
 }
 
-void Djnz_direct_rel(Simulator& sim) {
+template <class C>
+void Djnz_direct_rel(C& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t rel = Fetch(sim);
     const std::uint8_t v = static_cast<std::uint8_t>(Read_latched(sim, address) - 1);
     Write_direct(sim, address, v);
-    Jump_if(sim.m, v != 0, rel);
-    Add_cycles(sim.m, 2);
+    Jump_if(sim, v != 0, rel);
+    Add_cycles(sim, 2);
 }
 
 // ---- calls and returns -------------------------------------------------------
 
 void Call(Simulator& sim, std::uint16_t target) {
-    const std::uint16_t return_address = sim.m.PC;
+    const std::uint16_t return_address = Pc(sim);
     Record_nesting(sim, return_address, Nesting_call, 0);
 
     Run_state& run = sim.run;
@@ -736,8 +1027,8 @@ void Call(Simulator& sim, std::uint16_t target) {
     Stack_push(sim, return_address & 0xFF);
     Stack_push(sim, return_address >> 8);
     Mark_return_address(sim.m);
-    sim.m.PC = target;
-    Add_cycles(sim.m, 2);
+    Pc(sim) = target;
+    Add_cycles(sim, 2);
 }
 
 template <int Page>
@@ -838,194 +1129,220 @@ void Reti(Simulator& sim) {
 // ---- the table -------------------------------------------------------------
 
 // One row places a handler family: count opcodes from first, stride apart
-// (AJMP and ACALL pages are 20 hex apart).
+// (AJMP and ACALL pages are 20 hex apart). The rows are written once for
+// both contexts.
+template <class C>
 struct Opcode_row {
     std::uint8_t first;
     std::uint8_t count;
     std::uint8_t stride;
-    std::array<Opcode_handler, 8> handlers;
+    std::array<Handler_of<C>, 8> handlers;
     std::uint8_t bytes;
     std::uint8_t cycles;
 };
 
+template <class C>
 struct Opcode_entry {
-    Opcode_handler handler = nullptr;
+    Handler_of<C> handler = nullptr;
     std::uint8_t bytes = 0;  // 0 while the slot is free
     std::uint8_t cycles = 0;
 };
 
-constexpr std::array<Opcode_handler, 8> One(Opcode_handler h) { return {h}; }
+template <class C>
+constexpr std::array<Handler_of<C>, 8> One(Handler_of<C> h) {
+    return {h};
+}
 
-// Family<8>([](auto n) { return &Mov_A_Rn<n>; }) instantiates the handler
+// Family<8>([](auto n) { return &Mov_A_Rn<n, C>; }) instantiates the handler
 // for registers 0..7; n arrives as an integral_constant.
 template <int Count, typename Make>
-constexpr std::array<Opcode_handler, 8> Family(Make make) {
+constexpr auto Family(Make make) {
+    using H = decltype(make(std::integral_constant<int, 0>{}));
     return [&]<int... K>(std::integer_sequence<int, K...>) {
-        return std::array<Opcode_handler, 8>{make(std::integral_constant<int, K>{})...};
+        return std::array<H, 8>{make(std::integral_constant<int, K>{})...};
     }(std::make_integer_sequence<int, Count>{});
 }
 
-constexpr Opcode_row Rows8(std::uint8_t first, std::array<Opcode_handler, 8> h, std::uint8_t bytes,
-                           std::uint8_t cycles) {
+template <class C>
+constexpr Opcode_row<C> Rows8(std::uint8_t first, std::array<Handler_of<C>, 8> h,
+                              std::uint8_t bytes, std::uint8_t cycles) {
     return {first, 8, 1, h, bytes, cycles};
 }
-constexpr Opcode_row Rows2(std::uint8_t first, std::array<Opcode_handler, 8> h, std::uint8_t bytes,
-                           std::uint8_t cycles) {
+template <class C>
+constexpr Opcode_row<C> Rows2(std::uint8_t first, std::array<Handler_of<C>, 8> h,
+                              std::uint8_t bytes, std::uint8_t cycles) {
     return {first, 2, 1, h, bytes, cycles};
 }
-constexpr Opcode_row Pages(std::uint8_t first, std::array<Opcode_handler, 8> h, std::uint8_t bytes,
-                           std::uint8_t cycles) {
+template <class C>
+constexpr Opcode_row<C> Pages(std::uint8_t first, std::array<Handler_of<C>, 8> h,
+                              std::uint8_t bytes, std::uint8_t cycles) {
     return {first, 8, 0x20, h, bytes, cycles};
 }
-constexpr Opcode_row Row(std::uint8_t opcode, Opcode_handler h, std::uint8_t bytes,
-                         std::uint8_t cycles) {
-    return {opcode, 1, 1, One(h), bytes, cycles};
+template <class C>
+constexpr Opcode_row<C> Row(std::uint8_t opcode, Handler_of<C> h, std::uint8_t bytes,
+                            std::uint8_t cycles) {
+    return {opcode, 1, 1, One<C>(h), bytes, cycles};
 }
 
 // The A,<src> arithmetic and logic group: #data, direct, @Ri, Rn at
 // base+4, +5, +6..7, +8..F.
-template <Acc_operation F>
-constexpr std::array<Opcode_row, 4> Acc_group(std::uint8_t base) {
-    return {Row(base + 4, &Op_A_imm<F>, 2, 1), Row(base + 5, &Op_A_direct<F>, 2, 1),
-            Rows2(base + 6, Family<2>([](auto i) { return &Op_A_ind<F, i>; }), 1, 1),
-            Rows8(base + 8, Family<8>([](auto n) { return &Op_A_Rn<F, n>; }), 1, 1)};
+template <class C, Acc_operation F>
+constexpr std::array<Opcode_row<C>, 4> Acc_group(std::uint8_t base) {
+    return {Row<C>(base + 4, &Op_A_imm<F, C>, 2, 1), Row<C>(base + 5, &Op_A_direct<F, C>, 2, 1),
+            Rows2<C>(base + 6, Family<2>([](auto i) { return &Op_A_ind<F, i, C>; }), 1, 1),
+            Rows8<C>(base + 8, Family<8>([](auto n) { return &Op_A_Rn<F, n, C>; }), 1, 1)};
 }
 
 // INC and DEC: A, direct, @Ri, Rn at base+4, +5, +6..7, +8..F.
-template <int Delta>
-constexpr std::array<Opcode_row, 4> Inc_dec_group(std::uint8_t base) {
-    return {Row(base + 4, &Inc_dec_A<Delta>, 1, 1), Row(base + 5, &Inc_dec_direct<Delta>, 2, 1),
-            Rows2(base + 6, Family<2>([](auto i) { return &Inc_dec_ind<Delta, i>; }), 1, 1),
-            Rows8(base + 8, Family<8>([](auto n) { return &Inc_dec_Rn<Delta, n>; }), 1, 1)};
+template <class C, int Delta>
+constexpr std::array<Opcode_row<C>, 4> Inc_dec_group(std::uint8_t base) {
+    return {Row<C>(base + 4, &Inc_dec_A<Delta, C>, 1, 1),
+            Row<C>(base + 5, &Inc_dec_direct<Delta, C>, 2, 1),
+            Rows2<C>(base + 6, Family<2>([](auto i) { return &Inc_dec_ind<Delta, i, C>; }), 1, 1),
+            Rows8<C>(base + 8, Family<8>([](auto n) { return &Inc_dec_Rn<Delta, n, C>; }), 1, 1)};
 }
 
-constexpr Opcode_row Opcode_rows[] = {
+template <class C>
+constexpr Opcode_row<C> Opcode_rows[] = {
     // flow of control
-    Pages(0x01, Family<8>([](auto p) { return &Ajmp<p>; }), 2, 2),
-    Pages(0x11, Family<8>([](auto p) { return &Acall<p>; }), 2, 2),
-    Row(0x02, &Ljmp, 3, 2),
-    Row(0x12, &Lcall, 3, 2),
-    Row(0x22, &Ret, 1, 2),
-    Row(0x32, &Reti, 1, 2),
-    Row(0x80, &Sjmp_rel, 2, 2),
-    Row(0x73, &Jmp_A_DPTR, 1, 2),
-    Row(0x60, &Op_jump_rel<Acc_zero>, 2, 2),
-    Row(0x70, &Op_jump_rel<Acc_not_zero>, 2, 2),
-    Row(0x40, &Op_jump_rel<Carry_set>, 2, 2),
-    Row(0x50, &Op_jump_rel<Carry_clear>, 2, 2),
-    Row(0x20, &Jb_bit_rel<true>, 3, 2),
-    Row(0x30, &Jb_bit_rel<false>, 3, 2),
-    Row(0x10, &Jbc_bit_rel, 3, 2),
-    Row(0xB4, &Cjne_A_imm_rel, 3, 2),
-    Row(0xB5, &Cjne_A_direct_rel, 3, 2),
-    Rows2(0xB6, Family<2>([](auto i) { return &Cjne_ind_imm_rel<i>; }), 3, 2),
-    Rows8(0xB8, Family<8>([](auto n) { return &Cjne_Rn_imm_rel<n>; }), 3, 2),
-    Rows8(0xD8, Family<8>([](auto n) { return &Djnz_Rn_rel<n>; }), 2, 2),
-    Row(0xD5, &Djnz_direct_rel, 3, 2),
+    Pages<C>(0x01, Family<8>([](auto p) { return &Ajmp<p, C>; }), 2, 2),
+    Pages<C>(0x11, Family<8>([](auto p) { return General_only<C, &Acall<p>>(); }), 2, 2),
+    Row<C>(0x02, &Ljmp<C>, 3, 2),
+    Row<C>(0x12, General_only<C, &Lcall>(), 3, 2),
+    Row<C>(0x22, General_only<C, &Ret>(), 1, 2),
+    Row<C>(0x32, General_only<C, &Reti>(), 1, 2),
+    Row<C>(0x80, &Sjmp_rel<C>, 2, 2),
+    Row<C>(0x73, &Jmp_A_DPTR<C>, 1, 2),
+    Row<C>(0x60, &Op_jump_rel<Acc_zero, C>, 2, 2),
+    Row<C>(0x70, &Op_jump_rel<Acc_not_zero, C>, 2, 2),
+    Row<C>(0x40, &Op_jump_rel<Carry_set, C>, 2, 2),
+    Row<C>(0x50, &Op_jump_rel<Carry_clear, C>, 2, 2),
+    Row<C>(0x20, &Jb_bit_rel<true, C>, 3, 2),
+    Row<C>(0x30, &Jb_bit_rel<false, C>, 3, 2),
+    Row<C>(0x10, &Jbc_bit_rel<C>, 3, 2),
+    Row<C>(0xB4, &Cjne_A_imm_rel<C>, 3, 2),
+    Row<C>(0xB5, &Cjne_A_direct_rel<C>, 3, 2),
+    Rows2<C>(0xB6, Family<2>([](auto i) { return &Cjne_ind_imm_rel<i, C>; }), 3, 2),
+    Rows8<C>(0xB8, Family<8>([](auto n) { return &Cjne_Rn_imm_rel<n, C>; }), 3, 2),
+    Rows8<C>(0xD8, Family<8>([](auto n) { return &Djnz_Rn_rel<n, C>; }), 2, 2),
+    Row<C>(0xD5, &Djnz_direct_rel<C>, 3, 2),
 
     // data transfer
-    Row(0x00, &Nop, 1, 1),
-    Row(0x74, &Mov_A_imm, 2, 1),
-    Row(0xE5, &Mov_A_direct, 2, 1),
-    Rows2(0xE6, Family<2>([](auto i) { return &Mov_A_ind<i>; }), 1, 1),
-    Rows8(0xE8, Family<8>([](auto n) { return &Mov_A_Rn<n>; }), 1, 1),
-    Row(0xF5, &Mov_direct_A, 2, 1),
-    Rows2(0xF6, Family<2>([](auto i) { return &Mov_ind_A<i>; }), 1, 1),
-    Rows8(0xF8, Family<8>([](auto n) { return &Mov_Rn_A<n>; }), 1, 1),
-    Row(0x75, &Mov_direct_imm, 3, 2),
-    Rows2(0x76, Family<2>([](auto i) { return &Mov_ind_imm<i>; }), 2, 1),
-    Rows8(0x78, Family<8>([](auto n) { return &Mov_Rn_imm<n>; }), 2, 1),
-    Row(0x85, &Mov_direct_direct, 3, 2),
-    Rows2(0x86, Family<2>([](auto i) { return &Mov_direct_ind<i>; }), 2, 2),
-    Rows8(0x88, Family<8>([](auto n) { return &Mov_direct_Rn<n>; }), 2, 2),
-    Rows2(0xA6, Family<2>([](auto i) { return &Mov_ind_direct<i>; }), 2, 2),
-    Rows8(0xA8, Family<8>([](auto n) { return &Mov_Rn_direct<n>; }), 2, 2),
-    Row(0x90, &Mov_DPTR_imm16, 3, 2),
-    Row(0x83, &Movc_A_A_PC, 1, 2),
-    Row(0x93, &Movc_A_A_DPTR, 1, 2),
-    Row(0xE0, &Movx_A_DPTR, 1, 2),
-    Rows2(0xE2, Family<2>([](auto i) { return &Movx_A_ind<i>; }), 1, 2),
-    Row(0xF0, &Movx_DPTR_A, 1, 2),
-    Rows2(0xF2, Family<2>([](auto i) { return &Movx_ind_A<i>; }), 1, 2),
-    Row(0xC0, &Push_direct, 2, 2),
-    Row(0xD0, &Pop_direct, 2, 2),
-    Row(0xC5, &Xch_A_direct, 2, 1),
-    Rows2(0xC6, Family<2>([](auto i) { return &Xch_A_ind<i>; }), 1, 1),
-    Rows8(0xC8, Family<8>([](auto n) { return &Xch_A_Rn<n>; }), 1, 1),
-    Rows2(0xD6, Family<2>([](auto i) { return &Xchd_A_ind<i>; }), 1, 1),
+    Row<C>(0x00, &Nop<C>, 1, 1),
+    Row<C>(0x74, &Mov_A_imm<C>, 2, 1),
+    Row<C>(0xE5, &Mov_A_direct<C>, 2, 1),
+    Rows2<C>(0xE6, Family<2>([](auto i) { return &Mov_A_ind<i, C>; }), 1, 1),
+    Rows8<C>(0xE8, Family<8>([](auto n) { return &Mov_A_Rn<n, C>; }), 1, 1),
+    Row<C>(0xF5, &Mov_direct_A<C>, 2, 1),
+    Rows2<C>(0xF6, Family<2>([](auto i) { return &Mov_ind_A<i, C>; }), 1, 1),
+    Rows8<C>(0xF8, Family<8>([](auto n) { return &Mov_Rn_A<n, C>; }), 1, 1),
+    Row<C>(0x75, &Mov_direct_imm<C>, 3, 2),
+    Rows2<C>(0x76, Family<2>([](auto i) { return &Mov_ind_imm<i, C>; }), 2, 1),
+    Rows8<C>(0x78, Family<8>([](auto n) { return &Mov_Rn_imm<n, C>; }), 2, 1),
+    Row<C>(0x85, &Mov_direct_direct<C>, 3, 2),
+    Rows2<C>(0x86, Family<2>([](auto i) { return &Mov_direct_ind<i, C>; }), 2, 2),
+    Rows8<C>(0x88, Family<8>([](auto n) { return &Mov_direct_Rn<n, C>; }), 2, 2),
+    Rows2<C>(0xA6, Family<2>([](auto i) { return &Mov_ind_direct<i, C>; }), 2, 2),
+    Rows8<C>(0xA8, Family<8>([](auto n) { return &Mov_Rn_direct<n, C>; }), 2, 2),
+    Row<C>(0x90, &Mov_DPTR_imm16<C>, 3, 2),
+    Row<C>(0x83, &Movc_A_A_PC<C>, 1, 2),
+    Row<C>(0x93, &Movc_A_A_DPTR<C>, 1, 2),
+    Row<C>(0xE0, &Movx_A_DPTR<C>, 1, 2),
+    Rows2<C>(0xE2, Family<2>([](auto i) { return &Movx_A_ind<i, C>; }), 1, 2),
+    Row<C>(0xF0, &Movx_DPTR_A<C>, 1, 2),
+    Rows2<C>(0xF2, Family<2>([](auto i) { return &Movx_ind_A<i, C>; }), 1, 2),
+    Row<C>(0xC0, &Push_direct<C>, 2, 2),
+    Row<C>(0xD0, &Pop_direct<C>, 2, 2),
+    Row<C>(0xC5, &Xch_A_direct<C>, 2, 1),
+    Rows2<C>(0xC6, Family<2>([](auto i) { return &Xch_A_ind<i, C>; }), 1, 1),
+    Rows8<C>(0xC8, Family<8>([](auto n) { return &Xch_A_Rn<n, C>; }), 1, 1),
+    Rows2<C>(0xD6, Family<2>([](auto i) { return &Xchd_A_ind<i, C>; }), 1, 1),
 
     // bits
-    Row(0xC3, &Clr_C, 1, 1),
-    Row(0xD3, &Setb_C, 1, 1),
-    Row(0xB3, &Cpl_C, 1, 1),
-    Row(0xC2, &Op_bit<Clear_bit, 1>, 2, 1),
-    Row(0xD2, &Op_bit<Set_bit, 1>, 2, 1),
-    Row(0xB2, &Op_bit<Invert_bit, 1>, 2, 1),
-    Row(0x92, &Op_bit<Carry_to_bit, 2>, 2, 2),
-    Row(0xA2, &Mov_C_bit, 2, 1),
-    Row(0x82, &Anl_C_bit, 2, 2),
-    Row(0xB0, &Anl_C_not_bit, 2, 2),
-    Row(0x72, &Orl_C_bit, 2, 2),
-    Row(0xA0, &Orl_C_not_bit, 2, 2),
-    Row(0xA5, &Illegal, 1, 1),
+    Row<C>(0xC3, &Clr_C<C>, 1, 1),
+    Row<C>(0xD3, &Setb_C<C>, 1, 1),
+    Row<C>(0xB3, &Cpl_C<C>, 1, 1),
+    Row<C>(0xC2, &Op_bit<Clear_bit, 1, C>, 2, 1),
+    Row<C>(0xD2, &Op_bit<Set_bit, 1, C>, 2, 1),
+    Row<C>(0xB2, &Op_bit<Invert_bit, 1, C>, 2, 1),
+    Row<C>(0x92, &Op_bit<Carry_to_bit, 2, C>, 2, 2),
+    Row<C>(0xA2, &Mov_C_bit<C>, 2, 1),
+    Row<C>(0x82, &Anl_C_bit<C>, 2, 2),
+    Row<C>(0xB0, &Anl_C_not_bit<C>, 2, 2),
+    Row<C>(0x72, &Orl_C_bit<C>, 2, 2),
+    Row<C>(0xA0, &Orl_C_not_bit<C>, 2, 2),
+    Row<C>(0xA5, General_only<C, &Illegal>(), 1, 1),
 
     // arithmetic and logic on bytes
-    Row(0xA3, &Inc_DPTR, 1, 2),
-    Row(0xA4, &Mul_AB, 1, 4),
-    Row(0x84, &Div_AB, 1, 4),
-    Row(0xD4, &Da_A, 1, 1),
-    Row(0x52, &Op_direct_A<And_byte>, 2, 1),
-    Row(0x53, &Op_direct_imm<And_byte>, 3, 2),
-    Row(0x42, &Op_direct_A<Or_byte>, 2, 1),
-    Row(0x43, &Op_direct_imm<Or_byte>, 3, 2),
-    Row(0x62, &Op_direct_A<Xor_byte>, 2, 1),
-    Row(0x63, &Op_direct_imm<Xor_byte>, 3, 2),
-    Row(0xE4, &Clr_A, 1, 1),
-    Row(0xF4, &Cpl_A, 1, 1),
-    Row(0x23, &Rl_A, 1, 1),
-    Row(0x03, &Rr_A, 1, 1),
-    Row(0x33, &Rlc_A, 1, 1),
-    Row(0x13, &Rrc_A, 1, 1),
-    Row(0xC4, &Swap_A, 1, 1),
+    Row<C>(0xA3, &Inc_DPTR<C>, 1, 2),
+    Row<C>(0xA4, &Mul_AB<C>, 1, 4),
+    Row<C>(0x84, &Div_AB<C>, 1, 4),
+    Row<C>(0xD4, &Da_A<C>, 1, 1),
+    Row<C>(0x52, &Op_direct_A<And_byte, C>, 2, 1),
+    Row<C>(0x53, &Op_direct_imm<And_byte, C>, 3, 2),
+    Row<C>(0x42, &Op_direct_A<Or_byte, C>, 2, 1),
+    Row<C>(0x43, &Op_direct_imm<Or_byte, C>, 3, 2),
+    Row<C>(0x62, &Op_direct_A<Xor_byte, C>, 2, 1),
+    Row<C>(0x63, &Op_direct_imm<Xor_byte, C>, 3, 2),
+    Row<C>(0xE4, &Clr_A<C>, 1, 1),
+    Row<C>(0xF4, &Cpl_A<C>, 1, 1),
+    Row<C>(0x23, &Rl_A<C>, 1, 1),
+    Row<C>(0x03, &Rr_A<C>, 1, 1),
+    Row<C>(0x33, &Rlc_A<C>, 1, 1),
+    Row<C>(0x13, &Rrc_A<C>, 1, 1),
+    Row<C>(0xC4, &Swap_A<C>, 1, 1),
 };
 
-constexpr auto Add_rows = Acc_group<Add>(0x20);
-constexpr auto Addc_rows = Acc_group<Addc>(0x30);
-constexpr auto Orl_rows = Acc_group<Orl>(0x40);
-constexpr auto Anl_rows = Acc_group<Anl>(0x50);
-constexpr auto Xrl_rows = Acc_group<Xrl>(0x60);
-constexpr auto Subb_rows = Acc_group<Subb>(0x90);
-constexpr auto Inc_rows = Inc_dec_group<+1>(0x00);
-constexpr auto Dec_rows = Inc_dec_group<-1>(0x10);
+template <class C>
+constexpr auto Add_rows = Acc_group<C, Add>(0x20);
+template <class C>
+constexpr auto Addc_rows = Acc_group<C, Addc>(0x30);
+template <class C>
+constexpr auto Orl_rows = Acc_group<C, Orl>(0x40);
+template <class C>
+constexpr auto Anl_rows = Acc_group<C, Anl>(0x50);
+template <class C>
+constexpr auto Xrl_rows = Acc_group<C, Xrl>(0x60);
+template <class C>
+constexpr auto Subb_rows = Acc_group<C, Subb>(0x90);
+template <class C>
+constexpr auto Inc_rows = Inc_dec_group<C, +1>(0x00);
+template <class C>
+constexpr auto Dec_rows = Inc_dec_group<C, -1>(0x10);
 
-template <typename Rows>
-constexpr void Place(std::array<Opcode_entry, 256>& table, const Rows& rows) {
-    for (const Opcode_row& row : rows) {
+template <class C, typename Rows>
+constexpr void Place(std::array<Opcode_entry<C>, 256>& table, const Rows& rows) {
+    for (const Opcode_row<C>& row : rows) {
         for (int k = 0; k < row.count; ++k) {
-            Opcode_entry& e = table[(row.first + k * row.stride) & 0xFF];
+            Opcode_entry<C>& e = table[(row.first + k * row.stride) & 0xFF];
             if (e.bytes) throw "two handlers for one opcode";
-            e = Opcode_entry{row.handlers[k], row.bytes, row.cycles};
+            e = Opcode_entry<C>{row.handlers[k], row.bytes, row.cycles};
         }
     }
 }
 
-constexpr std::array<Opcode_entry, 256> Build_opcode_entries() {
-    std::array<Opcode_entry, 256> table{};
-    Place(table, Opcode_rows);
-    Place(table, Add_rows);
-    Place(table, Addc_rows);
-    Place(table, Orl_rows);
-    Place(table, Anl_rows);
-    Place(table, Xrl_rows);
-    Place(table, Subb_rows);
-    Place(table, Inc_rows);
-    Place(table, Dec_rows);
-    for (const Opcode_entry& e : table)
+template <class C>
+constexpr std::array<Opcode_entry<C>, 256> Build_opcode_entries() {
+    std::array<Opcode_entry<C>, 256> table{};
+    Place<C>(table, Opcode_rows<C>);
+    Place<C>(table, Add_rows<C>);
+    Place<C>(table, Addc_rows<C>);
+    Place<C>(table, Orl_rows<C>);
+    Place<C>(table, Anl_rows<C>);
+    Place<C>(table, Xrl_rows<C>);
+    Place<C>(table, Subb_rows<C>);
+    Place<C>(table, Inc_rows<C>);
+    Place<C>(table, Dec_rows<C>);
+    for (const Opcode_entry<C>& e : table)
         if (!e.bytes) throw "an opcode without handler";
     return table;
 }
 
-constexpr std::array<Opcode_entry, 256> Opcode_entries = Build_opcode_entries();
+constexpr std::array<Opcode_entry<Simulator>, 256> Opcode_entries =
+    Build_opcode_entries<Simulator>();
+// The same handlers over the context of a quiet stretch.
+constexpr std::array<Opcode_entry<Quiet_context>, 256> Quiet_entries =
+    Build_opcode_entries<Quiet_context>();
 
 template <typename T, typename Field>
 constexpr std::array<T, 256> Column(Field field) {
@@ -1037,9 +1354,9 @@ constexpr std::array<T, 256> Column(Field field) {
 }  // namespace
 
 constexpr std::array<Opcode_handler, 256> Opcode_table =
-    Column<Opcode_handler>(&Opcode_entry::handler);
-constexpr std::array<std::uint8_t, 256> Opcode_cycles = Column<std::uint8_t>(&Opcode_entry::cycles);
-constexpr std::array<std::uint8_t, 256> Opcode_length = Column<std::uint8_t>(&Opcode_entry::bytes);
+    Column<Opcode_handler>(&Opcode_entry<Simulator>::handler);
+constexpr std::array<std::uint8_t, 256> Opcode_cycles = Column<std::uint8_t>(&Opcode_entry<Simulator>::cycles);
+constexpr std::array<std::uint8_t, 256> Opcode_length = Column<std::uint8_t>(&Opcode_entry<Simulator>::bytes);
 
 // ---- the quiet loop -----------------------------------------------------------
 
@@ -1047,7 +1364,10 @@ namespace {
 
 // One label per opcode, each ending in a copy of the checks and the next
 // fetch, so that every handler has its own indirect jump to the next one
-// (better predicted than one shared jump) and is inlined at its label.
+// (better predicted than one shared jump) and is inlined at its label. The
+// handlers run over a Quiet_context: PC, the cycle count, the CODE and
+// direct-address marks and ACC's parity stay in locals, written back when
+// the stretch ends or something out of line is to see them.
 //
 // What only a write raising Attention can change is read once: which timer
 // counts, in which mode, and that no enabled request is pending (the caller
@@ -1073,30 +1393,39 @@ template <bool Timers, Watch Observed>
     const std::uint8_t t0_mode = m.T0_mode;
     const std::uint8_t t1_mode = m.T1_mode;
     m.Attention = 0;
-    unsigned done = 0;
-    std::uint16_t pc;
-    std::uint32_t start;
+    // Set only by RETI and by writes of IE and IP, which end the stretch: so
+    // it is cleared for the first instruction and after each RETI only.
+    m.Reti_guard = false;
+    Quiet_context c(sim, set_instruction_address, stop_map);
+    unsigned left = n;  // instructions of the stretch not yet finished
+    unsigned done = 0;  // set on the way out
 
-#define TAVRO_FETCH                                                \
-    pc = m.PC;                                                      \
-    m.Reti_guard = false;                                           \
-    start = static_cast<std::uint32_t>(m.ntp);                      \
-    m.Cycle_start = m.ntp;                                          \
-    if (set_instruction_address) m.Instruction_address = pc;        \
-    Set_mark(m, Mark_code_read, pc);                                \
-    m.PC = static_cast<std::uint16_t>(pc + 1);                      \
-    goto* labels[m.Code_memory[pc]];
+#define TAVRO_FETCH                              \
+    c.ipc = c.pc;                                \
+    c.code_mark = c.pc;                          \
+    c.pc = static_cast<std::uint16_t>(c.pc + 1); \
+    goto* labels[m.Code_memory[c.ipc]];
 
-#define TAVRO_OBSERVE                                                                   \
-    if constexpr (Observed == Watch::Call) observer.after_step(observer.context, sim);   \
-    if constexpr (Observed == Watch::Count) ++observer.counts[pc];
+// The observer sees the machine as the general path leaves it.
+#define TAVRO_OBSERVE                                                  \
+    if constexpr (Observed == Watch::Call) {                           \
+        c.Sync();                                                      \
+        observer.after_step(observer.context, sim);                    \
+    }                                                                  \
+    if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
 
-#define TAVRO_AFTER                                                                     \
+// The instruction's start, once the handler is done, for the machine to see.
+#define TAVRO_STARTED(K) c.start = c.cycles - Opcode_entries[K].cycles;
+
+#define TAVRO_AFTER(K)                                                                  \
     if constexpr (Timers) {                                                             \
-        if (m.Attention) [[unlikely]]                                                   \
+        if (c.attention) [[unlikely]] {                                                 \
+            TAVRO_STARTED(K)                                                            \
+            done = n - left;                                                            \
             goto attention;                                                             \
-        ++done;                                                                         \
-        const unsigned d = (static_cast<std::uint32_t>(m.ntp) - start) & 0xFF;           \
+        }                                                                               \
+        --left;                                                                         \
+        constexpr unsigned d = Opcode_entries[K].cycles;                                \
         bool overflow = false;                                                          \
         if (t0 && Count_timer(t0_mode, m.TL0, m.TH0, d)) {                              \
             m.TF0 = 1;                                                                  \
@@ -1108,52 +1437,66 @@ template <bool Timers, Watch Observed>
             m.Attention = 1;                                                            \
             overflow = true;                                                            \
         }                                                                               \
-        if (overflow) [[unlikely]]                                                      \
+        if (overflow) [[unlikely]] {                                                    \
+            TAVRO_STARTED(K)                                                            \
             goto overflowed;                                                            \
+        }                                                                               \
+        if constexpr (Observed == Watch::Call) TAVRO_STARTED(K)                         \
         TAVRO_OBSERVE                                                                   \
-        if ((stop_map[m.PC] | unsigned(done == n)) != 0) [[unlikely]]                   \
+        if (stop_map[c.pc] != 0 || left == 0) [[unlikely]] {                            \
+            TAVRO_STARTED(K)                                                            \
             goto end;                                                                   \
+        }                                                                               \
     } else {                                                                            \
-        ++done;                                                                         \
+        --left;                                                                         \
         if constexpr (Observed != Watch::None) {                                        \
-            if (!m.Attention) {                                                         \
+            if (!c.attention) {                                                         \
+                if constexpr (Observed == Watch::Call) TAVRO_STARTED(K)                 \
                 TAVRO_OBSERVE                                                           \
             }                                                                           \
         }                                                                               \
-        if ((stop_map[m.PC] | m.Attention | unsigned(done == n)) != 0) [[unlikely]]     \
+        if (c.stops[c.pc] != 0 || left == 0) [[unlikely]] {                             \
+            TAVRO_STARTED(K)                                                            \
             goto check;                                                                 \
-    }                                                                                   \
-    TAVRO_FETCH
+        }                                                                               \
+    }
 
 fetch:
     TAVRO_FETCH
 
-#define TAVRO_CASE(K)                          \
-    op_##K : Opcode_entries[K].handler(sim); \
-    TAVRO_AFTER
+#define TAVRO_CASE(K)                               \
+    op_##K : Quiet_entries[K].handler(c);           \
+    TAVRO_AFTER(K)                                  \
+    if constexpr (K == 0x32) m.Reti_guard = false;  \
+    TAVRO_FETCH
     TAVRO_OPCODES(TAVRO_CASE)
 #undef TAVRO_CASE
 #undef TAVRO_AFTER
+#undef TAVRO_STARTED
 #undef TAVRO_FETCH
 
 overflowed: __attribute__((unused));
+    c.Sync();
     Interrupt_check(sim);
+    c.Reload();
     TAVRO_OBSERVE
     // A request still pending (blocked or a second one), a report of the
     // entry, timer 1 overflowing in the entry's own step, or a recording that
     // watches overflows: the general path goes on.
-    if (m.Attention || m.T1_overflow || (m.Stretch_watch & Stretch_watch_overflow) ||
+    if (c.attention || m.T1_overflow || (m.Stretch_watch & Stretch_watch_overflow) ||
         (m.EA && Interrupt_pending(m)))
         goto end;
-    if ((stop_map[m.PC] | unsigned(done == n)) != 0) goto end;
+    if ((stop_map[c.pc] | unsigned(left == 0)) != 0) goto end;
+    m.Reti_guard = false;
     goto fetch;
 
 check: __attribute__((unused));
-    if (!m.Attention) goto end;
-    --done;  // the instruction that raised it ends with the general step
+    if (!c.attention) goto end;
+    done = n - left - 1;  // the instruction that raised it ends with the general step
 attention: __attribute__((unused));
+    c.Sync();
     if (m.PD | m.IDL) {
-        if constexpr (Observed == Watch::Count) ++observer.counts[pc];
+        if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
         run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
         return {done, true};
     }
@@ -1161,11 +1504,14 @@ attention: __attribute__((unused));
     run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
     Peripheral_step_unarmed(sim);
     Interrupt_check(sim);
+    c.Reload();
     TAVRO_OBSERVE
 #undef TAVRO_OBSERVE
     return {done, false};
 
 end:
+    done = n - left;
+    c.Sync();
     run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
     return {done, false};
 }

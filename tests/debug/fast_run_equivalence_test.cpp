@@ -440,6 +440,15 @@ void Ports_and_timer_interrupt(Simulator& sim) {
     sim.m.PC = 0;
 }
 
+// MOVX to an XDATA page that is not there reports, inside a stretch too.
+void Xdata_page_absent(Simulator& sim) { sim.s.Xdata_map[0x01] = Map_absent; }
+
+// The assembler places nothing at FFFF: MOV A,#data there, its data byte at 0000.
+void Opcode_at_ffff(Simulator& sim) { sim.m.Code_memory[0xFFFF] = 0x74; }
+
+// The 32 bits of the cycle count wrap some 5000 cycles into the run.
+void Cycles_near_wrap(Simulator& sim) { sim.m.ntp = static_cast<std::int32_t>(0xFFFFEC78u); }
+
 // The limits fall inside stretches, at their ends and next to polls; the
 // programs cover timers in every mode, interrupts of both levels, a refused
 // and a blocked request, serial transfers, IDLE, power down and reports.
@@ -507,7 +516,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StopBySpace", "bench/programs/crc32.hex", No_limit, No_limit, -1, false,
              {0, 0, 0, ' '}, {}, nullptr},
         Case{"CodeNotAllInThePc", "bench/programs/sieve.hex", 50000, No_limit, -1, true, {}, {},
-             Code_block_absent}),
+             Code_block_absent},
+        // The SFRs a stretch reads and writes in place, and a timer read in it.
+        Case{"InlineSfrs", "tests/programs/quiet_sfrs.hex", 100000, No_limit, 0x007D, true, {},
+             {}, nullptr},
+        Case{"InlineSfrsGoFast", "tests/programs/quiet_sfrs.hex", 2345, No_limit, -1, false, {},
+             {}, nullptr},
+        Case{"InlineSfrs8052", "tests/programs/quiet_sfrs.hex", 100000, No_limit, 0x007D, true,
+             {}, {}, Mode_8052},
+        Case{"CycleCountWraps", "tests/programs/quiet_sfrs.hex", 100000, No_limit, 0x007D, true,
+             {}, {}, Cycles_near_wrap},
+        Case{"CycleCountWrapsCycleLimit", "tests/programs/quiet_sfrs.hex", No_limit, 7777, -1,
+             true, {}, {}, Cycles_near_wrap},
+        Case{"XdataPageAbsent", "bench/programs/sieve.hex", 60000, No_limit, -1, true, {}, {},
+             Xdata_page_absent},
+        Case{"PcWrapsAtFfff", "tests/programs/quiet_wrap.hex", 100000, No_limit, 0x0014, true, {},
+             {}, Opcode_at_ffff}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Rebuilds the .hex files of the quiet-stretch programs (needs as31).
+set -eu
+cd "$(dirname "$0")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for p in quiet_sfrs quiet_wrap; do
+    cp "$p.asm" "$work/"
+    (cd "$work" && as31 "$p.asm" >/dev/null)
+    cp "$work/$p.hex" .
+done
