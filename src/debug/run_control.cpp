@@ -374,7 +374,8 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         return stopped();
     };
     for (;;) {
-        if (code_in_pc && Quiet_possible(sim) && !Generators_armed(sim) && may_begin()) {
+        const bool quiet = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim);
+        if (quiet && may_begin()) {
             std::uint64_t n = unsigned(run.Poll_limit) - run.Poll_counter;
             n = std::min(n, max_instructions - instructions);
             if (max_cycles - cycles > n * Max_step_cycles) {
@@ -428,10 +429,17 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         if constexpr (Recording) {
             // A step the recorder must see on its own, between two stretches:
             // the general step, without the general loop's setup.
-            if (!counts_only && code_in_pc && !may_begin() && Quiet_possible(sim) &&
-                !Generators_armed(sim)) {
+            // No generator is armed and the poll is not due (quiet), and the
+            // instruction cannot change either: After_instruction's quick path.
+            if (!counts_only && quiet && !may_begin()) {
                 Instruction_step(sim, Set_instruction_address);
-                After_instruction(sim);
+                if (!(m.PD | m.IDL)) [[likely]] {
+                    ++run.Poll_counter;
+                    Peripheral_step_unarmed(sim);
+                    Interrupt_check(sim);
+                } else {
+                    After_instruction(sim);
+                }
                 recorder->After_step(sim);
                 if (stop_after()) break;
                 continue;
