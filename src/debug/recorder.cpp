@@ -1,7 +1,7 @@
 #include "debug/recorder.h"
 
 #include <algorithm>
-#include <charconv>
+#include <bit>
 #include <cmath>
 
 #include "core/peripherals.h"
@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::uint16_t No_frame_function = 0xFFFF;
 constexpr std::size_t Output_chunk = 1 << 16;
+// What one time's changes can add past a chunk: its stamp ("#", 20 digits,
+// newline) and each signal once (8 bits, "b", " ", id, newline at most), and
+// the overshoot of a stamp's copy.
+constexpr std::size_t Output_room = 256;
+static_assert(Output_room >= 22 + Vcd_signal_count * 12 + 24);
 constexpr std::array<std::uint16_t, 6> Vectors = {0x0003, 0x000B, 0x0013,
                                                   0x001B, 0x0023, 0x002B};
 constexpr std::uint8_t Op_ljmp = 0x02, Op_lcall = 0x12, Op_ret = 0x22, Op_reti = 0x32,
@@ -84,8 +89,7 @@ Vcd_clock Vcd_clock::For(long double mhz) {
     return c;
 }
 
-std::uint64_t Vcd_clock::Time(std::uint64_t cycle) const {
-    if (steps_per_cycle != 0) return cycle * steps_per_cycle;
+std::uint64_t Vcd_clock::Rounded_time(std::uint64_t cycle) const {
     // cycle * 12e15 ps / mHz, to the nearest picosecond
     const unsigned __int128 twice = static_cast<unsigned __int128>(cycle) * 24'000'000'000'000'000u;
     return static_cast<std::uint64_t>((twice + millihertz) / (2 * static_cast<unsigned __int128>(millihertz)));
@@ -161,8 +165,9 @@ Recorder::Recorder(const Simulator& sim, Recorder_setup setup) {
         last_tx_remaining_ = m.Tx_remaining;
         last_rx_remaining_ = m.Rx_remaining;
         last_sbuf_out_ = m.Sbuf_out;
-        events_.reserve(32);
-        out_.reserve(Output_chunk + 64);
+        events_.resize(32);
+        out_ = std::make_unique_for_overwrite<char[]>(Output_chunk + Output_room);
+        out_at_ = out_.get();
         Vcd_header(sim);
     }
 }
@@ -525,82 +530,187 @@ void Recorder::Vcd_header(const Simulator& sim) {
     shown_[Vcd_ri] = m.RI;
     shown_[Vcd_level] = m.Level_stack[m.Level_top];
     for (std::uint8_t s = 0; s < Vcd_signal_count; ++s) Emit(s, shown_[s]);
-    out_ += "$end\n";
+    Put_text("$end\n", 5);
 }
+
+namespace {
+
+// Emit writes each kind of signal in its own way and derives the id.
+static_assert([] {
+    for (std::size_t s = 0; s < Signals.size(); ++s) {
+        const int width = s <= Vcd_p3 ? 8 : s == Vcd_level ? 2 : 1;
+        if (Signals[s].id != static_cast<char>('!' + s) || Signals[s].width != width) return false;
+    }
+    return true;
+}());
+
+// Each byte's bits as text, highest first.
+constexpr auto Byte_bits = [] {
+    std::array<std::array<char, 8>, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        for (int i = 0; i < 8; ++i) t[v][i] = (v >> (7 - i)) & 1 ? '1' : '0';
+    }
+    return t;
+}();
+
+constexpr auto Digit_pairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// 10^k, except that the first entry is 0 so that 0 has one digit too.
+constexpr auto Digit_bounds = [] {
+    std::array<std::uint64_t, 20> t{};
+    std::uint64_t p = 1;
+    for (std::size_t k = 1; k < t.size(); ++k) t[k] = p *= 10;
+    return t;
+}();
+
+int Decimal_digits(std::uint64_t v) {
+    // bit_width * log10(2) is the count of digits or one less.
+    const int low = (std::bit_width(v) * 1233) >> 12;
+    return low + (v >= Digit_bounds[static_cast<std::size_t>(low)]);
+}
+
+void Put_pair(char* at, std::uint32_t v) { std::memcpy(at, Digit_pairs.data() + 2 * v, 2); }
+
+}  // namespace
 
 // The changes go through a buffer of their own: formatting them with
 // printf would cost more than the run of a program that changes its pins often.
 void Recorder::Emit(std::uint8_t signal, std::uint8_t value) {
-    const Signal_decl& s = Signals[signal];
-    if (s.width == 1) {
-        const char text[3] = {value ? '1' : '0', s.id, '\n'};
-        out_.append(text, 3);
+    char* const p = out_at_;
+    const char id = static_cast<char>('!' + signal);
+    if (signal <= Vcd_p3) {
+        p[0] = 'b';
+        std::memcpy(p + 1, Byte_bits[value].data(), 8);
+        p[9] = ' ';
+        p[10] = id;
+        p[11] = '\n';
+        out_at_ = p + 12;
+    } else if (signal < Vcd_level) {
+        p[0] = value ? '1' : '0';
+        p[1] = id;
+        p[2] = '\n';
+        out_at_ = p + 3;
     } else {
-        char text[12];
-        int n = 0;
-        text[n++] = 'b';
-        for (int i = s.width - 1; i >= 0; --i) text[n++] = (value >> i) & 1 ? '1' : '0';
-        text[n++] = ' ';
-        text[n++] = s.id;
-        text[n++] = '\n';
-        out_.append(text, static_cast<std::size_t>(n));
+        p[0] = 'b';
+        p[1] = static_cast<char>('0' + ((value >> 1) & 1));
+        p[2] = static_cast<char>('0' + (value & 1));
+        p[3] = ' ';
+        p[4] = id;
+        p[5] = '\n';
+        out_at_ = p + 6;
     }
-    if (out_.size() >= Output_chunk) Flush_output();
 }
 
+// The stamp is kept as text: the next one mostly differs in its last four
+// digits only, which are written over (a division of 64 bits per digit
+// pair would cost more than the rest of the step's writing).
 void Recorder::Put_time(std::uint64_t t) {
-    char text[24];
-    text[0] = '#';
-    const auto [end, ec] = std::to_chars(text + 1, text + sizeof text - 1, clock_.Time(t));
-    (void)ec;
-    *end = '\n';
-    out_.append(text, static_cast<std::size_t>(end + 1 - text));
+    const std::uint64_t v = clock_.Time(t);
+    char* const end = stamp_.data() + Stamp_end;  // after the last digit
+    const std::uint64_t low = v >= stamp_value_ ? stamp_low_ + (v - stamp_value_) : ~std::uint64_t{0};
+    if (stamp_value_ >= 1000 && low < 10000) {
+        // Four digits or more before and after: only the last four change.
+        const auto last = static_cast<std::uint32_t>(low);
+        Put_pair(end - 4, last / 100);
+        Put_pair(end - 2, last % 100);
+        stamp_low_ = last;
+    } else {
+        stamp_digits_ = Decimal_digits(v);
+        end[-stamp_digits_ - 1] = '#';
+        end[0] = '\n';
+        std::uint64_t rest = v;
+        char* p = end;
+        for (; rest >= 100; rest /= 100) Put_pair(p -= 2, static_cast<std::uint32_t>(rest % 100));
+        if (rest >= 10) {
+            Put_pair(p - 2, static_cast<std::uint32_t>(rest));
+        } else {
+            p[-1] = static_cast<char>('0' + rest);
+        }
+        stamp_low_ = static_cast<std::uint32_t>(v % 10000);
+    }
+    stamp_value_ = v;
+    // A copy of fixed length; what follows the newline is written over.
+    std::memcpy(out_at_, end - stamp_digits_ - 1, Stamp_copy);
+    out_at_ += stamp_digits_ + 2;
 }
 
 void Recorder::Flush_output() {
-    if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), vcd_);
-    out_.clear();
+    if (out_at_ != out_.get()) {
+        std::fwrite(out_.get(), 1, static_cast<std::size_t>(out_at_ - out_.get()), vcd_);
+    }
+    out_at_ = out_.get();
 }
 
-void Recorder::Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t value) {
-    events_.push_back(Event{time, signal, value});
+inline void Recorder::Show(std::uint64_t t, std::uint8_t signal, std::uint8_t value) {
+    if (value == shown_[signal]) return;
+    if (written_time_ != t) {
+        Put_time(t);
+        written_time_ = t;
+    }
+    Emit(signal, value);
+    shown_[signal] = value;
 }
+
+// A long wait can pass a whole serial frame in one step.
+void Recorder::Grow_events() { events_.resize(events_.size() * 2); }
 
 // Applies the step's events in time order; the derived pins (P3 with the
 // serial lines, TxD, RxD, INT0, INT1) follow the latch and the lines.
 void Recorder::Flush_events() {
+    Event* const events = events_.data();
+    const std::size_t count = event_count_;
+    if (count == 1 && events[0].signal > Vcd_rxd) {
+        // One flag or the level changed.
+        event_count_ = 0;
+        Show(events[0].time, events[0].signal, events[0].value);
+        if (out_at_ >= out_.get() + Output_chunk) Flush_output();
+        return;
+    }
     // A handful of events, nearly in order: an insertion sort, stable and
     // without the allocation of std::stable_sort.
-    for (std::size_t k = 1; k < events_.size(); ++k) {
-        const Event e = events_[k];
+    for (std::size_t k = 1; k < count; ++k) {
+        const Event e = events[k];
         std::size_t j = k;
-        for (; j > 0 && events_[j - 1].time > e.time; --j) events_[j] = events_[j - 1];
-        events_[j] = e;
+        for (; j > 0 && events[j - 1].time > e.time; --j) events[j] = events[j - 1];
+        events[j] = e;
     }
+    constexpr unsigned P3_and_its_pins = 1u << Vcd_p3 | 1u << Vcd_txd | 1u << Vcd_rxd |
+                                         1u << Vcd_int0 | 1u << Vcd_int1;
     std::size_t i = 0;
-    while (i < events_.size()) {
-        const std::uint64_t t = events_[i].time;
+    while (i < count) {
+        const std::uint64_t t = events[i].time;
         std::array<std::uint8_t, Vcd_signal_count> now = shown_;
-        bool pins = false;
-        for (; i < events_.size() && events_[i].time == t; ++i) {
-            const Event& e = events_[i];
-            if (e.signal <= Vcd_p3) {
+        // Only the signals an event can have changed are compared: P0..P2
+        // show their latch as it was after the last time's events.
+        unsigned touched = 0;
+        for (; i < count && events[i].time == t; ++i) {
+            const Event& e = events[i];
+            if (e.signal < Vcd_p3) {
                 latch_[e.signal] = e.value;
-                pins = true;
-            } else if (e.signal == Vcd_txd) {
-                tx_line_ = e.value;
-                pins = true;
-            } else if (e.signal == Vcd_rxd) {
-                rx_line_ = e.value;
-                pins = true;
+                now[e.signal] = e.value;
+                touched |= 1u << e.signal;
+            } else if (e.signal <= Vcd_rxd) {
+                if (e.signal == Vcd_p3) {
+                    latch_[3] = e.value;
+                } else if (e.signal == Vcd_txd) {
+                    tx_line_ = e.value;
+                } else {
+                    rx_line_ = e.value;
+                }
+                touched |= P3_and_its_pins;
             } else {
                 now[e.signal] = e.value;  // a flag or the level: the last one stands
+                touched |= 1u << e.signal;
             }
         }
-        if (pins) {
-            now[Vcd_p0] = latch_[0];
-            now[Vcd_p1] = latch_[1];
-            now[Vcd_p2] = latch_[2];
+        if (touched & P3_and_its_pins) {
             const std::uint8_t p3 = static_cast<std::uint8_t>(
                 (latch_[3] & ~0x03) | (latch_[3] & 0x02 & (tx_line_ << 1)) | (latch_[3] & 0x01 & rx_line_));
             now[Vcd_p3] = p3;
@@ -609,19 +719,13 @@ void Recorder::Flush_events() {
             now[Vcd_int0] = (p3 >> 2) & 1;
             now[Vcd_int1] = (p3 >> 3) & 1;
         }
-        bool stamped = false;
-        for (std::uint8_t sig = 0; sig < Vcd_signal_count; ++sig) {
-            if (now[sig] == shown_[sig]) continue;
-            if (!stamped && written_time_ != t) {
-                Put_time(t);
-                written_time_ = t;
-            }
-            stamped = true;
-            Emit(sig, now[sig]);
-            shown_[sig] = now[sig];
+        for (; touched != 0; touched &= touched - 1) {
+            const auto sig = static_cast<std::uint8_t>(std::countr_zero(touched));
+            Show(t, sig, now[sig]);
         }
+        if (out_at_ >= out_.get() + Output_chunk) Flush_output();
     }
-    events_.clear();
+    event_count_ = 0;
 }
 
 void Recorder::Start_frame(Line_frame& f, const Machine_state& m, std::uint16_t data,
@@ -743,32 +847,34 @@ void Recorder::Vcd_step(const Simulator& sim, std::uint32_t instruction, std::ui
     const Machine_state& m = sim.m;
     const std::uint64_t t_start = time_ - delta;
     const std::uint64_t t_end = t_start + instruction;
+    const std::uint8_t flags = Vcd_flags(m);
+    const std::uint8_t rose = static_cast<std::uint8_t>(flags & ~last_flags_);
+    const std::uint8_t changed = static_cast<std::uint8_t>(flags ^ last_flags_);
+    const bool entered = (flags >> 4) > (last_flags_ >> 4);
+    const bool tx = m.Tx_busy || last_tx_busy_;
+    const bool rx = m.Rx_busy || last_rx_busy_;
 
-    // When in the step a timer counting machine cycles last overflowed: the
-    // count it holds now is the cycles since (the entry's cycles count too).
-    const auto overflow_time = [&](bool runs, std::uint32_t since) {
-        return runs && since < delta ? time_ - since : t_end;
-    };
-    const std::uint64_t t_ov0 = overflow_time(
-        m.TR0 && !m.CT0 && (!m.GATE0 || (last_latch_[3] & 0x04)), Count_since_overflow(m.T0_mode, m.TL0, m.TH0));
-    const std::uint64_t t_ov1 = overflow_time(
-        m.TR1 && !m.CT1 && m.T1_mode != 3 && (!m.GATE1 || (last_latch_[3] & 0x08)),
-        Count_since_overflow(m.T1_mode, m.TL1, m.TH1));
-
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (m.Port_latch[i] != last_latch_[i]) {
-            Add_event(t_end, static_cast<std::uint8_t>(Vcd_p0 + i), m.Port_latch[i]);
+    std::uint32_t latch;
+    std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
+    if (!(tx | rx) && latch == last_latch_word_ && !(rose & 0x0F) && Flag_step(m, flags, delta, t_end)) {
+        return;
+    }
+    // Only a rising flag, an entry or a serial frame asks when a timer overflowed.
+    const std::uint64_t t_ov0 = (rose & 0x01) | entered ? Overflow_time(m, 0, delta, t_end) : t_end;
+    const std::uint64_t t_ov1 = (rose & 0x0E) | entered | tx | rx ? Overflow_time(m, 1, delta, t_end) : t_end;
+    if (latch != last_latch_word_) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (m.Port_latch[i] != last_latch_[i]) {
+                Add_event(t_end, static_cast<std::uint8_t>(Vcd_p0 + i), m.Port_latch[i]);
+            }
         }
     }
     const bool overflow = m.T1_overflow;
     const bool tx_was_active = tx_.active;
     const bool rx_was_active = rx_.active;
-    if (m.Tx_busy || last_tx_busy_) Tx_step(sim, t_start, t_end, t_ov1, overflow);
-    if (m.Rx_busy || last_rx_busy_) Rx_step(sim, t_start, t_end, t_ov1, overflow);
+    if (tx) Tx_step(sim, t_start, t_end, t_ov1, overflow);
+    if (rx) Rx_step(sim, t_start, t_end, t_ov1, overflow);
 
-    const std::uint8_t flags = Vcd_flags(m);
-    const std::uint8_t rose = static_cast<std::uint8_t>(flags & ~last_flags_);
-    const std::uint8_t changed = static_cast<std::uint8_t>(flags ^ last_flags_);
     if (changed & 0x01) Add_event(rose & 0x01 ? t_ov0 : t_end, Vcd_tf0, m.TF0);
     if (changed & 0x02) Add_event(rose & 0x02 && m.T0_mode != 3 ? t_ov1 : t_end, Vcd_tf1, m.TF1);
     if (changed & 0x04) {
@@ -782,7 +888,7 @@ void Recorder::Vcd_step(const Simulator& sim, std::uint32_t instruction, std::ui
     if (changed & 0x30) Add_event(t_end, Vcd_level, static_cast<std::uint8_t>(flags >> 4));
     // A timer flag that the entry of its interrupt cleared in the same step:
     // high from the overflow until the entry begins (at least one cycle).
-    if ((flags >> 4) > (last_flags_ >> 4)) {
+    if (entered) {
         if (m.PC == Vectors[1] && !m.TF0 && !(last_flags_ & 0x01)) {
             Add_event(std::min(t_ov0, t_end - 1), Vcd_tf0, 1);
             Add_event(t_end, Vcd_tf0, 0);
@@ -792,16 +898,67 @@ void Recorder::Vcd_step(const Simulator& sim, std::uint32_t instruction, std::ui
         }
     }
 
+    Keep_step(m, flags);
+    if (event_count_ != 0) Flush_events();
+}
+
+// When in the step a timer counting machine cycles last overflowed: the
+// count it holds now is the cycles since (the entry's cycles count too).
+std::uint64_t Recorder::Overflow_time(const Machine_state& m, int timer, std::uint32_t delta,
+                                      std::uint64_t t_end) const {
+    const bool runs = timer == 0 ? m.TR0 && !m.CT0 && (!m.GATE0 || (last_latch_[3] & 0x04))
+                                 : m.TR1 && !m.CT1 && m.T1_mode != 3 && (!m.GATE1 || (last_latch_[3] & 0x08));
+    const std::uint32_t since = timer == 0 ? Count_since_overflow(m.T0_mode, m.TL0, m.TH0)
+                                           : Count_since_overflow(m.T1_mode, m.TL1, m.TH1);
+    return runs && since < delta ? time_ - since : t_end;
+}
+
+void Recorder::Keep_step(const Machine_state& m, std::uint8_t flags) {
     last_latch_ = m.Port_latch;
+    std::memcpy(&last_latch_word_, m.Port_latch.data(), sizeof last_latch_word_);
     last_flags_ = flags;
     last_tx_busy_ = m.Tx_busy;
     last_rx_busy_ = m.Rx_busy;
     line_was_busy_ = last_tx_busy_ || last_rx_busy_;
-    std::memcpy(&last_latch_word_, m.Port_latch.data(), sizeof last_latch_word_);
     last_tx_remaining_ = m.Tx_remaining;
     last_rx_remaining_ = m.Rx_remaining;
     last_sbuf_out_ = m.Sbuf_out;
-    if (!events_.empty()) Flush_events();
+}
+
+// The usual steps of an interrupt's entry and return: no pin changed, no
+// serial frame runs and no flag rose, so every change falls at the step's
+// end but the flag an entry cleared, which shows high just before. Shown
+// as Vcd_step's events would show; false (nothing done) where that pulse
+// would not come first.
+bool Recorder::Flag_step(const Machine_state& m, std::uint8_t flags, std::uint32_t delta,
+                         std::uint64_t t_end) {
+    const std::uint8_t changed = static_cast<std::uint8_t>(flags ^ last_flags_);
+    unsigned at_end = changed & 0x0F;  // TF0, TF1, TI, RI
+    std::uint64_t t_pulse = 0;
+    std::uint8_t pulse = 0;
+    if ((flags >> 4) > (last_flags_ >> 4)) {
+        if (m.PC == Vectors[1] && !m.TF0 && !(last_flags_ & 0x01)) {
+            pulse = Vcd_tf0;
+            t_pulse = std::min(Overflow_time(m, 0, delta, t_end), t_end - 1);
+        } else if (m.PC == Vectors[3] && !m.TF1 && !(last_flags_ & 0x02)) {
+            pulse = Vcd_tf1;
+            t_pulse = std::min(Overflow_time(m, 1, delta, t_end), t_end - 1);
+        }
+        if (pulse != 0) {
+            if (t_pulse >= t_end) return false;
+            at_end |= 1u << (pulse - Vcd_tf0);
+        }
+    }
+    Keep_step(m, flags);
+    if (pulse != 0) Show(t_pulse, pulse, 1);
+    const std::uint8_t value[4] = {m.TF0, m.TF1, m.TI, m.RI};
+    for (; at_end != 0; at_end &= at_end - 1) {
+        const int bit = std::countr_zero(at_end);
+        Show(t_end, static_cast<std::uint8_t>(Vcd_tf0 + bit), value[bit]);
+    }
+    if (changed & 0x30) Show(t_end, Vcd_level, static_cast<std::uint8_t>(flags >> 4));
+    if (out_at_ >= out_.get() + Output_chunk) Flush_output();
+    return true;
 }
 
 }  // namespace tavro

@@ -66,7 +66,11 @@ struct Vcd_clock {
     std::uint64_t millihertz = 12'000'000'000;
 
     static Vcd_clock For(long double mhz);
-    std::uint64_t Time(std::uint64_t cycle) const;  // the step machine cycle `cycle` starts at
+    // The step machine cycle `cycle` starts at.
+    std::uint64_t Time(std::uint64_t cycle) const {
+        return steps_per_cycle != 0 ? cycle * steps_per_cycle : Rounded_time(cycle);
+    }
+    std::uint64_t Rounded_time(std::uint64_t cycle) const;  // steps of 1 ps
     std::string Cycle_text() const;                  // one cycle, for the header's comment
 };
 
@@ -200,10 +204,23 @@ private:
                       bool busy);
     void Start_frame(Line_frame& f, const Machine_state& m, std::uint16_t data,
                      std::uint64_t start, bool receive);
-    void Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t value);
+    void Add_event(std::uint64_t time, std::uint8_t signal, std::uint8_t value) {
+        if (event_count_ == events_.size()) [[unlikely]] Grow_events();
+        events_[event_count_++] = Event{time, signal, value};
+    }
+    void Grow_events();
     void Flush_events();
+    void Keep_step(const Machine_state& m, std::uint8_t flags);
+    bool Flag_step(const Machine_state& m, std::uint8_t flags, std::uint32_t delta, std::uint64_t t_end);
+    std::uint64_t Overflow_time(const Machine_state& m, int timer, std::uint32_t delta,
+                                std::uint64_t t_end) const;
+    [[gnu::always_inline]] inline void Show(std::uint64_t t, std::uint8_t signal, std::uint8_t value);
     void Emit(std::uint8_t signal, std::uint8_t value);
     void Put_time(std::uint64_t t);  // t in cycles
+    void Put_text(const char* text, std::size_t n) {
+        std::memcpy(out_at_, text, n);
+        out_at_ += n;
+    }
     void Flush_output();
 
     // Counting
@@ -256,8 +273,20 @@ private:
     long double last_tx_remaining_ = 0;
     long double last_rx_remaining_ = 0;
     std::uint8_t last_sbuf_out_ = 0;
-    std::vector<Event> events_;
-    std::string out_;  // changes not yet handed to vcd_
+    std::vector<Event> events_;  // the step's, the first event_count_ of them
+    std::size_t event_count_ = 0;
+    // Changes not yet handed to vcd_, written at a cursor: flushed once a
+    // time's changes leave it past a chunk, so each write has room unchecked.
+    std::unique_ptr<char[]> out_;
+    char* out_at_ = nullptr;
+    // The last time stamp as "#digits\n", ending at Stamp_end, copied out
+    // Stamp_copy bytes at a time.
+    static constexpr int Stamp_end = 21;
+    static constexpr std::size_t Stamp_copy = 24;
+    std::array<char, Stamp_end + Stamp_copy> stamp_{};
+    int stamp_digits_ = 0;
+    std::uint64_t stamp_value_ = 0;
+    std::uint32_t stamp_low_ = 0;  // stamp_value_'s last four digits
     bool finished_ = false;
 };
 
