@@ -6,6 +6,7 @@
 // that is to be taken, the waits) are out of line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/opcodes.h"
@@ -84,20 +85,42 @@ struct Quiet_result {
 // check. Stops after an instruction that raised Attention (its peripheral
 // step is then the general one), that led to a stop address, or that let
 // timer 1 overflow (the next step clocks the serial port); with
-// Machine_state::Stretch_watch also after any overflow or port write. The instruction
+// Machine_state::Stretch_watch also after any overflow, port write or RETI. The instruction
 // stops and limits are the caller's: it gives n and the map, and checks
 // everything once the stretch ends. Poll_counter is written back.
 // Threaded dispatch with the handlers inlined (opcodes.cpp).
 Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                            bool set_instruction_address);
 
+// A call, return or RETI of a counted stretch, as the machine left it, for
+// an observer that replays them once the stretch is over.
+struct Flow_entry {
+    std::uint32_t start;  // low word of the cycle count at the instruction's start
+    std::uint16_t pc;     // the instruction's address
+    std::uint16_t next;   // PC after it
+    std::uint16_t step;   // its index in the stretch
+    std::uint8_t opcode;
+    std::uint8_t sp;      // SP after it
+    std::uint8_t level;   // Level_top after it
+};
+
+// A logged stretch is at most this long, so that the log cannot fill.
+constexpr unsigned Flow_log_capacity = 256;
+
+struct Flow_log {
+    std::array<Flow_entry, Flow_log_capacity> entries{};
+    unsigned count = 0;
+};
+
 // Called after each whole step (the instruction, its peripheral step and
 // interrupt check), as the general loop's callers see it; or, with counts,
-// no call but one increment of the instruction's counter per step.
+// no call but one increment of the instruction's counter per step, and with
+// flows also an entry per call, return and RETI.
 struct Step_observer {
     void (*after_step)(void* context, const Simulator& sim) = nullptr;
     void* context = nullptr;
     std::uint64_t* counts = nullptr;  // 64 K, by instruction address
+    Flow_log* flows = nullptr;        // with counts only
 };
 
 // Quiet_stretch with every step but a waiting one (wait set: the caller's,

@@ -14,6 +14,7 @@
 // the same count and a test holds the two together.
 #include "core/opcodes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <type_traits>
 #include <utility>
@@ -1380,6 +1381,19 @@ namespace {
 // place of the call, the waiting instruction's included.
 enum class Watch { None, Call, Count };
 
+// ACALL, LCALL, RET and RETI.
+constexpr bool Is_flow_opcode(int op) {
+    return (op & 0x1F) == 0x11 || op == 0x12 || op == 0x22 || op == 0x32;
+}
+
+// After the instruction's handler, which ran whole and left the machine synced.
+[[gnu::always_inline]] inline void Log_flow(const Quiet_context& c, Flow_log& log,
+                                            std::uint8_t opcode, unsigned step) {
+    log.entries[log.count++] = Flow_entry{
+        static_cast<std::uint32_t>(c.cycles) - Opcode_entries[opcode].cycles, c.ipc, c.pc,
+        static_cast<std::uint16_t>(step), opcode, c.m.SP, c.m.Level_top};
+}
+
 template <bool Timers, Watch Observed>
 [[gnu::flatten]] Quiet_result Quiet_loop(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                                          bool set_instruction_address, Step_observer observer) {
@@ -1464,10 +1478,19 @@ template <bool Timers, Watch Observed>
 fetch:
     TAVRO_FETCH
 
-#define TAVRO_CASE(K)                               \
-    op_##K : Quiet_entries[K].handler(c);           \
-    TAVRO_AFTER(K)                                  \
-    if constexpr (K == 0x32) m.Reti_guard = false;  \
+#define TAVRO_CASE(K)                                                  \
+    op_##K : Quiet_entries[K].handler(c);                              \
+    if constexpr (Observed == Watch::Count && Is_flow_opcode(K)) {     \
+        if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, n - left); \
+    }                                                                  \
+    TAVRO_AFTER(K)                                                     \
+    if constexpr (K == 0x32) {                                         \
+        if (m.Stretch_watch & Stretch_watch_reti) [[unlikely]] {       \
+            TAVRO_STARTED(K)                                           \
+            goto end;                                                  \
+        }                                                              \
+        m.Reti_guard = false;                                          \
+    }                                                                  \
     TAVRO_FETCH
     TAVRO_OPCODES(TAVRO_CASE)
 #undef TAVRO_CASE
@@ -1528,6 +1551,7 @@ Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_
 Quiet_result Quiet_stretch_observed(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                                     bool set_instruction_address, Step_observer observer) {
     if (observer.counts != nullptr) {
+        if (observer.flows != nullptr) n = std::min(n, Flow_log_capacity);  // the log starts empty
         return (sim.m.TR0 | sim.m.TR1)
                    ? Quiet_loop<true, Watch::Count>(sim, n, stop_map, set_instruction_address, observer)
                    : Quiet_loop<false, Watch::Count>(sim, n, stop_map, set_instruction_address, observer);

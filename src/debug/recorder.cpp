@@ -234,11 +234,9 @@ void Recorder::Build_marks(const Machine_state& m) {
     for (std::uint32_t i = 0; i < 0x10000; ++i) {
         const auto a = static_cast<std::uint16_t>(i);
         const std::uint8_t op = m.Code_memory[a];
-        // The waveform shows the level a RETI lowers.
-        if (op == Op_reti) marks_[a] = 1;
-        if (!profile_on_) continue;
-        if (Flow_opcode[op]) marks_[a] = 1;
-        if (by_call_) continue;
+        // Calls and returns are in the stretch's flow log, and a RETI ends
+        // the stretch for the waveform.
+        if (!profile_on_ || by_call_) continue;
         // Into another function without a call: the stretch ends before the
         // first instruction there, so that each one charges one function.
         const std::uint16_t here = function_at_[a];
@@ -265,6 +263,7 @@ void Recorder::Merge_stops() {
 void Recorder::Begin_stretches(const Simulator& sim, const std::uint8_t* stops) {
     const Machine_state& m = sim.m;
     stops_ = stops;
+    flows_.count = 0;
     if (marks_stale_ ||
         std::memcmp(marked_code_.data(), m.Code_memory.data(), m.Code_memory.size()) != 0) {
         Build_marks(m);
@@ -287,8 +286,33 @@ void Recorder::Plain_steps(std::uint64_t steps, std::uint32_t cycles) {
     if (vcd_ != nullptr) time_ += cycles;
 }
 
+std::uint64_t Recorder::Replay_logged(const Machine_state& m, std::uint64_t limit,
+                                      const Flow_entry*& at_limit) {
+    std::uint64_t step = 0;
+    for (unsigned i = 0; i < flows_.count; ++i) {
+        const Flow_entry& e = flows_.entries[i];
+        if (e.step >= limit) {
+            if (e.step == limit) at_limit = &e;
+            break;
+        }
+        Plain_steps(e.step - step, e.start - last_ntp_);
+        const std::uint32_t own = Opcode_cycles[e.opcode];
+        cycles_ += own;
+        ++instructions_;
+        if (vcd_ != nullptr) time_ += own;
+        // Inside a stretch no interrupt entry follows it: that ends the stretch.
+        Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next);
+        last_ntp_ = e.start + own;
+        next_pc_ = e.next;
+        step = e.step + 1u;
+    }
+    flows_.count = 0;
+    return step;
+}
+
 // A stretch's last step, as After_step takes it; its counter is the loop's.
-void Recorder::Last_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta) {
+void Recorder::Last_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta,
+                         const Flow_entry* flow) {
     const Machine_state& m = sim.m;
     cycles_ += delta;
     ++instructions_;
@@ -296,8 +320,12 @@ void Recorder::Last_step(const Simulator& sim, std::uint32_t instruction, std::u
     if (profile_on_) {
         const std::uint8_t level = last_level_;
         const bool entered = m.Level_top > level;
-        Charge(Stretch_function(), level, entered ? own : delta);
-        if (m.Level_top != level) Level_step(m, entered ? delta - own : 0);
+        if (flow != nullptr) {
+            Flow_step(m, flow->pc, flow->opcode, delta);
+        } else {
+            Charge(Stretch_function(), level, entered ? own : delta);
+            if (m.Level_top != level) Level_step(m, m.Level_top, entered ? delta - own : 0);
+        }
     } else {
         last_level_ = m.Level_top;
     }
@@ -318,10 +346,13 @@ void Recorder::Stretch_end(const Simulator& sim, std::uint64_t steps) {
     if (steps != 0) {
         // The last instruction began at Cycle_start; an entry after it is the
         // hardware call's two cycles.
-        const std::uint32_t last = now - static_cast<std::uint32_t>(m.Cycle_start);
+        const auto start = static_cast<std::uint32_t>(m.Cycle_start);
+        const Flow_entry* last_flow = nullptr;
+        const std::uint64_t replayed = Replay_flows(m, steps - 1, last_flow);
+        const std::uint32_t last = now - start;
         const std::uint32_t entry = m.Level_top > last_level_ ? Interrupt_entry_cycles : 0;
-        Plain_steps(steps - 1, now - last_ntp_ - last);
-        Last_step(sim, last - std::min(last, entry), last);
+        Plain_steps(steps - 1 - replayed, start - last_ntp_);
+        Last_step(sim, last - std::min(last, entry), last, last_flow);
     }
     last_ntp_ = now;
     next_pc_ = m.PC;
@@ -330,14 +361,16 @@ void Recorder::Stretch_end(const Simulator& sim, std::uint64_t steps) {
 void Recorder::Before_wait(const Simulator& sim, std::uint64_t steps) {
     const Machine_state& m = sim.m;
     const auto start = static_cast<std::uint32_t>(m.Cycle_start);
-    Plain_steps(steps, start - last_ntp_);
+    const Flow_entry* waiting = nullptr;  // no flow instruction waits
+    const std::uint64_t replayed = Replay_flows(m, steps, waiting);
+    Plain_steps(steps - replayed, start - last_ntp_);
     wait_instruction_ = static_cast<std::uint32_t>(m.ntp) - start;
     last_ntp_ = start;
 }
 
 void Recorder::After_wait(const Simulator& sim) {
     const auto now = static_cast<std::uint32_t>(sim.m.ntp);
-    Last_step(sim, wait_instruction_, now - last_ntp_);
+    Last_step(sim, wait_instruction_, now - last_ntp_, nullptr);
     last_ntp_ = now;
     next_pc_ = sim.m.PC;
 }
@@ -418,8 +451,16 @@ void Recorder::Functions_moved(const Machine_state& m) {
 
 void Recorder::Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
                          std::uint32_t delta) {
+    const bool call = opcode == Op_lcall || Is_acall(opcode);
+    const std::uint16_t target =
+        !call ? 0 : opcode == Op_lcall ? Code_word(m, pc) : Absolute_target(m, pc);
+    Flow(m, pc, opcode, delta, m.SP, m.Level_top, target);
+}
+
+void Recorder::Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
+                    std::uint32_t delta, std::uint8_t sp_after, std::uint8_t new_level,
+                    std::uint16_t target) {
     const std::uint8_t level = last_level_;
-    const std::uint8_t new_level = m.Level_top;
     const bool entered = new_level > level;
     const std::uint32_t own_cycles = std::min<std::uint32_t>(delta, Opcode_cycles[opcode]);
     const std::uint32_t entry_cycles = entered ? delta - own_cycles : 0;
@@ -427,24 +468,23 @@ void Recorder::Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t 
     Charge(running, level, entered ? own_cycles : delta);
 
     if (opcode == Op_lcall || Is_acall(opcode)) {
-        const std::uint16_t target = opcode == Op_lcall ? Code_word(m, pc) : Absolute_target(m, pc);
-        const auto sp = static_cast<std::uint8_t>(entered ? m.SP - 2 : m.SP);
+        const auto sp = static_cast<std::uint8_t>(entered ? sp_after - 2 : sp_after);
         Open_call(running, level, sp);
         current_ = function_at_[target];
         ++stats_[current_].calls;
     } else if (opcode == Op_ret || opcode == Op_reti) {
-        while (!frames_.empty() && frames_.back().level == level && frames_.back().sp > m.SP) {
+        while (!frames_.empty() && frames_.back().level == level && frames_.back().sp > sp_after) {
             Pop_frame();
         }
     }
-    Level_step(m, entry_cycles);
+    Level_step(m, new_level, entry_cycles);
 }
 
 // The step's end at a level other than its start's: a RETI's or a reset's
 // lower one closes what ran above it, an entry opens its handler.
-void Recorder::Level_step(const Machine_state& m, std::uint32_t entry_cycles) {
+void Recorder::Level_step(const Machine_state& m, std::uint8_t new_level,
+                          std::uint32_t entry_cycles) {
     const std::uint8_t level = last_level_;
-    const std::uint8_t new_level = m.Level_top;
     const bool entered = new_level > level;
     if (new_level < level) {
         while (!frames_.empty() && frames_.back().level > new_level) Pop_frame();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/instruction_cycle.h"
 #include "core/opcodes.h"
 #include "core/simulator.h"
 
@@ -98,12 +99,13 @@ public:
     }
 
     // Profile or waveform: whole quiet stretches, told after they end. Each
-    // one stays inside one function and holds no call, return or RETI (the
-    // stop map a stretch takes marks where one would begin: the run's own
-    // stops and the recorder's), and the bits of Stretch_watch end it after
-    // an interrupt entry or a change of a pin or a flag, so that only its
-    // last step needs a look of its own. A stretch must not begin at an
-    // address the map marks. Valid during one run, after Resume.
+    // one changes function only by its calls and returns, which the profile
+    // replays from the stretch's flow log (the stop map a stretch takes marks
+    // where another change would begin: the run's own stops and the
+    // recorder's), and the bits of Stretch_watch end it after an interrupt
+    // entry, a RETI or a change of a pin or a flag, so that only its last
+    // step needs a look of its own. A stretch must not begin at an address
+    // the map marks. Valid during one run, after Resume.
     void Begin_stretches(const Simulator& sim, const std::uint8_t* stops);
     // The map for a stretch from the state at hand: with P0's latch other
     // than FF, a MOVX (which leaves it FF) is a pin change the waveform must see.
@@ -112,12 +114,15 @@ public:
     }
     std::uint8_t Stretch_watch() const {
         const bool any = profile_on_ || vcd_ != nullptr;
-        return static_cast<std::uint8_t>((any ? Stretch_watch_overflow : 0) |
-                                         (vcd_ != nullptr ? Stretch_watch_ports : 0));
+        return static_cast<std::uint8_t>(
+            (any ? Stretch_watch_overflow : 0) |
+            (vcd_ != nullptr ? Stretch_watch_ports | Stretch_watch_reti : 0));
     }
     void End_stretches() { stops_ = nullptr; }
     // The counters a stretch increments per step, if any.
     std::uint64_t* Stretch_counts() { return counts_.empty() ? nullptr : counts_.data(); }
+    // The calls and returns a counted stretch logs for the profile, if on.
+    Flow_log* Stretch_flows() { return profile_on_ ? &flows_ : nullptr; }
     // After a stretch of `steps` steps.
     void Stretch_end(const Simulator& sim, std::uint64_t steps);
     // A stretch whose last instruction waits (steps: those before it), and
@@ -180,10 +185,25 @@ private:
                                               std::uint32_t cycles);
     void Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
                    std::uint32_t delta);
-    void Level_step(const Machine_state& m, std::uint32_t entry_cycles);
+    // m: the state after the step, read only for an interrupt entry after it.
+    // sp and level: after the step; target: a call's.
+    void Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode, std::uint32_t delta,
+              std::uint8_t sp, std::uint8_t level, std::uint16_t target);
+    void Level_step(const Machine_state& m, std::uint8_t new_level, std::uint32_t entry_cycles);
+    // The logged flows of a stretch up to its step `limit` (excluded), with
+    // the steps between them; returns the steps taken, and the one at
+    // `limit` if it is logged.
+    std::uint64_t Replay_flows(const Machine_state& m, std::uint64_t limit,
+                               const Flow_entry*& at_limit) {
+        at_limit = nullptr;
+        return flows_.count == 0 ? 0 : Replay_logged(m, limit, at_limit);
+    }
+    std::uint64_t Replay_logged(const Machine_state& m, std::uint64_t limit,
+                                const Flow_entry*& at_limit);
     std::uint16_t Stretch_function() const { return by_call_ ? current_ : function_at_[next_pc_]; }
     void Plain_steps(std::uint64_t steps, std::uint32_t cycles);
-    void Last_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta);
+    void Last_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta,
+                   const Flow_entry* flow);
     void Build_marks(const Machine_state& m);
     void Functions_moved(const Machine_state& m);
     void Merge_stops();
@@ -252,6 +272,7 @@ private:
     std::vector<std::uint8_t> merged_movx_; // and MOVX, for the waveform
     const std::uint8_t* stops_ = nullptr;   // the run's, during a run
     std::uint32_t wait_instruction_ = 0;    // cycles of the waiting instruction
+    Flow_log flows_;
 
     // Waveform
     std::FILE* vcd_ = nullptr;

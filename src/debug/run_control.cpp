@@ -355,6 +355,7 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         if (!counts_only) {
             recorder->Begin_stretches(sim, stop_map);
             observer.counts = recorder->Stretch_counts();
+            observer.flows = recorder->Stretch_flows();
             m.Stretch_watch = recorder->Stretch_watch();
         }
     }
