@@ -885,6 +885,16 @@ void Recorder::Rx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_
 
 void Recorder::Vcd_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta) {
     const Machine_state& m = sim.m;
+    const std::uint8_t flags = Vcd_flags(m);
+    std::uint32_t latch;
+    std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
+    const bool quiet = !(m.Tx_busy | last_tx_busy_ | m.Rx_busy | last_rx_busy_) &&
+                       latch == last_latch_word_ && !(flags & ~last_flags_ & 0x0F);
+    if (!quiet || !Flag_step(m, flags, delta, time_ - delta + instruction)) Vcd_events(sim, instruction, delta);
+}
+
+void Recorder::Vcd_events(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta) {
+    const Machine_state& m = sim.m;
     const std::uint64_t t_start = time_ - delta;
     const std::uint64_t t_end = t_start + instruction;
     const std::uint8_t flags = Vcd_flags(m);
@@ -893,12 +903,9 @@ void Recorder::Vcd_step(const Simulator& sim, std::uint32_t instruction, std::ui
     const bool entered = (flags >> 4) > (last_flags_ >> 4);
     const bool tx = m.Tx_busy || last_tx_busy_;
     const bool rx = m.Rx_busy || last_rx_busy_;
-
     std::uint32_t latch;
     std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
-    if (!(tx | rx) && latch == last_latch_word_ && !(rose & 0x0F) && Flag_step(m, flags, delta, t_end)) {
-        return;
-    }
+
     // Only a rising flag, an entry or a serial frame asks when a timer overflowed.
     const std::uint64_t t_ov0 = (rose & 0x01) | entered ? Overflow_time(m, 0, delta, t_end) : t_end;
     const std::uint64_t t_ov1 = (rose & 0x0E) | entered | tx | rx ? Overflow_time(m, 1, delta, t_end) : t_end;
@@ -968,7 +975,7 @@ void Recorder::Keep_step(const Machine_state& m, std::uint8_t flags) {
 // The usual steps of an interrupt's entry and return: no pin changed, no
 // serial frame runs and no flag rose, so every change falls at the step's
 // end but the flag an entry cleared, which shows high just before. Shown
-// as Vcd_step's events would show; false (nothing done) where that pulse
+// as Vcd_events would show them; false (nothing done) where that pulse
 // would not come first.
 bool Recorder::Flag_step(const Machine_state& m, std::uint8_t flags, std::uint32_t delta,
                          std::uint64_t t_end) {
@@ -989,7 +996,11 @@ bool Recorder::Flag_step(const Machine_state& m, std::uint8_t flags, std::uint32
             at_end |= 1u << (pulse - Vcd_tf0);
         }
     }
-    Keep_step(m, flags);
+    // The latch and the serial state are as they were; the rest as Keep_step.
+    last_flags_ = flags;
+    last_tx_remaining_ = m.Tx_remaining;
+    last_rx_remaining_ = m.Rx_remaining;
+    last_sbuf_out_ = m.Sbuf_out;
     if (pulse != 0) Show(t_pulse, pulse, 1);
     const std::uint8_t value[4] = {m.TF0, m.TF1, m.TI, m.RI};
     for (; at_end != 0; at_end &= at_end - 1) {

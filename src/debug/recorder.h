@@ -215,6 +215,8 @@ private:
     void Vcd_header(const Simulator& sim);
     // instruction: the step's cycles without an interrupt entry's.
     void Vcd_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta);
+    // Any step: its events queued, then shown in time order.
+    [[gnu::noinline]] void Vcd_events(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta);
     void Tx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_t t_end,
                  std::uint64_t t_overflow, bool overflow);
     void Rx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_t t_end,
@@ -234,6 +236,7 @@ private:
     bool Flag_step(const Machine_state& m, std::uint8_t flags, std::uint32_t delta, std::uint64_t t_end);
     std::uint64_t Overflow_time(const Machine_state& m, int timer, std::uint32_t delta,
                                 std::uint64_t t_end) const;
+    // A signal's value at t, written where it differs from the one shown.
     [[gnu::always_inline]] inline void Show(std::uint64_t t, std::uint8_t signal, std::uint8_t value);
     void Emit(std::uint8_t signal, std::uint8_t value);
     void Put_time(std::uint64_t t);  // t in cycles
@@ -300,8 +303,8 @@ private:
     // time's changes leave it past a chunk, so each write has room unchecked.
     std::unique_ptr<char[]> out_;
     char* out_at_ = nullptr;
-    // The last time stamp as "#digits\n", ending at Stamp_end, copied out
-    // Stamp_copy bytes at a time.
+    // The last time stamp as "#digits\n", the digits ending at Stamp_end,
+    // copied out Stamp_copy bytes at a time.
     static constexpr int Stamp_end = 21;
     static constexpr std::size_t Stamp_copy = 24;
     std::array<char, Stamp_end + Stamp_copy> stamp_{};
