@@ -102,6 +102,7 @@ struct Flow_entry {
     std::uint8_t opcode;
     std::uint8_t sp;      // SP after it
     std::uint8_t level;   // Level_top after it
+    std::uint8_t priority;  // Level_stack[level]
 };
 
 // A logged stretch is at most this long, so that the log cannot fill.

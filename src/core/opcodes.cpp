@@ -1391,7 +1391,8 @@ constexpr bool Is_flow_opcode(int op) {
                                             std::uint8_t opcode, unsigned step) {
     log.entries[log.count++] = Flow_entry{
         static_cast<std::uint32_t>(c.cycles) - Opcode_entries[opcode].cycles, c.ipc, c.pc,
-        static_cast<std::uint16_t>(step), opcode, c.m.SP, c.m.Level_top};
+        static_cast<std::uint16_t>(step), opcode, c.m.SP, c.m.Level_top,
+        c.m.Level_stack[c.m.Level_top]};
 }
 
 template <bool Timers, Watch Observed>

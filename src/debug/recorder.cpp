@@ -299,9 +299,19 @@ std::uint64_t Recorder::Replay_logged(const Machine_state& m, std::uint64_t limi
         const std::uint32_t own = Opcode_cycles[e.opcode];
         cycles_ += own;
         ++instructions_;
-        if (vcd_ != nullptr) time_ += own;
         // Inside a stretch no interrupt entry follows it: that ends the stretch.
         Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next);
+        if (vcd_ != nullptr) {
+            time_ += own;
+            // A RETI's level is the one change of its step: a pin or a flag
+            // would have ended the stretch.
+            const auto flags = static_cast<std::uint8_t>((last_flags_ & 0x0F) | e.priority << 4);
+            if (flags != last_flags_) {
+                Add_event(time_, Vcd_level, e.priority);
+                Flush_events();
+                last_flags_ = flags;
+            }
+        }
         last_ntp_ = e.start + own;
         next_pc_ = e.next;
         step = e.step + 1u;

@@ -114,9 +114,10 @@ public:
     }
     std::uint8_t Stretch_watch() const {
         const bool any = profile_on_ || vcd_ != nullptr;
+        // With a profile the flow log shows the RETI's level to the waveform too.
         return static_cast<std::uint8_t>(
-            (any ? Stretch_watch_overflow : 0) |
-            (vcd_ != nullptr ? Stretch_watch_ports | Stretch_watch_reti : 0));
+            (any ? Stretch_watch_overflow : 0) | (vcd_ != nullptr ? Stretch_watch_ports : 0) |
+            (vcd_ != nullptr && !profile_on_ ? Stretch_watch_reti : 0));
     }
     void End_stretches() { stops_ = nullptr; }
     // The counters a stretch increments per step, if any.
