@@ -85,7 +85,7 @@ struct Quiet_result {
 // check. Stops after an instruction that raised Attention (its peripheral
 // step is then the general one), that led to a stop address, or that let
 // timer 1 overflow (the next step clocks the serial port); with
-// Machine_state::Stretch_watch also after any overflow, port write or RETI. The instruction
+// Machine_state::Stretch_watch also after any overflow or port write. The instruction
 // stops and limits are the caller's: it gives n and the map, and checks
 // everything once the stretch ends. Poll_counter is written back.
 // Threaded dispatch with the handlers inlined (opcodes.cpp).
@@ -113,15 +113,12 @@ struct Flow_log {
     unsigned count = 0;
 };
 
-// Called after each whole step (the instruction, its peripheral step and
-// interrupt check), as the general loop's callers see it; or, with counts,
-// no call but one increment of the instruction's counter per step, and with
-// flows also an entry per call, return and RETI.
+// What a stretch tells its observer: with counts, one increment of the
+// instruction's counter per step, and with flows too an entry per call,
+// return and RETI; with flows alone, an entry per RETI.
 struct Step_observer {
-    void (*after_step)(void* context, const Simulator& sim) = nullptr;
-    void* context = nullptr;
     std::uint64_t* counts = nullptr;  // 64 K, by instruction address
-    Flow_log* flows = nullptr;        // with counts only
+    Flow_log* flows = nullptr;        // starts empty; the stretch is at most its capacity
 };
 
 // Quiet_stretch with every step but a waiting one (wait set: the caller's,

@@ -63,7 +63,6 @@ enum Stack_mark_kind : std::uint8_t {
 enum Stretch_watch_bits : std::uint8_t {
     Stretch_watch_overflow = 1,  // any timer overflow (timer 1's ends a stretch anyway)
     Stretch_watch_ports = 2,     // a write of the P0, P1 or P2 latch
-    Stretch_watch_reti = 4,      // a RETI (the interrupt level it lowers)
 };
 
 struct Machine_state {

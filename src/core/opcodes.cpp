@@ -1375,11 +1375,12 @@ namespace {
 // checked that). Within the stretch a request can then only come from a
 // timer overflow, so the interrupt check follows an overflow only; a request
 // it leaves pending ends the stretch.
-// Observed: each finished step is handed to the observer, in a copy of the
-// loop of its own so that the loop without one pays nothing. Counted: the
-// observer's per-address counter of each instruction is incremented in
-// place of the call, the waiting instruction's included.
-enum class Watch { None, Call, Count };
+// Observed, in a copy of the loop of its own so that the loop without it
+// pays nothing: Count increments the observer's per-address counter of each
+// instruction (the waiting one's included) and logs the calls, returns and
+// RETIs if it has a flow log; Retis only logs the RETIs (a waveform without a
+// profile needs no more).
+enum class Watch { None, Retis, Count };
 
 // ACALL, LCALL, RET and RETI.
 constexpr bool Is_flow_opcode(int op) {
@@ -1421,12 +1422,7 @@ template <bool Timers, Watch Observed>
     c.pc = static_cast<std::uint16_t>(c.pc + 1); \
     goto* labels[m.Code_memory[c.ipc]];
 
-// The observer sees the machine as the general path leaves it.
-#define TAVRO_OBSERVE                                                  \
-    if constexpr (Observed == Watch::Call) {                           \
-        c.Sync();                                                      \
-        observer.after_step(observer.context, sim);                    \
-    }                                                                  \
+#define TAVRO_OBSERVE \
     if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
 
 // The instruction's start, once the handler is done, for the machine to see.
@@ -1456,7 +1452,6 @@ template <bool Timers, Watch Observed>
             TAVRO_STARTED(K)                                                            \
             goto overflowed;                                                            \
         }                                                                               \
-        if constexpr (Observed == Watch::Call) TAVRO_STARTED(K)                         \
         TAVRO_OBSERVE                                                                   \
         if (stop_map[c.pc] != 0 || left == 0) [[unlikely]] {                            \
             TAVRO_STARTED(K)                                                            \
@@ -1464,11 +1459,8 @@ template <bool Timers, Watch Observed>
         }                                                                               \
     } else {                                                                            \
         --left;                                                                         \
-        if constexpr (Observed != Watch::None) {                                        \
-            if (!c.attention) {                                                         \
-                if constexpr (Observed == Watch::Call) TAVRO_STARTED(K)                 \
-                TAVRO_OBSERVE                                                           \
-            }                                                                           \
+        if constexpr (Observed == Watch::Count) {                                       \
+            if (!c.attention) TAVRO_OBSERVE                                             \
         }                                                                               \
         if (c.stops[c.pc] != 0 || left == 0) [[unlikely]] {                             \
             TAVRO_STARTED(K)                                                            \
@@ -1481,17 +1473,12 @@ fetch:
 
 #define TAVRO_CASE(K)                                                  \
     op_##K : Quiet_entries[K].handler(c);                              \
-    if constexpr (Observed == Watch::Count && Is_flow_opcode(K)) {     \
+    if constexpr (Observed == Watch::Count ? Is_flow_opcode(K)         \
+                                           : Observed == Watch::Retis && K == 0x32) { \
         if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, n - left); \
     }                                                                  \
     TAVRO_AFTER(K)                                                     \
-    if constexpr (K == 0x32) {                                         \
-        if (m.Stretch_watch & Stretch_watch_reti) [[unlikely]] {       \
-            TAVRO_STARTED(K)                                           \
-            goto end;                                                  \
-        }                                                              \
-        m.Reti_guard = false;                                          \
-    }                                                                  \
+    if constexpr (K == 0x32) m.Reti_guard = false;                     \
     TAVRO_FETCH
     TAVRO_OPCODES(TAVRO_CASE)
 #undef TAVRO_CASE
@@ -1557,9 +1544,10 @@ Quiet_result Quiet_stretch_observed(Simulator& sim, unsigned n, const std::uint8
                    ? Quiet_loop<true, Watch::Count>(sim, n, stop_map, set_instruction_address, observer)
                    : Quiet_loop<false, Watch::Count>(sim, n, stop_map, set_instruction_address, observer);
     }
+    n = std::min(n, Flow_log_capacity);
     return (sim.m.TR0 | sim.m.TR1)
-               ? Quiet_loop<true, Watch::Call>(sim, n, stop_map, set_instruction_address, observer)
-               : Quiet_loop<false, Watch::Call>(sim, n, stop_map, set_instruction_address, observer);
+               ? Quiet_loop<true, Watch::Retis>(sim, n, stop_map, set_instruction_address, observer)
+               : Quiet_loop<false, Watch::Retis>(sim, n, stop_map, set_instruction_address, observer);
 }
 
 }  // namespace tavro

@@ -234,8 +234,7 @@ void Recorder::Build_marks(const Machine_state& m) {
     for (std::uint32_t i = 0; i < 0x10000; ++i) {
         const auto a = static_cast<std::uint16_t>(i);
         const std::uint8_t op = m.Code_memory[a];
-        // Calls and returns are in the stretch's flow log, and a RETI ends
-        // the stretch for the waveform.
+        // Calls, returns and RETIs are in the stretch's flow log.
         if (!profile_on_ || by_call_) continue;
         // Into another function without a call: the stretch ends before the
         // first instruction there, so that each one charges one function.
@@ -300,7 +299,11 @@ std::uint64_t Recorder::Replay_logged(const Machine_state& m, std::uint64_t limi
         cycles_ += own;
         ++instructions_;
         // Inside a stretch no interrupt entry follows it: that ends the stretch.
-        Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next);
+        if (profile_on_) {
+            Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next);
+        } else {
+            last_level_ = e.level;
+        }
         if (vcd_ != nullptr) {
             time_ += own;
             // A RETI's level is the one change of its step: a pin or a flag

@@ -103,8 +103,8 @@ public:
     // replays from the stretch's flow log (the stop map a stretch takes marks
     // where another change would begin: the run's own stops and the
     // recorder's), and the bits of Stretch_watch end it after an interrupt
-    // entry, a RETI or a change of a pin or a flag, so that only its last
-    // step needs a look of its own. A stretch must not begin at an address
+    // entry or a change of a pin or a flag, so that only its last step
+    // needs a look of its own. A stretch must not begin at an address
     // the map marks. Valid during one run, after Resume.
     void Begin_stretches(const Simulator& sim, const std::uint8_t* stops);
     // The map for a stretch from the state at hand: with P0's latch other
@@ -114,16 +114,16 @@ public:
     }
     std::uint8_t Stretch_watch() const {
         const bool any = profile_on_ || vcd_ != nullptr;
-        // With a profile the flow log shows the RETI's level to the waveform too.
-        return static_cast<std::uint8_t>(
-            (any ? Stretch_watch_overflow : 0) | (vcd_ != nullptr ? Stretch_watch_ports : 0) |
-            (vcd_ != nullptr && !profile_on_ ? Stretch_watch_reti : 0));
+        return static_cast<std::uint8_t>((any ? Stretch_watch_overflow : 0) |
+                                         (vcd_ != nullptr ? Stretch_watch_ports : 0));
     }
     void End_stretches() { stops_ = nullptr; }
     // The counters a stretch increments per step, if any.
     std::uint64_t* Stretch_counts() { return counts_.empty() ? nullptr : counts_.data(); }
-    // The calls and returns a counted stretch logs for the profile, if on.
-    Flow_log* Stretch_flows() { return profile_on_ ? &flows_ : nullptr; }
+    // The calls, returns and RETIs a stretch logs for the profile and the
+    // waveform (the level a RETI returns to); a stretch without counts logs
+    // RETIs only, which is all the waveform needs.
+    Flow_log* Stretch_flows() { return profile_on_ || vcd_ != nullptr ? &flows_ : nullptr; }
     // After a stretch of `steps` steps.
     void Stretch_end(const Simulator& sim, std::uint64_t steps);
     // A stretch whose last instruction waits (steps: those before it), and

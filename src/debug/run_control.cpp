@@ -291,10 +291,6 @@ namespace {
 // the cycle limit this way needs no cycle test per instruction.
 constexpr std::uint64_t Max_step_cycles = 16;
 
-void Record_step(void* recorder, const Simulator& sim) {
-    static_cast<Recorder*>(recorder)->After_step(sim);
-}
-
 bool All_code_in_pc(const Simulator& sim) {
     for (const std::uint8_t block : sim.s.Code_map)
         if (block != Map_pc) return false;
@@ -344,10 +340,10 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         return true;
     };
     // Coverage alone is counted inside the stretch, without a call. The
-    // profile and the waveform take whole stretches that end where they must
-    // see a step on its own (quiet_map, Stretch_watch), and begin nowhere
-    // quiet_map marks.
-    Step_observer observer{Record_step, recorder};
+    // profile and the waveform take whole stretches, with their calls and
+    // returns logged, that end where they must see a step on its own
+    // (quiet_map, Stretch_watch), and begin nowhere quiet_map marks.
+    Step_observer observer;
     bool counts_only = false;
     if constexpr (Recording) {
         observer.counts = recorder->Counts_only();
@@ -382,7 +378,7 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
             if (max_cycles - cycles > n * Max_step_cycles) {
                 Quiet_result q;
                 if constexpr (Recording) {
-                    if (observer.counts != nullptr) {
+                    if (observer.counts != nullptr || observer.flows != nullptr) {
                         q = Quiet_stretch_observed(sim, static_cast<unsigned>(n), quiet_map(),
                                                    Set_instruction_address, observer);
                     } else {
