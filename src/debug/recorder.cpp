@@ -490,7 +490,7 @@ void Recorder::Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcod
             Pop_frame();
         }
     }
-    Level_step(m, new_level, entry_cycles);
+    if (new_level != level) Level_step(m, new_level, entry_cycles);
 }
 
 // The step's end at a level other than its start's: a RETI's or a reset's
