@@ -310,8 +310,8 @@ std::uint64_t Recorder::Replay_logged(const Machine_state& m, std::uint64_t limi
             // would have ended the stretch.
             const auto flags = static_cast<std::uint8_t>((last_flags_ & 0x0F) | e.priority << 4);
             if (flags != last_flags_) {
-                Add_event(time_, Vcd_level, e.priority);
-                Flush_events();
+                Show(time_, Vcd_level, e.priority);
+                if (out_at_ >= out_.get() + Output_chunk) Flush_output();
                 last_flags_ = flags;
             }
         }
