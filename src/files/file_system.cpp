@@ -302,9 +302,41 @@ Termination_held::Termination_held() {
 
 Termination_held::~Termination_held() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
+bool Is_special_file(const std::string& target) {
+    struct stat st;
+    return stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+int Open_special_file(const std::string& target) {
+    return open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+namespace {
+
+File_result Write_in_place(const std::string& target, std::string_view content) {
+    const int fd = Open_special_file(target);
+    if (fd < 0) return {false, Error_text(errno)};
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t put = write(fd, content.data() + done, content.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            const int error_number = errno;
+            close(fd);
+            return {false, Error_text(error_number)};
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (close(fd) != 0) return {false, Error_text(errno)};
+    return {};
+}
+
+}  // namespace
+
 File_result Replace_file(std::string_view path, std::string_view content) {
     const Termination_held held;
     const std::string target = Resolve_path(path);
+    if (Is_special_file(target)) return Write_in_place(target, content);
     std::string temp;
     const int fd = Create_temp_beside(target, temp);
     if (fd == Read_only_target) return {false, std::string(Read_only_text), true};

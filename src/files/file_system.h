@@ -135,6 +135,12 @@ constexpr int Read_only_target = -2;
 constexpr std::string_view Read_only_text = "File is read-only";
 int Create_temp_beside(const std::string& target, std::string& temp);
 
+// A device, a pipe or a socket (a resolved path): its output goes to it in
+// place, as a rename would put a plain file where it was (/dev/null too).
+bool Is_special_file(const std::string& target);
+// Opens such a target for writing; -1 with errno set.
+int Open_special_file(const std::string& target);
+
 // An empty path changes nothing and succeeds.
 bool Change_directory(std::string_view path);
 std::string Current_directory();

@@ -227,7 +227,7 @@ std::string Profile_text(const std::vector<Function_profile>& entries,
 Recording_session::~Recording_session() {
     if (vcd_ != nullptr) {
         std::fclose(vcd_);
-        unlink(vcd_temp_.c_str());
+        if (!vcd_temp_.empty()) unlink(vcd_temp_.c_str());
         Release_temp_file(vcd_held_);
     }
 }
@@ -253,13 +253,15 @@ File_result Recording_session::Start(Simulator& sim, const Recording_request& re
     if (!request.vcd.empty()) {
         const Termination_held held;
         const std::string target = Resolve_path(request.vcd);
-        const int fd = Create_temp_beside(target, vcd_temp_);
+        vcd_temp_.clear();
+        const int fd = Is_special_file(target) ? Open_special_file(target)
+                                               : Create_temp_beside(target, vcd_temp_);
         if (fd < 0) return {false, request.vcd + ": " + Error_text(errno)};
         vcd_ = fdopen(fd, "wb");
         if (vcd_ == nullptr) {
             const int e = errno;
             close(fd);
-            unlink(vcd_temp_.c_str());
+            if (!vcd_temp_.empty()) unlink(vcd_temp_.c_str());
             return {false, request.vcd + ": " + Error_text(e)};
         }
         std::setvbuf(vcd_, nullptr, _IOFBF, Vcd_buffer_size);
@@ -286,7 +288,7 @@ void Recording_session::Discard(Simulator& sim) {
     if (vcd_ != nullptr) {
         std::fclose(vcd_);
         vcd_ = nullptr;
-        unlink(vcd_temp_.c_str());
+        if (!vcd_temp_.empty()) unlink(vcd_temp_.c_str());
         Release_temp_file(vcd_held_);
         vcd_held_ = -1;
     }
@@ -318,12 +320,15 @@ File_result Recording_session::Stop(Simulator& sim) {
         const Termination_held held;
         int error_number = 0;
         if (std::fflush(vcd_) != 0 || std::ferror(vcd_)) error_number = errno != 0 ? errno : EIO;
-        if (error_number == 0 && fsync(fileno(vcd_)) != 0) error_number = errno;
+        const bool in_place = vcd_temp_.empty();  // a device or a pipe
+        if (error_number == 0 && !in_place && fsync(fileno(vcd_)) != 0) error_number = errno;
         if (std::fclose(vcd_) != 0 && error_number == 0) error_number = errno != 0 ? errno : EIO;
         vcd_ = nullptr;
-        if (error_number == 0 && rename(vcd_temp_.c_str(), request_.vcd.c_str()) != 0) error_number = errno;
+        if (error_number == 0 && !in_place && rename(vcd_temp_.c_str(), request_.vcd.c_str()) != 0) {
+            error_number = errno;
+        }
         if (error_number != 0) {
-            unlink(vcd_temp_.c_str());
+            if (!in_place) unlink(vcd_temp_.c_str());
             keep_first(request_.vcd, File_result{false, Error_text(error_number)});
         }
         Release_temp_file(vcd_held_);

@@ -1,6 +1,7 @@
 // tavro --batch with --coverage, --profile and --vcd through the real
 // executable, on SDCC and as31 programs with known answers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -506,6 +507,38 @@ TEST_F(Record_test, UnwritableFileIsAnErrorAndNothingElseIsLeft) {
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("cov.info"), std::string::npos) << o.err;
     EXPECT_EQ(tavro::e2e::Names_in(dir), (std::set<std::string>{"out", "err"}));
+}
+
+// A pipe or a device (/dev/null) named as the file gets the output in place
+// and stays what it was: a rename would put a plain file there.
+TEST_F(Record_test, PipesGetTheFilesInPlaceAndStayPipes) {
+    const Outcome plain = Record(Program("record_toggle.hex"), Toggle_stop);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::string cmd;
+    std::vector<std::string> args = {"--dump"};
+    for (const char* name : {"coverage", "profile", "vcd"}) {
+        const std::string fifo = (dir / (std::string(name) + ".fifo")).string();
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Bounded, so that a run that never opens its pipe cannot hang the test.
+        cmd += "timeout 60 cat " + Quote(fifo) + " >" + Quote(fifo + ".got") + " & ";
+        args.push_back(std::string("--").append(name));
+        args.push_back(fifo);
+    }
+    args.insert(args.end(), Toggle_stop.begin(), Toggle_stop.end());
+    cmd += Quote(TAVRO_EXE) + " --batch " + Quote(Program("record_toggle.hex"));
+    for (const std::string& a : args) cmd.append(" ").append(Quote(a));
+    cmd += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
+    cmd += "; status=$?; wait; exit $status";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << Read_file(dir / "err");
+    for (const char* name : {"coverage", "profile", "vcd"}) {
+        EXPECT_TRUE(fs::is_fifo(dir / (std::string(name) + ".fifo"))) << name;
+    }
+    EXPECT_EQ(Read_file(dir / "coverage.fifo.got"), plain.lcov);
+    EXPECT_EQ(Read_file(dir / "profile.fifo.got"), plain.profile);
+    EXPECT_EQ(Read_file(dir / "vcd.fifo.got"), plain.vcd);
+    EXPECT_EQ(Read_file(dir / "out"), plain.out);
 }
 
 TEST_F(Record_test, OptionWithoutNameIsAUsageError) {
