@@ -92,8 +92,8 @@ struct Quiet_result {
 Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                            bool set_instruction_address);
 
-// A call, return or RETI of a counted stretch, as the machine left it, for
-// an observer that replays them once the stretch is over.
+// A call, return or RETI of an observed stretch, as the machine left it,
+// for an observer that replays them once the stretch is over.
 struct Flow_entry {
     std::uint32_t start;  // low word of the cycle count at the instruction's start
     std::uint16_t pc;     // the instruction's address

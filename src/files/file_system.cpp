@@ -313,19 +313,26 @@ int Open_special_file(const std::string& target) {
 
 namespace {
 
-File_result Write_in_place(const std::string& target, std::string_view content) {
-    const int fd = Open_special_file(target);
-    if (fd < 0) return {false, Error_text(errno)};
+// 0, or the errno of the write that failed.
+int Write_all(int fd, std::string_view content) {
     std::size_t done = 0;
     while (done < content.size()) {
         const ssize_t put = write(fd, content.data() + done, content.size() - done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            const int error_number = errno;
-            close(fd);
-            return {false, Error_text(error_number)};
+            return errno;
         }
         done += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+File_result Write_in_place(const std::string& target, std::string_view content) {
+    const int fd = Open_special_file(target);
+    if (fd < 0) return {false, Error_text(errno)};
+    if (const int error_number = Write_all(fd, content); error_number != 0) {
+        close(fd);
+        return {false, Error_text(error_number)};
     }
     if (close(fd) != 0) return {false, Error_text(errno)};
     return {};
@@ -348,15 +355,7 @@ File_result Replace_file(std::string_view path, std::string_view content) {
         return File_result{false, Error_text(error_number)};
     };
 
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t put = write(fd, content.data() + done, content.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<std::size_t>(put);
-    }
+    if (const int error_number = Write_all(fd, content); error_number != 0) return fail(error_number);
     if (fsync(fd) != 0) return fail(errno);
     if (close(fd) != 0) {
         const int error_number = errno;
