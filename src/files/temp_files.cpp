@@ -29,6 +29,10 @@ void Finish(const Listing_buffer& listing) {
         if (put <= 0) break;
         done += static_cast<std::size_t>(put);
     }
+    if (listing.temp[0] == '\0') {  // a device or a pipe written in place
+        ::close(listing.fd);
+        return;
+    }
     const bool whole = done == used && ::fsync(listing.fd) == 0;
     ::close(listing.fd);
     if (!whole || ::rename(listing.temp, listing.target) != 0) ::unlink(listing.temp);

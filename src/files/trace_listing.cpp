@@ -58,7 +58,7 @@ void Listing_output::Discard() {
     const Termination_held held;
     Forget_temp();
     close(buffer_->fd);
-    unlink(temp_.c_str());
+    if (!temp_.empty()) unlink(temp_.c_str());
     buffer_.reset();
     temp_.clear();
 }
@@ -76,11 +76,15 @@ File_result Listing_output::Open(std::string_view path, bool append) {
     // Known now rather than after a whole run, when the lines could not
     // take the directory's place.
     if (Directory_exists(target_)) return {false, "  Listing not opened: " + Error_text(EISDIR) + " "};
+    // A device or a pipe takes the lines as they come (no temporary file,
+    // nothing to append to).
+    const bool in_place = Is_special_file(target_);
+    temp_.clear();
     {
         // The temporary file lives for the whole listing; a signal that ends
         // the program finishes it, and none may come before it is known.
         const Termination_held held;
-        const int fd = Create_temp_beside(target_, temp_);
+        const int fd = in_place ? Open_special_file(target_) : Create_temp_beside(target_, temp_);
         if (fd < 0) {
             const int error_number = errno;
             temp_.clear();
@@ -97,7 +101,7 @@ File_result Listing_output::Open(std::string_view path, bool append) {
         }
         if (!listing_held_) held_ = Hold_temp_file(temp_);
     }
-    if (append && File_exists(target_)) {
+    if (append && !in_place && File_exists(target_)) {
         const Read_file_result old = Read_whole_file(target_);
         if (!old.ok) {
             Discard();
@@ -149,13 +153,14 @@ File_result Listing_output::Write_line(std::string_view text) { return Put(text,
 File_result Listing_output::Close() {
     if (!buffer_) return {};
     const Termination_held held;
-    if (!Flush() || fsync(buffer_->fd) != 0) return Fail(errno);
+    const bool in_place = temp_.empty();
+    if (!Flush() || (!in_place && fsync(buffer_->fd) != 0)) return Fail(errno);
     Forget_temp();
     const int closed = close(buffer_->fd);
     buffer_.reset();
-    if (closed != 0 || rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (closed != 0 || (!in_place && rename(temp_.c_str(), target_.c_str()) != 0)) {
         const int error_number = errno;
-        unlink(temp_.c_str());
+        if (!in_place) unlink(temp_.c_str());
         temp_.clear();
         return {false, "  Listing not written: " + Error_text(error_number) + " "};
     }

@@ -1,7 +1,10 @@
 #include "files/trace_listing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -117,6 +120,30 @@ TEST_F(Trace_listing, OverwriteReplacesTheOldFileOnlyWhenClosed) {
     EXPECT_EQ(Read("KLEM51.LST"), "old listing\r\n");
     ASSERT_TRUE(out.Close().ok);
     EXPECT_EQ(Read("KLEM51.LST"), " TAVRO  TRACE: 31-12-2024  23:59:58\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A rename would put a plain file where the pipe (or /dev/null) was.
+TEST_F(Trace_listing, PipeTakesTheLinesInPlaceAndStaysAPipe) {
+    const std::string fifo = Path("TRACE.LST");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Both ends in one descriptor: no open blocks, and the lines wait in the pipe.
+    const int pipe_end = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(pipe_end, 0);
+    Listing_output out;
+    const File_result opened = out.Open(fifo, false);
+    EXPECT_TRUE(opened.ok) << opened.error;
+    EXPECT_TRUE(out.Write_header(March_5).ok);
+    EXPECT_TRUE(out.Write_line("PC=0000 00  NOP").ok);
+    EXPECT_TRUE(out.Close().ok);
+    char text[256];
+    const ssize_t got = read(pipe_end, text, sizeof text);
+    close(pipe_end);
+    EXPECT_EQ(std::string(text, got > 0 ? static_cast<std::size_t>(got) : 0),
+              " TAVRO  TRACE: 5-3-1996  9:7:3\r\nPC=0000 00  NOP\r\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
                             std::filesystem::directory_iterator()),
               1);
