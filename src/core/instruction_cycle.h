@@ -92,6 +92,11 @@ struct Quiet_result {
 Quiet_result Quiet_stretch(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                            bool set_instruction_address);
 
+// ACALL, LCALL, RET and RETI: the opcodes that change the call nesting.
+constexpr bool Is_flow_opcode(int op) {
+    return (op & 0x1F) == 0x11 || op == 0x12 || op == 0x22 || op == 0x32;
+}
+
 // A call, return or RETI of an observed stretch, as the machine left it,
 // for an observer that replays them once the stretch is over.
 struct Flow_entry {

@@ -1382,11 +1382,6 @@ namespace {
 // profile needs no more).
 enum class Watch { None, Retis, Count };
 
-// ACALL, LCALL, RET and RETI.
-constexpr bool Is_flow_opcode(int op) {
-    return (op & 0x1F) == 0x11 || op == 0x12 || op == 0x22 || op == 0x32;
-}
-
 // After the instruction's handler, which ran whole and left the machine synced.
 [[gnu::always_inline]] inline void Log_flow(const Quiet_context& c, Flow_log& log,
                                             std::uint8_t opcode, unsigned step) {

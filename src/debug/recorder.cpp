@@ -275,13 +275,7 @@ void Recorder::Begin_stretches(const Simulator& sim, const std::uint8_t* stops) 
 void Recorder::Plain_steps(std::uint64_t steps, std::uint32_t cycles) {
     cycles_ += cycles;
     instructions_ += steps;
-    if (profile_on_) {
-        Function_stats& f = stats_[Stretch_function()];
-        f.instructions += steps;
-        f.own += cycles;
-        if (f.active[last_level_]) f.own_while_active += cycles;
-        level_clock_[last_level_] += cycles;
-    }
+    if (profile_on_) Charge(Stretch_function(), last_level_, cycles, steps);
     if (vcd_ != nullptr) time_ += cycles;
 }
 
@@ -344,12 +338,7 @@ void Recorder::Last_step(const Simulator& sim, std::uint32_t instruction, std::u
     }
     if (vcd_ != nullptr) {
         time_ += delta;
-        std::uint32_t latch;
-        std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
-        if ((latch != last_latch_word_) | (Vcd_flags(m) != last_flags_) | m.Tx_busy | m.Rx_busy |
-            line_was_busy_) {
-            Vcd_step(sim, own, delta);
-        }
+        if (Vcd_due(m)) Vcd_step(sim, own, delta);
     }
 }
 

@@ -183,7 +183,7 @@ private:
     };
 
     [[gnu::always_inline]] inline void Charge(std::uint16_t function, std::uint8_t level,
-                                              std::uint32_t cycles);
+                                              std::uint32_t cycles, std::uint64_t steps = 1);
     void Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
                    std::uint32_t delta);
     // m: the state after the step, read only for an interrupt entry after it.
@@ -216,6 +216,8 @@ private:
     void Vcd_header(const Simulator& sim);
     // instruction: the step's cycles without an interrupt entry's.
     void Vcd_step(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta);
+    // A pin or a flag changed, or a serial frame is (or was) under way.
+    [[gnu::always_inline]] inline bool Vcd_due(const Machine_state& m) const;
     // Any step: its events queued, then shown in time order.
     [[gnu::noinline]] void Vcd_events(const Simulator& sim, std::uint32_t instruction, std::uint32_t delta);
     void Tx_step(const Simulator& sim, std::uint64_t t_start, std::uint64_t t_end,
@@ -321,23 +323,28 @@ private:
                                      (m.Level_stack[m.Level_top] << 4));
 }
 
-inline void Recorder::Charge(std::uint16_t function, std::uint8_t level, std::uint32_t cycles) {
+inline void Recorder::Charge(std::uint16_t function, std::uint8_t level, std::uint32_t cycles,
+                             std::uint64_t steps) {
     Function_stats& f = stats_[function];
-    ++f.instructions;
+    f.instructions += steps;
     f.own += cycles;
     if (f.active[level]) f.own_while_active += cycles;
     level_clock_[level] += cycles;
 }
 
-// Opcodes that change the call bookkeeping: ACALL, LCALL, RET, RETI.
+// Is_flow_opcode as a table, for the per-step test.
 constexpr std::array<std::uint8_t, 256> Flow_opcode = [] {
     std::array<std::uint8_t, 256> t{};
-    for (int op = 0x11; op < 256; op += 0x20) t[static_cast<std::size_t>(op)] = 1;
-    t[0x12] = 1;
-    t[0x22] = 1;
-    t[0x32] = 1;
+    for (int op = 0; op < 256; ++op) t[static_cast<std::size_t>(op)] = Is_flow_opcode(op);
     return t;
 }();
+
+inline bool Recorder::Vcd_due(const Machine_state& m) const {
+    std::uint32_t latch;
+    std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
+    return (latch != last_latch_word_) | (Vcd_flags(m) != last_flags_) | m.Tx_busy | m.Rx_busy |
+           line_was_busy_;
+}
 
 inline void Recorder::After_step(const Simulator& sim) {
     const Machine_state& m = sim.m;
@@ -361,10 +368,7 @@ inline void Recorder::After_step(const Simulator& sim) {
     }
     if (vcd_ != nullptr) {
         time_ += delta;
-        std::uint32_t latch;
-        std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
-        if ((latch != last_latch_word_) | (Vcd_flags(m) != last_flags_) | m.Tx_busy | m.Rx_busy |
-            line_was_busy_) [[unlikely]] {
+        if (Vcd_due(m)) [[unlikely]] {
             Vcd_step(sim, std::min<std::uint32_t>(delta, Opcode_cycles[m.Code_memory[pc]]), delta);
         }
     }
