@@ -302,13 +302,13 @@ Termination_held::Termination_held() {
 
 Termination_held::~Termination_held() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-bool Is_special_file(const std::string& target) {
+int Open_output(const std::string& target, std::string& temp) {
+    temp.clear();
     struct stat st;
-    return stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
-}
-
-int Open_special_file(const std::string& target) {
-    return open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        return open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    }
+    return Create_temp_beside(target, temp);
 }
 
 namespace {
@@ -327,42 +327,31 @@ int Write_all(int fd, std::string_view content) {
     return 0;
 }
 
-File_result Write_in_place(const std::string& target, std::string_view content) {
-    const int fd = Open_special_file(target);
-    if (fd < 0) return {false, Error_text(errno)};
-    if (const int error_number = Write_all(fd, content); error_number != 0) {
-        close(fd);
-        return {false, Error_text(error_number)};
-    }
-    if (close(fd) != 0) return {false, Error_text(errno)};
-    return {};
-}
-
 }  // namespace
 
 File_result Replace_file(std::string_view path, std::string_view content) {
     const Termination_held held;
     const std::string target = Resolve_path(path);
-    if (Is_special_file(target)) return Write_in_place(target, content);
     std::string temp;
-    const int fd = Create_temp_beside(target, temp);
+    const int fd = Open_output(target, temp);
     if (fd == Read_only_target) return {false, std::string(Read_only_text), true};
     if (fd < 0) return {false, Error_text(errno)};
+    const bool in_place = temp.empty();
 
     auto fail = [&](int error_number) {
         close(fd);
-        unlink(temp.c_str());
+        if (!in_place) unlink(temp.c_str());
         return File_result{false, Error_text(error_number)};
     };
 
     if (const int error_number = Write_all(fd, content); error_number != 0) return fail(error_number);
-    if (fsync(fd) != 0) return fail(errno);
+    if (!in_place && fsync(fd) != 0) return fail(errno);
     if (close(fd) != 0) {
         const int error_number = errno;
-        unlink(temp.c_str());
+        if (!in_place) unlink(temp.c_str());
         return {false, Error_text(error_number)};
     }
-    if (rename(temp.c_str(), target.c_str()) != 0) {
+    if (!in_place && rename(temp.c_str(), target.c_str()) != 0) {
         const int error_number = errno;
         unlink(temp.c_str());
         return {false, Error_text(error_number)};

@@ -135,11 +135,11 @@ constexpr int Read_only_target = -2;
 constexpr std::string_view Read_only_text = "File is read-only";
 int Create_temp_beside(const std::string& target, std::string& temp);
 
-// A device, a pipe or a socket (a resolved path): its output goes to it in
-// place, as a rename would put a plain file where it was (/dev/null too).
-bool Is_special_file(const std::string& target);
-// Opens such a target for writing; -1 with errno set.
-int Open_special_file(const std::string& target);
+// Where a write that replaces the resolved target goes: the temporary file
+// of Create_temp_beside, to be renamed over the target once whole; or, for a
+// device, a pipe or a socket, the target itself with temp left empty, as a
+// rename would put a plain file where it was (/dev/null too).
+int Open_output(const std::string& target, std::string& temp);
 
 // An empty path changes nothing and succeeds.
 bool Change_directory(std::string_view path);

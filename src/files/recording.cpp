@@ -253,9 +253,7 @@ File_result Recording_session::Start(Simulator& sim, const Recording_request& re
     if (!request.vcd.empty()) {
         const Termination_held held;
         const std::string target = Resolve_path(request.vcd);
-        vcd_temp_.clear();
-        const int fd = Is_special_file(target) ? Open_special_file(target)
-                                               : Create_temp_beside(target, vcd_temp_);
+        const int fd = Open_output(target, vcd_temp_);
         if (fd < 0) return {false, request.vcd + ": " + Error_text(errno)};
         vcd_ = fdopen(fd, "wb");
         if (vcd_ == nullptr) {

@@ -76,15 +76,11 @@ File_result Listing_output::Open(std::string_view path, bool append) {
     // Known now rather than after a whole run, when the lines could not
     // take the directory's place.
     if (Directory_exists(target_)) return {false, "  Listing not opened: " + Error_text(EISDIR) + " "};
-    // A device or a pipe takes the lines as they come (no temporary file,
-    // nothing to append to).
-    const bool in_place = Is_special_file(target_);
-    temp_.clear();
     {
         // The temporary file lives for the whole listing; a signal that ends
         // the program finishes it, and none may come before it is known.
         const Termination_held held;
-        const int fd = in_place ? Open_special_file(target_) : Create_temp_beside(target_, temp_);
+        const int fd = Open_output(target_, temp_);
         if (fd < 0) {
             const int error_number = errno;
             temp_.clear();
@@ -101,7 +97,8 @@ File_result Listing_output::Open(std::string_view path, bool append) {
         }
         if (!listing_held_) held_ = Hold_temp_file(temp_);
     }
-    if (append && !in_place && File_exists(target_)) {
+    // A device or a pipe (no temporary file) has nothing to append to.
+    if (append && !temp_.empty() && File_exists(target_)) {
         const Read_file_result old = Read_whole_file(target_);
         if (!old.ok) {
             Discard();
