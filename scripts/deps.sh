@@ -4,7 +4,7 @@
 set -euo pipefail
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
-for p in cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind lcov; do
+for p in cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind lcov nlohmann-json3-dev; do
   have_pkg "$p" || need+=("$p")
 done
 if [ "${#need[@]}" -eq 0 ]; then exit 0; fi
