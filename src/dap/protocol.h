@@ -36,6 +36,7 @@ private:
 
     std::string buffer_;
     std::deque<Frame> ready_;
+    bool hunting_ = false;  // skipping bytes after a fault
 };
 
 // A message body with its header, ready to write.
