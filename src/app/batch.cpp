@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "core/sfr_access.h"
 #include "debug/condition.h"
 #include "debug/run_control.h"
+#include "debug/serial_dialog.h"
+#include "files/file_system.h"
 #include "files/intel_hex.h"
 #include "files/recording.h"
 #include "files/symbols.h"
@@ -30,6 +33,7 @@ constexpr int Exit_stop_address = 0;
 constexpr int Exit_limit = 1;
 constexpr int Exit_usage = 2;
 constexpr int Exit_report = 3;
+constexpr int Exit_dialog = 4;
 
 constexpr const char* Usage =
     "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
@@ -37,7 +41,8 @@ constexpr const char* Usage =
     "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
     "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
     "       [--no-nesting] [--reports continue|stop]\n"
-    "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n";
+    "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
+    "       [--serial-dialog FILE] [--verbose]\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
 // waits for input: the run then costs next to no CPU.
@@ -65,6 +70,8 @@ struct Batch_options {
     // The serial peer.
     std::optional<std::string> serial_in;
     bool serial_pty = false;
+    std::optional<std::string> serial_dialog;
+    bool verbose = false;
 };
 
 // Whether some enabled interrupt can still become pending while the chip
@@ -215,6 +222,51 @@ private:
     std::string error_;
 };
 
+// The run in pieces that end where the dialog must look again: at an expect's
+// time limit, at the end of a wait, and after the instruction in which a step
+// was finished (the dialog then sets Stop_request). The pieces together are
+// the one run the options ask for; a stop address reached at the end of a
+// piece stops the run as it would have.
+Fast_run_result Run_dialog(Simulator& sim, const Fast_run_limits& limits, Serial_dialog& dialog,
+                           const Batch_host& host) {
+    Machine_state& m = sim.m;
+    Fast_run_result total;
+    const std::uint64_t start = Total_cycles(m);
+    bool first = true;
+    for (;;) {
+        dialog.Check();
+        if (dialog.State() != Dialog_state::Running) break;
+        if (!first && limits.stop_at != nullptr && !m.IDL && limits.stop_at->Has(m.PC)) {
+            total.stop = Fast_stop::Stop_address;
+            break;
+        }
+        Fast_run_limits piece = limits;
+        const std::uint64_t done_cycles = Total_cycles(m) - start;
+        piece.max_instructions = limits.max_instructions - total.instructions;
+        piece.max_cycles = limits.max_cycles - std::min(limits.max_cycles, done_cycles);
+        bool limit_is_dialog = false;
+        if (const std::optional<std::uint64_t> deadline = dialog.Deadline()) {
+            const std::uint64_t until = *deadline - Total_cycles(m);
+            if (until < piece.max_cycles) {
+                piece.max_cycles = until;
+                limit_is_dialog = true;
+            }
+        }
+        sim.run.Stop_request = 0;
+        const Fast_run_result r = Run_fast_limited(sim, piece);
+        first = false;
+        total.instructions += r.instructions;
+        total.cycles = Total_cycles(m) - start;
+        total.stop = r.stop;
+        const bool dialog_stop = r.stop == Fast_stop::Stop_request && !host.Reported();
+        const bool dialog_limit = r.stop == Fast_stop::Cycle_limit && limit_is_dialog;
+        if (!dialog_stop && !dialog_limit) return total;
+    }
+    total.cycles = Total_cycles(m) - start;
+    if (dialog.State() == Dialog_state::Done) total.stop = Fast_stop::Stop_address;
+    return total;
+}
+
 bool Parse_hex16(std::string_view s, std::uint16_t& out) {
     if (s.empty() || s.size() > 4) return false;
     unsigned v = 0;
@@ -344,6 +396,11 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             o.serial_in = v;
         } else if (arg == "--serial-pty") {
             o.serial_pty = true;
+        } else if (arg == "--serial-dialog") {
+            if (!value(v) || *v == '\0') return Usage_error("--serial-dialog needs a file name");
+            o.serial_dialog = v;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--dump-xdata" || arg == "--dump-code") {
             Address_range r;
             if (!value(v) || !Parse_range(v, r)) {
@@ -359,6 +416,9 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         }
     }
     if (o.hex_path.empty()) return Usage_error("no HEX file named");
+    if (int(o.serial_in.has_value()) + int(o.serial_pty) + int(o.serial_dialog.has_value()) > 1) {
+        return Usage_error("--serial-dialog, --serial-in and --serial-pty exclude one another");
+    }
     if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
     if (!o.stop_at_names.empty() && o.no_symbols) {
         return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
@@ -534,10 +594,35 @@ int Batch_main(int argc, char** argv) {
         line.Set_flush_before_read(serial);
         sim.Attach_serial_line(&line);
     }
+    std::vector<Dialog_step> dialog_steps;
+    if (o.serial_dialog) {
+        const Read_file_result read = Read_whole_file(*o.serial_dialog);
+        if (!read.ok) {
+            std::fprintf(stderr, "tavro: cannot read %s: %s\n", o.serial_dialog->c_str(),
+                         read.error.c_str());
+            return Exit_usage;
+        }
+        std::string error;
+        if (!Parse_serial_dialog(read.content, sim.m.Tcy, dialog_steps, error)) {
+            return Usage_error(*o.serial_dialog + " " + error);
+        }
+    }
 
     Hardware_reset(sim);
     sim.m.PC = loaded.has_end_record ? loaded.end_address : 0x0000;
     sim.run.Stop_request = 0;
+    std::unique_ptr<Serial_dialog> dialog;
+    if (o.serial_dialog) {
+        std::function<void(const std::string&)> progress;
+        if (o.verbose) {
+            progress = [](const std::string& text) {
+                std::fprintf(stderr, "tavro: %s\n", text.c_str());
+                std::fflush(stderr);
+            };
+        }
+        dialog = std::make_unique<Serial_dialog>(sim, std::move(dialog_steps), std::move(progress));
+        sim.Attach_serial_line(dialog.get());
+    }
 
     Fast_run_limits limits;
     limits.stop_at = o.any_stop_at ? &o.stop_at : nullptr;
@@ -554,7 +639,8 @@ int Batch_main(int argc, char** argv) {
         }
     }
     // The cycle count starts at the reset's 0, so the limit counts from there.
-    const Fast_run_result r = Run_fast_limited(sim, limits);
+    const Fast_run_result r =
+        dialog ? Run_dialog(sim, limits, *dialog, host) : Run_fast_limited(sim, limits);
 
     // Output that did not reach its file (a full disk) is not a good run.
     std::string unwritten;
@@ -587,6 +673,10 @@ int Batch_main(int argc, char** argv) {
         return Exit_usage;
     }
 
+    if (dialog && dialog->State() == Dialog_state::Failed) {
+        std::fprintf(stderr, "tavro: %s\n", dialog->Failure().c_str());
+        return Exit_dialog;
+    }
     switch (r.stop) {
     case Fast_stop::Stop_address: return Exit_stop_address;
     case Fast_stop::Instruction_limit:
