@@ -5,6 +5,7 @@
 // XDATA, "OK\r\n" goes out on the serial port, and a recursion without end
 // begins once trigger (IRAM 0F) is non-zero.
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,7 @@ struct Bad_launch {
     const char* name;
     Json arguments;
     const char* message;  // part of the error message
+    friend void PrintTo(const Bad_launch& b, std::ostream* os) { *os << b.name; }
 };
 
 class DapLaunchErrors : public ::testing::TestWithParam<Bad_launch> {};
