@@ -58,6 +58,11 @@ constexpr const char* Help_text =
     "                       input); each starts once REN = 1 and RI = 0\n"
     "  --serial-pty         the serial line on a new pseudo terminal, named on\n"
     "                       standard error before the run\n"
+    "  --serial-dialog FILE a conversation over the serial line, a step a line:\n"
+    "                       send \"TEXT\" [every DURATION], expect \"TEXT\" [within\n"
+    "                       DURATION] (default 1s), wait DURATION; DURATION is\n"
+    "                       simulated time: 250us, 20ms, 2s, 100000cycles\n"
+    "  --verbose            the dialog's progress on standard error\n"
     "  --dump               print the final machine state\n"
     "  --dump-xdata A:B     also print XDATA A..B (hex, inclusive)\n"
     "  --dump-code A:B      also print CODE A..B (hex, inclusive)\n"
@@ -80,7 +85,8 @@ constexpr const char* Help_text =
     "\n"
     "Exit status: 0 success (batch: stopped at a --stop-at address); batch 1: the\n"
     "instruction or cycle limit was reached; 2 usage error or a file that cannot be\n"
-    "read or is not HEX; batch 3: a report of the simulated chip ended the run.\n";
+    "read or is not HEX; batch 3: a report of the simulated chip ended the run;\n"
+    "batch 4: an expect of the serial dialog was not met in time.\n";
 
 bool Is_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0; }
 
