@@ -112,6 +112,7 @@ public:
     explicit Batch_host(Simulator& sim) : sim_(sim) {}
 
     void Set_serial_out(Live_output* out) { serial_out_ = out; }
+    void Set_pty(Serial_terminal* pty) { pty_ = pty; }
     // Every report is printed and the run goes on, as the Enter answer would.
     void Set_reports_continue(bool on) { continue_ = on; }
     bool Reported() const { return reported_; }
@@ -138,6 +139,7 @@ public:
     // poll and ended as ESC would.
     int Poll_key() override {
         if (serial_out_ != nullptr) serial_out_->Tick();
+        if (pty_ != nullptr) pty_->Pump_output();
         if (sim_.m.IDL && !Idle_can_end(sim_)) [[unlikely]] {
             Print_report("IDLE mode has been set, no interrupt can end it", sim_.m.Instruction_address);
             return Key_esc;
@@ -159,6 +161,7 @@ private:
 
     Simulator& sim_;
     Live_output* serial_out_ = nullptr;
+    Serial_terminal* pty_ = nullptr;
     bool reported_ = false;
     bool continue_ = false;
 };
@@ -663,6 +666,7 @@ int Batch_main(int argc, char** argv) {
         }
         pty.Set_idle_wait_ms(Pty_idle_wait_ms);
         line.Set_pty(&pty);
+        host.Set_pty(&pty);
         std::fprintf(stderr, "tavro: serial line on %s\n", pty.Pty_name().c_str());
         std::fflush(stderr);
     }
@@ -741,6 +745,10 @@ int Batch_main(int argc, char** argv) {
         }
     } else {
         r = run(limits);
+    }
+    if (const std::uint64_t dropped = pty.Finish_output()) {
+        std::fprintf(stderr, "tavro: serial line on %s: %llu bytes dropped, its peer did not read them\n",
+                     pty.Pty_name().c_str(), static_cast<unsigned long long>(dropped));
     }
 
     // Output that did not reach its file (a full disk) is not a good run.
