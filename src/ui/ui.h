@@ -11,6 +11,7 @@
 #include "files/pick_list.h"
 #include "files/recording.h"
 #include "files/saved_settings.h"
+#include "debug/c_model.h"
 #include "files/symbols.h"
 #include "files/trace_listing.h"
 #include "platform/terminal.h"
@@ -53,6 +54,7 @@ struct Ui {
     Listing_output Listing;    // the trace listing while it is open
     Memory_tool_texts Memory_tools;
     Symbol_table symbols;  // of the loaded program, read beside its HEX
+    C_model c_model;       // its C level, from the .cdb beside it (Loaded() false without)
     std::uint16_t Lpt_entry = 0x408;  // BIOS word of the emulator board's printer port
     bool Quit_flag = false;
 
