@@ -23,6 +23,9 @@
 #include "files/intel_hex.h"
 #include "files/recording.h"
 #include "files/symbols.h"
+#include "files/live_output.h"
+#include "files/temp_files.h"
+#include "platform/termination.h"
 #include "ui/serial_terminal.h"
 
 namespace tavro {
@@ -103,7 +106,7 @@ class Batch_host final : public Host {
 public:
     explicit Batch_host(Simulator& sim) : sim_(sim) {}
 
-    void Set_serial_out(std::FILE* f) { serial_out_ = f; }
+    void Set_serial_out(Live_output* out) { serial_out_ = out; }
     // Every report is printed and the run goes on, as the Enter answer would.
     void Set_reports_continue(bool on) { continue_ = on; }
     bool Reported() const { return reported_; }
@@ -129,6 +132,7 @@ public:
     // for ESC forever, or up to a cycle limit: it is reported at its first
     // poll and ended as ESC would.
     int Poll_key() override {
+        if (serial_out_ != nullptr) serial_out_->Tick();
         if (sim_.m.IDL && !Idle_can_end(sim_)) [[unlikely]] {
             Print_report("IDLE mode has been set, no interrupt can end it", sim_.m.Instruction_address);
             return Key_esc;
@@ -137,7 +141,7 @@ public:
     }
 
     void Serial_sent(std::uint8_t ch, std::uint8_t) override {
-        if (serial_out_ != nullptr) std::fputc(ch, serial_out_);
+        if (serial_out_ != nullptr) serial_out_->Put(ch);
     }
 
 private:
@@ -149,7 +153,7 @@ private:
     }
 
     Simulator& sim_;
-    std::FILE* serial_out_ = nullptr;
+    Live_output* serial_out_ = nullptr;
     bool reported_ = false;
     bool continue_ = false;
 };
@@ -166,7 +170,7 @@ public:
     }
     void Set_pty(Serial_terminal* pty) { pty_ = pty; }
     // Flushed before a read may block, so that a peer on a pipe sees the answer.
-    void Set_flush_before_read(std::FILE* f) { flush_ = f; }
+    void Set_flush_before_read(Live_output* out) { flush_ = out; }
     const std::string& Error() const { return error_; }
 
     ~Batch_serial_line() override {
@@ -198,7 +202,7 @@ public:
 
 private:
     void Refill() {
-        if (flush_ != nullptr) std::fflush(flush_);
+        if (flush_ != nullptr) flush_->Flush();
         buffer_.resize(1 << 16);
         pos_ = 0;
         ssize_t got;
@@ -218,7 +222,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::size_t pos_ = 0;
     Serial_terminal* pty_ = nullptr;
-    std::FILE* flush_ = nullptr;
+    Live_output* flush_ = nullptr;
     std::string error_;
 };
 
@@ -546,21 +550,23 @@ int Batch_main(int argc, char** argv) {
     }
     host.Set_reports_continue(o.reports_continue);
 
-    std::FILE* serial = nullptr;
-    bool close_serial = false;
+    // The serial output is what a user wants from firmware that hangs: it
+    // is written as it comes, and a signal that ends the run writes the rest.
+    std::unique_ptr<Live_output> serial;
     if (o.serial_out) {
-        if (*o.serial_out == "-") {
-            serial = stdout;
-        } else {
-            serial = std::fopen(o.serial_out->c_str(), "ab");
-            if (serial == nullptr) {
-                std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_out->c_str(),
-                             std::strerror(errno));
-                return Exit_usage;
-            }
-            close_serial = true;
+        const bool to_stdout = *o.serial_out == "-";
+        const int fd = to_stdout ? STDOUT_FILENO
+                                 : ::open(o.serial_out->c_str(),
+                                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_out->c_str(),
+                         std::strerror(errno));
+            return Exit_usage;
         }
-        host.Set_serial_out(serial);
+        serial = std::make_unique<Live_output>(fd, !to_stdout);
+        host.Set_serial_out(serial.get());
+        Set_termination_cleanup(Finish_held_files);
+        Install_termination_handlers();
     }
 
     Batch_serial_line line;
@@ -591,7 +597,7 @@ int Batch_main(int argc, char** argv) {
         std::fflush(stderr);
     }
     if (o.serial_in || o.serial_pty) {
-        line.Set_flush_before_read(serial);
+        line.Set_flush_before_read(serial.get());
         sim.Attach_serial_line(&line);
     }
     std::vector<Dialog_step> dialog_steps;
@@ -647,17 +653,13 @@ int Batch_main(int argc, char** argv) {
     int write_errno = 0;
     if (const File_result written = recording.Stop(sim); !written.ok) {
         std::fprintf(stderr, "tavro: writing %s\n", written.error.c_str());
-        if (serial != nullptr && close_serial) std::fclose(serial);
         return Exit_usage;
     }
-    errno = 0;
-    if (close_serial) {
-        const bool failed = std::ferror(serial) != 0;
-        if (std::fclose(serial) != 0 || failed) {
-            unwritten = *o.serial_out;
-            write_errno = errno != 0 ? errno : EIO;
-        }
+    if (serial != nullptr && !serial->Close()) {
+        unwritten = *o.serial_out == "-" ? "standard output" : *o.serial_out;
+        write_errno = serial->Error();
     }
+    errno = 0;
     if (o.dump) Write_batch_dump(stdout, sim, r.cycles, o.dump_xdata, o.dump_code);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         unwritten = "standard output";

@@ -32,3 +32,8 @@ mkdir -p "$work/record_c"
 cp record_c.c "$work/record_c/"
 (cd "$work/record_c" && sdcc -mmcs51 --debug record_c.c && packihx record_c.ihx > record_c.hex 2>/dev/null)
 for ext in hex cdb map rst; do cp "$work/record_c/record_c.$ext" .; done
+# The debug adapter's sessions: SDCC's debug file and listings beside the HEX.
+mkdir -p "$work/dap_demo"
+cp dap_demo.c "$work/dap_demo/"
+(cd "$work/dap_demo" && sdcc -mmcs51 --debug dap_demo.c && packihx dap_demo.ihx > dap_demo.hex 2>/dev/null)
+for ext in hex cdb map rst; do cp "$work/dap_demo/dap_demo.$ext" .; done
