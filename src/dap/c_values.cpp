@@ -12,6 +12,13 @@ namespace tavro::dap {
 
 namespace {
 
+// The text as typed, in quotes, and why it was refused.
+std::string Refused(std::string_view text, std::string_view why) {
+    std::string message = "\"";
+    message.append(text).append("\" ").append(why);
+    return message;
+}
+
 // Where byte i of the object lives in internal RAM or XDATA; null where a
 // debugger write would need the chip's own rules (SFRs, CODE).
 std::uint8_t* Byte_place(Simulator& sim, const C_object& o, int i) {
@@ -55,13 +62,13 @@ std::optional<std::string> Set_c_value(Simulator& sim, const C_model& model, con
     case C_kind::Long_long:
     case C_kind::Pointer: {
         const std::optional<std::int64_t> v = Parse_number(text);
-        if (!v) return "\"" + std::string(text) + "\" is no number";
+        if (!v) return Refused(text, "is no number");
         if (size < 8) {
             const std::int64_t max = (std::int64_t{1} << (8 * size)) - 1;
             const std::int64_t min = -(std::int64_t{1} << (8 * size - 1));
             if (*v > max || *v < min)
-                return "\"" + std::string(text) + "\" does not fit " + t.name + " (" + std::to_string(size) +
-                       (size == 1 ? " byte)" : " bytes)");
+                return Refused(text, "does not fit " + t.name + " (" + std::to_string(size) +
+                                         (size == 1 ? " byte)" : " bytes)"));
         }
         bits = static_cast<std::uint64_t>(*v);
         break;
@@ -72,7 +79,7 @@ std::optional<std::string> Set_c_value(Simulator& sim, const C_model& model, con
         errno = 0;
         const float f = std::strtof(s.c_str(), &end);
         if (s.empty() || end == s.c_str() || *end != '\0' || errno == ERANGE)
-            return "\"" + s + "\" is no float";
+            return Refused(s, "is no float");
         std::uint32_t u = 0;
         std::memcpy(&u, &f, sizeof u);
         bits = u;

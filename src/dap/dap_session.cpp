@@ -381,7 +381,7 @@ struct Session::State {
         case Fast_stop::Stop_address: {
             const std::vector<int> ids = Breakpoints_hit();
             if (!ids.empty()) {
-                Stopped("breakpoint", "Breakpoint at " + Address_name(s.m.PC), ids);
+                Stopped("breakpoint", "Breakpoint at " + Place_name(s.m.PC), ids);
                 return;
             }
             if (Goal_reached()) {
@@ -394,6 +394,15 @@ struct Session::State {
         case Fast_stop::Cycle_limit: break;
         }
         Flush_serial();
+    }
+
+    // A C function and line where the model knows them, else the label.
+    std::string Place_name(std::uint16_t address) const {
+        const C_location c = model.Location_at(address);
+        if (!c.Known() || c.function < 0) return Address_name(address);
+        return model.Functions()[static_cast<std::size_t>(c.function)].name + " (" +
+               fs::path(model.Files()[static_cast<std::size_t>(c.file)]).filename().string() + ":" +
+               std::to_string(c.line) + ")";
     }
 
     std::string Address_name(std::uint16_t address) const {
@@ -582,7 +591,7 @@ struct Session::State {
         if (configured) return;
         configured = true;
         if (stop_on_entry) {
-            Stopped("entry", "Entry at " + Address_name(sim->m.PC));
+            Stopped("entry", "Entry at " + Place_name(sim->m.PC));
         } else {
             Resume();
         }
