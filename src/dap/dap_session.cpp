@@ -293,6 +293,10 @@ struct Session::State {
         if (goal.kind == Goal::Kind::Return) return m.PC == goal.address && depth <= goal.depth;
         if (!line_starts->Has(m.PC)) return false;
         if (goal.kind == Goal::Kind::Line_over && depth > goal.depth) return false;
+        // An interrupt that came during the step is run through, into calls only.
+        for (int k = goal.depth + 1; k <= depth && k <= Max_nesting; ++k) {
+            if (m.Nesting_table[static_cast<std::size_t>(k)].kind != Nesting_call) return false;
+        }
         const C_location here = model.Location_at(m.PC);
         // Back at the line's own start is a new pass of it (a loop of one line).
         return depth != goal.depth || here.file != goal.file || here.line != goal.line || m.PC == goal.start;
@@ -619,6 +623,8 @@ struct Session::State {
     }
 
     // A step by C lines from where the PC is; false when there are no lines.
+    // It runs in slices like any run (so a pause ends it), with the line
+    // starts as stop addresses, and stops as the batch mode's line steps do.
     bool Line_step(const Json& args, Goal::Kind kind) {
         if (!Line_granularity(args) || !model.Loaded()) return false;
         const C_location here = model.Location_at(sim->m.PC);
