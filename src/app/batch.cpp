@@ -606,8 +606,13 @@ int Batch_main(int argc, char** argv) {
         const Compiled_text ct = Compile_condition(*o.stop_when, sim.m.Timer2, &cmodel);
         if (ct.error != 0) {
             if (!ct.unknown_name.empty()) {
+                const std::string_view name = Leading_name(ct.unknown_name);
+                if (cmodel.Has_name(name)) {
+                    return Usage_error("--stop-when " + *o.stop_when + ": " + ct.unknown_name +
+                                       " is no integer variable of 1 or 2 bytes (nor an element or member of one)");
+                }
                 return Usage_error("--stop-when " + *o.stop_when + ": no variable or register named " +
-                                   ct.unknown_name);
+                                   std::string(name));
             }
             std::string why = Condition_error_text(ct.error);
             while (!why.empty() && why.back() == ' ') why.pop_back();

@@ -669,8 +669,9 @@ std::optional<std::uint16_t> C_model::Line_address(int file, int line, int* actu
 
 std::vector<std::uint16_t> C_model::Line_addresses(int file, int line) const {
     std::vector<std::uint16_t> out;
-    for (const C_line_range& r : ranges_) {
-        if (r.file == file && r.line == line) out.push_back(r.first);
+    if (file < 0 || static_cast<std::size_t>(file) >= line_starts_.size()) return out;
+    for (const auto& [l, address] : line_starts_[static_cast<std::size_t>(file)]) {
+        if (l == line && std::find(out.begin(), out.end(), address) == out.end()) out.push_back(address);
     }
     return out;
 }

@@ -194,7 +194,9 @@ public:
     // The first address of a line; a line without code gives the first line
     // after it that has code (in the same file). Sets *actual_line.
     std::optional<std::uint16_t> Line_address(int file, int line, int* actual_line = nullptr) const;
-    // Every start address of the line's ranges (a loop's test may lie apart).
+    // Every address where the line's code begins (a loop's test may lie
+    // apart), ascending; also where the range names another line that
+    // shares the address (a function's head line and its first statement).
     std::vector<std::uint16_t> Line_addresses(int file, int line) const;
     // "FILE:LINE" -> the address to stop at; the error names what is unknown.
     std::optional<std::uint16_t> Resolve_file_line(std::string_view text, std::string* error) const;
