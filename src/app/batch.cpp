@@ -1,6 +1,7 @@
 #include "app/batch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,6 +30,7 @@
 #include "files/temp_files.h"
 #include "platform/shown_text.h"
 #include "platform/termination.h"
+#include "ui/real_time.h"
 #include "ui/serial_terminal.h"
 
 namespace tavro {
@@ -44,7 +47,7 @@ constexpr const char* Usage =
     "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
     "       [--stop-at ADDR|NAME]... [--max-instructions N] [--max-cycles N]\n"
     "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
-    "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
+    "       [--serial-in FILE] [--serial-pty [--realtime]] [--symbols FILE | --no-symbols]\n"
     "       [--no-nesting] [--reports continue|stop]\n"
     "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
     "       [--serial-dialog FILE] [--verbose]\n"
@@ -79,6 +82,7 @@ struct Batch_options {
     // The serial peer.
     std::optional<std::string> serial_in;
     bool serial_pty = false;
+    bool realtime = false;
     std::optional<std::string> serial_dialog;
     bool verbose = false;
 };
@@ -139,6 +143,7 @@ public:
     // for ESC forever, or up to a cycle limit: it is reported at its first
     // poll and ended as ESC would.
     int Poll_key() override {
+        if (real_time_) Pace_run();
         if (serial_out_ != nullptr) serial_out_->Tick();
         if (pty_ != nullptr) pty_->Pump_output();
         if (sim_.m.IDL && !Idle_can_end(sim_)) [[unlikely]] {
@@ -152,7 +157,15 @@ public:
         if (serial_out_ != nullptr) serial_out_->Put(ch);
     }
 
+    // --realtime: the run keeps to the wall clock, for a person at the pty.
+    void Set_real_time(bool on) { real_time_ = on; }
+
 private:
+    void Pace_run() {
+        const double wait = pacer_.Wait(wall_clock_.Seconds(), Total_cycles(sim_.m), sim_.m.Tcy);
+        if (wait >= 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.05)));
+    }
+
     void Print_report(const std::string& text, std::uint16_t pc) {
         if (reported_) return;
         reported_ = true;
@@ -163,6 +176,9 @@ private:
     Simulator& sim_;
     Live_output* serial_out_ = nullptr;
     Serial_terminal* pty_ = nullptr;
+    bool real_time_ = false;
+    Real_time_pacer pacer_;
+    Steady_wall_clock wall_clock_;
     bool reported_ = false;
     bool continue_ = false;
 };
@@ -436,6 +452,8 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             o.serial_in = v;
         } else if (arg == "--serial-pty") {
             o.serial_pty = true;
+        } else if (arg == "--realtime") {
+            o.realtime = true;
         } else if (arg == "--serial-dialog") {
             if (!value(v) || *v == '\0') return Usage_error("--serial-dialog needs a file name");
             o.serial_dialog = v;
@@ -460,6 +478,9 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         return Usage_error("--serial-dialog, --serial-in and --serial-pty exclude one another");
     }
     if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
+    if (o.realtime && !o.serial_pty) {
+        return Usage_error("--realtime paces a run for a peer on --serial-pty: give both");
+    }
     if (!o.stop_at_names.empty() && o.no_symbols) {
         return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
     }
@@ -564,6 +585,7 @@ int Batch_main(int argc, char** argv) {
     auto sim_ptr = Make_simulator();
     Simulator& sim = *sim_ptr;
     Batch_host host(sim);
+    host.Set_real_time(o.realtime);
     sim.host = &host;
     Load_defaults(sim);
     Init_conditions(sim);

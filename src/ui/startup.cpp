@@ -19,6 +19,7 @@
 #include "ui/file_actions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
+#include "ui/options_actions.h"
 #include "ui/state_display.h"
 #include "ui/ui.h"
 #include "ui/ui_settings.h"
@@ -53,6 +54,7 @@ Start_option_kind Start_option(std::string_view word) {
         {"--freq", Start_option_kind::With_value},
         {"--symbols", Start_option_kind::With_value},
         {"--no-symbols", Start_option_kind::Flag},
+        {"--realtime", Start_option_kind::Flag},
     };
     for (const auto& [name, kind] : options)
         if (word == name) return kind;
@@ -96,6 +98,8 @@ bool Parse_start_options(int argc, char** argv, Start_options& o, std::string* e
             o.symbols_file = argv[i];
         } else if (arg == "--no-symbols") {
             o.no_symbols = true;
+        } else if (arg == "--realtime") {
+            o.realtime = true;
         } else if (arg == "/LPT2" || arg == "/LPT2:") {
             o.Lpt_entry = 0x40A;
         } else if (arg.empty() || (arg.front() == '/' && !File_exists(arg))) {
@@ -132,6 +136,8 @@ void Apply_chip_options(Ui& ui, const Start_options& o) {
         ui.sim.m.Fre = *o.freq;
         ui.sim.m.Tcy = 12.0L / (*o.freq * 1e6L);
     }
+    ui.Real_time = o.realtime;
+    Show_real_time_item(ui);
     ui.Symbols_choice.none = o.no_symbols;
     ui.Symbols_choice.file = o.symbols_file.value_or("");
     ui.Symbols_choice.programs.clear();

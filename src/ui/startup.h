@@ -25,6 +25,7 @@ struct Start_options {
     std::optional<long double> freq;  // MHz
     std::optional<std::string> symbols_file;
     bool no_symbols = false;
+    bool realtime = false;  // Go keeps to the wall clock
 };
 
 // The option that connects the serial line to a new pseudo terminal.
