@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,9 +18,12 @@
 #include "core/sfr_access.h"
 #include "debug/condition.h"
 #include "debug/run_control.h"
+#include "debug/serial_dialog.h"
+#include "files/file_system.h"
 #include "files/intel_hex.h"
 #include "files/recording.h"
 #include "files/symbols.h"
+#include "files/live_output.h"
 #include "files/temp_files.h"
 #include "platform/termination.h"
 #include "ui/serial_terminal.h"
@@ -32,6 +36,7 @@ constexpr int Exit_stop_address = 0;
 constexpr int Exit_limit = 1;
 constexpr int Exit_usage = 2;
 constexpr int Exit_report = 3;
+constexpr int Exit_dialog = 4;
 
 constexpr const char* Usage =
     "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
@@ -39,7 +44,8 @@ constexpr const char* Usage =
     "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
     "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
     "       [--no-nesting] [--reports continue|stop]\n"
-    "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n";
+    "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
+    "       [--serial-dialog FILE] [--verbose]\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
 // waits for input: the run then costs next to no CPU.
@@ -67,6 +73,8 @@ struct Batch_options {
     // The serial peer.
     std::optional<std::string> serial_in;
     bool serial_pty = false;
+    std::optional<std::string> serial_dialog;
+    bool verbose = false;
 };
 
 // Whether some enabled interrupt can still become pending while the chip
@@ -98,7 +106,8 @@ class Batch_host final : public Host {
 public:
     explicit Batch_host(Simulator& sim) : sim_(sim) {}
 
-    void Set_serial_out(std::FILE* f) { serial_out_ = f; }
+    void Set_serial_out(Live_output* out) { serial_out_ = out; }
+    void Set_pty(Serial_terminal* pty) { pty_ = pty; }
     // Every report is printed and the run goes on, as the Enter answer would.
     void Set_reports_continue(bool on) { continue_ = on; }
     bool Reported() const { return reported_; }
@@ -124,6 +133,8 @@ public:
     // for ESC forever, or up to a cycle limit: it is reported at its first
     // poll and ended as ESC would.
     int Poll_key() override {
+        if (serial_out_ != nullptr) serial_out_->Tick();
+        if (pty_ != nullptr) pty_->Pump_output();
         if (sim_.m.IDL && !Idle_can_end(sim_)) [[unlikely]] {
             Print_report("IDLE mode has been set, no interrupt can end it", sim_.m.Instruction_address);
             return Key_esc;
@@ -132,7 +143,7 @@ public:
     }
 
     void Serial_sent(std::uint8_t ch, std::uint8_t) override {
-        if (serial_out_ != nullptr) std::fputc(ch, serial_out_);
+        if (serial_out_ != nullptr) serial_out_->Put(ch);
     }
 
 private:
@@ -144,7 +155,8 @@ private:
     }
 
     Simulator& sim_;
-    std::FILE* serial_out_ = nullptr;
+    Live_output* serial_out_ = nullptr;
+    Serial_terminal* pty_ = nullptr;
     bool reported_ = false;
     bool continue_ = false;
 };
@@ -161,7 +173,7 @@ public:
     }
     void Set_pty(Serial_terminal* pty) { pty_ = pty; }
     // Flushed before a read may block, so that a peer on a pipe sees the answer.
-    void Set_flush_before_read(std::FILE* f) { flush_ = f; }
+    void Set_flush_before_read(Live_output* out) { flush_ = out; }
     const std::string& Error() const { return error_; }
 
     ~Batch_serial_line() override {
@@ -193,7 +205,7 @@ public:
 
 private:
     void Refill() {
-        if (flush_ != nullptr) std::fflush(flush_);
+        if (flush_ != nullptr) flush_->Flush();
         buffer_.resize(1 << 16);
         pos_ = 0;
         ssize_t got;
@@ -213,9 +225,54 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::size_t pos_ = 0;
     Serial_terminal* pty_ = nullptr;
-    std::FILE* flush_ = nullptr;
+    Live_output* flush_ = nullptr;
     std::string error_;
 };
+
+// The run in pieces that end where the dialog must look again: at an expect's
+// time limit, at the end of a wait, and after the instruction in which a step
+// was finished (the dialog then sets Stop_request). The pieces together are
+// the one run the options ask for; a stop address reached at the end of a
+// piece stops the run as it would have.
+Fast_run_result Run_dialog(Simulator& sim, const Fast_run_limits& limits, Serial_dialog& dialog,
+                           const Batch_host& host) {
+    Machine_state& m = sim.m;
+    Fast_run_result total;
+    const std::uint64_t start = Total_cycles(m);
+    bool first = true;
+    for (;;) {
+        dialog.Check();
+        if (dialog.State() != Dialog_state::Running) break;
+        if (!first && limits.stop_at != nullptr && !m.IDL && limits.stop_at->Has(m.PC)) {
+            total.stop = Fast_stop::Stop_address;
+            break;
+        }
+        Fast_run_limits piece = limits;
+        const std::uint64_t done_cycles = Total_cycles(m) - start;
+        piece.max_instructions = limits.max_instructions - total.instructions;
+        piece.max_cycles = limits.max_cycles - std::min(limits.max_cycles, done_cycles);
+        bool limit_is_dialog = false;
+        if (const std::optional<std::uint64_t> deadline = dialog.Deadline()) {
+            const std::uint64_t until = *deadline - Total_cycles(m);
+            if (until < piece.max_cycles) {
+                piece.max_cycles = until;
+                limit_is_dialog = true;
+            }
+        }
+        sim.run.Stop_request = 0;
+        const Fast_run_result r = Run_fast_limited(sim, piece);
+        first = false;
+        total.instructions += r.instructions;
+        total.cycles = Total_cycles(m) - start;
+        total.stop = r.stop;
+        const bool dialog_stop = r.stop == Fast_stop::Stop_request && !host.Reported();
+        const bool dialog_limit = r.stop == Fast_stop::Cycle_limit && limit_is_dialog;
+        if (!dialog_stop && !dialog_limit) return total;
+    }
+    total.cycles = Total_cycles(m) - start;
+    if (dialog.State() == Dialog_state::Done) total.stop = Fast_stop::Stop_address;
+    return total;
+}
 
 bool Parse_hex16(std::string_view s, std::uint16_t& out) {
     if (s.empty() || s.size() > 4) return false;
@@ -346,6 +403,11 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             o.serial_in = v;
         } else if (arg == "--serial-pty") {
             o.serial_pty = true;
+        } else if (arg == "--serial-dialog") {
+            if (!value(v) || *v == '\0') return Usage_error("--serial-dialog needs a file name");
+            o.serial_dialog = v;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--dump-xdata" || arg == "--dump-code") {
             Address_range r;
             if (!value(v) || !Parse_range(v, r)) {
@@ -361,6 +423,9 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         }
     }
     if (o.hex_path.empty()) return Usage_error("no HEX file named");
+    if (int(o.serial_in.has_value()) + int(o.serial_pty) + int(o.serial_dialog.has_value()) > 1) {
+        return Usage_error("--serial-dialog, --serial-in and --serial-pty exclude one another");
+    }
     if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
     if (!o.stop_at_names.empty() && o.no_symbols) {
         return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
@@ -489,7 +554,8 @@ int Batch_main(int argc, char** argv) {
     if (const int status = Parse_options(argc, argv, o); status != 0) return status;
     if (const int status = Check_files_apart(o); status != 0) return status;
     // A run that a signal ends leaves no work file (a waveform's grows by
-    // megabytes a second) and the old outputs as they were.
+    // megabytes a second), the old outputs as they were, and the serial
+    // output written up to the signal.
     Set_termination_cleanup(Finish_held_files);
     Install_termination_handlers();
 
@@ -518,21 +584,21 @@ int Batch_main(int argc, char** argv) {
     }
     host.Set_reports_continue(o.reports_continue);
 
-    std::FILE* serial = nullptr;
-    bool close_serial = false;
+    // The serial output is what a user wants from firmware that hangs: it
+    // is written as it comes, and a signal that ends the run writes the rest.
+    std::unique_ptr<Live_output> serial;
     if (o.serial_out) {
-        if (*o.serial_out == "-") {
-            serial = stdout;
-        } else {
-            serial = std::fopen(o.serial_out->c_str(), "ab");
-            if (serial == nullptr) {
-                std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_out->c_str(),
-                             std::strerror(errno));
-                return Exit_usage;
-            }
-            close_serial = true;
+        const bool to_stdout = *o.serial_out == "-";
+        const int fd = to_stdout ? STDOUT_FILENO
+                                 : ::open(o.serial_out->c_str(),
+                                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_out->c_str(),
+                         std::strerror(errno));
+            return Exit_usage;
         }
-        host.Set_serial_out(serial);
+        serial = std::make_unique<Live_output>(fd, !to_stdout);
+        host.Set_serial_out(serial.get());
     }
 
     Batch_serial_line line;
@@ -559,17 +625,43 @@ int Batch_main(int argc, char** argv) {
         }
         pty.Set_idle_wait_ms(Pty_idle_wait_ms);
         line.Set_pty(&pty);
+        host.Set_pty(&pty);
         std::fprintf(stderr, "tavro: serial line on %s\n", pty.Pty_name().c_str());
         std::fflush(stderr);
     }
     if (o.serial_in || o.serial_pty) {
-        line.Set_flush_before_read(serial);
+        line.Set_flush_before_read(serial.get());
         sim.Attach_serial_line(&line);
+    }
+    std::vector<Dialog_step> dialog_steps;
+    if (o.serial_dialog) {
+        const Read_file_result read = Read_whole_file(*o.serial_dialog);
+        if (!read.ok) {
+            std::fprintf(stderr, "tavro: cannot read %s: %s\n", o.serial_dialog->c_str(),
+                         read.error.c_str());
+            return Exit_usage;
+        }
+        std::string error;
+        if (!Parse_serial_dialog(read.content, sim.m.Tcy, dialog_steps, error)) {
+            return Usage_error(*o.serial_dialog + " " + error);
+        }
     }
 
     Hardware_reset(sim);
     sim.m.PC = loaded.has_end_record ? loaded.end_address : 0x0000;
     sim.run.Stop_request = 0;
+    std::unique_ptr<Serial_dialog> dialog;
+    if (o.serial_dialog) {
+        std::function<void(const std::string&)> progress;
+        if (o.verbose) {
+            progress = [](const std::string& text) {
+                std::fprintf(stderr, "tavro: %s\n", text.c_str());
+                std::fflush(stderr);
+            };
+        }
+        dialog = std::make_unique<Serial_dialog>(sim, std::move(dialog_steps), std::move(progress));
+        sim.Attach_serial_line(dialog.get());
+    }
 
     Fast_run_limits limits;
     limits.stop_at = o.any_stop_at ? &o.stop_at : nullptr;
@@ -586,24 +678,25 @@ int Batch_main(int argc, char** argv) {
         }
     }
     // The cycle count starts at the reset's 0, so the limit counts from there.
-    const Fast_run_result r = Run_fast_limited(sim, limits);
+    const Fast_run_result r =
+        dialog ? Run_dialog(sim, limits, *dialog, host) : Run_fast_limited(sim, limits);
+    if (const std::uint64_t dropped = pty.Finish_output()) {
+        std::fprintf(stderr, "tavro: serial line on %s: %llu bytes dropped, its peer did not read them\n",
+                     pty.Pty_name().c_str(), static_cast<unsigned long long>(dropped));
+    }
 
     // Output that did not reach its file (a full disk) is not a good run.
     std::string unwritten;
     int write_errno = 0;
     if (const File_result written = recording.Stop(sim); !written.ok) {
         std::fprintf(stderr, "tavro: writing %s\n", written.error.c_str());
-        if (serial != nullptr && close_serial) std::fclose(serial);
         return Exit_usage;
     }
-    errno = 0;
-    if (close_serial) {
-        const bool failed = std::ferror(serial) != 0;
-        if (std::fclose(serial) != 0 || failed) {
-            unwritten = *o.serial_out;
-            write_errno = errno != 0 ? errno : EIO;
-        }
+    if (serial != nullptr && !serial->Close()) {
+        unwritten = *o.serial_out == "-" ? "standard output" : *o.serial_out;
+        write_errno = serial->Error();
     }
+    errno = 0;
     if (o.dump) Write_batch_dump(stdout, sim, r.cycles, o.dump_xdata, o.dump_code);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         unwritten = "standard output";
@@ -619,6 +712,10 @@ int Batch_main(int argc, char** argv) {
         return Exit_usage;
     }
 
+    if (dialog && dialog->State() == Dialog_state::Failed) {
+        std::fprintf(stderr, "tavro: %s\n", dialog->Failure().c_str());
+        return Exit_dialog;
+    }
     switch (r.stop) {
     case Fast_stop::Stop_address: return Exit_stop_address;
     case Fast_stop::Instruction_limit:

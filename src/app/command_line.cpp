@@ -15,6 +15,7 @@ constexpr const char* Help_text =
     "       tavro --batch FILE.HEX [batch options]\n"
     "       tavro --script FILE\n"
     "       tavro --disasm FILE.HEX A:B\n"
+    "       tavro --dap\n"
     "       tavro --help | --version\n"
     "\n"
     "Simulator of the 8051, 8031, 8052 and 8032 microcontrollers on 80x25 terminals.\n"
@@ -38,6 +39,8 @@ constexpr const char* Help_text =
     "  --disasm FILE.HEX A:B\n"
     "                       write the disassembly listing of CODE A..B (hex) to\n"
     "                       standard output, exactly as Options/Disasm writes it\n"
+    "  --dap                a debug adapter for editors on standard input and\n"
+    "                       output; the launch request names the program (README)\n"
     "  --help               show this text\n"
     "  --version            show the program version\n"
     "\n"
@@ -58,6 +61,11 @@ constexpr const char* Help_text =
     "                       input); each starts once REN = 1 and RI = 0\n"
     "  --serial-pty         the serial line on a new pseudo terminal, named on\n"
     "                       standard error before the run\n"
+    "  --serial-dialog FILE a conversation over the serial line, a step a line:\n"
+    "                       send \"TEXT\" [every DURATION], expect \"TEXT\" [within\n"
+    "                       DURATION] (default 1s), wait DURATION; DURATION is\n"
+    "                       simulated time: 250us, 20ms, 2s, 100000cycles\n"
+    "  --verbose            the dialog's progress on standard error\n"
     "  --dump               print the final machine state\n"
     "  --dump-xdata A:B     also print XDATA A..B (hex, inclusive)\n"
     "  --dump-code A:B      also print CODE A..B (hex, inclusive)\n"
@@ -80,7 +88,8 @@ constexpr const char* Help_text =
     "\n"
     "Exit status: 0 success (batch: stopped at a --stop-at address); batch 1: the\n"
     "instruction or cycle limit was reached; 2 usage error or a file that cannot be\n"
-    "read or is not HEX; batch 3: a report of the simulated chip ended the run.\n";
+    "read or is not HEX; batch 3: a report of the simulated chip ended the run;\n"
+    "batch 4: an expect of the serial dialog was not met in time.\n";
 
 bool Is_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0; }
 
@@ -102,8 +111,10 @@ int Run_command_line(int argc, char** argv) {
         if (i == 1 && option == "--batch") return Batch_main(argc, argv);
         if (i == 1 && option == "--script") return Script_main(argc, argv);
         if (i == 1 && option == "--disasm") return Disasm_main(argc, argv);
+        if (i == 1 && option == "--dap") return Dap_main(argc, argv);
         if (option == "--serial-pty") continue;  // an option of the interactive program
-        if (option == "--batch" || option == "--script" || option == "--disasm")
+        if (option == "--batch" || option == "--script" || option == "--disasm" ||
+            option == "--dap")
             std::fprintf(stderr, "tavro: %s must be the first argument\n", argv[i]);
         else
             std::fprintf(stderr, "tavro: unknown option %s\n", argv[i]);

@@ -308,9 +308,14 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
     Fast_run_result r;
+    // An IDLE wait that the last limited run left at its limit goes on
+    // first, with its keyboard pacing as it was.
+    const bool resume_idle = m.IDL && !m.PD;
     run.Last_key = '.';
-    run.Poll_limit = 255;
-    run.Poll_counter = 0;
+    if (!resume_idle) {
+        run.Poll_limit = 255;
+        run.Poll_counter = 0;
+    }
     // Maps change only between runs.
     const bool code_in_pc = All_code_in_pc(sim);
     std::uint64_t instructions = 0;
@@ -370,7 +375,14 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         count_cycles();
         return stopped();
     };
-    for (;;) {
+    bool resumed_stop = false;
+    if (resume_idle) [[unlikely]] {
+        Idle_wait(sim, true);
+        Interrupt_check(sim);
+        count_cycles();
+        resumed_stop = stopped();
+    }
+    if (!resumed_stop) for (;;) {
         const bool quiet = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim);
         if (quiet && may_begin()) {
             std::uint64_t n = unsigned(run.Poll_limit) - run.Poll_counter;
