@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/simulator.h"
 #include "files/file_names.h"
@@ -53,6 +54,13 @@ struct Ui {
     Listing_output Listing;    // the trace listing while it is open
     Memory_tool_texts Memory_tools;
     Symbol_table symbols;  // of the loaded program, read beside its HEX
+    // --symbols FILE names the symbols of the programs named on the command
+    // line (absolute paths); --no-symbols reads none for any program.
+    struct {
+        bool none = false;
+        std::string file;
+        std::vector<std::string> programs;
+    } Symbols_choice;
     std::uint16_t Lpt_entry = 0x408;  // BIOS word of the emulator board's printer port
     bool Quit_flag = false;
 
