@@ -10,6 +10,7 @@
 #include "core/defaults.h"
 #include "core/sfr_access.h"
 #include "debug/break_registers.h"
+#include "debug/condition.h"
 #include "files/file_system.h"
 #include "files/options.h"
 #include "files/intel_hex.h"
@@ -234,6 +235,18 @@ bool Load_hex_and_show(Ui& ui, const std::string& full_path) {
         const std::string name = file.substr(file.rfind('/') + 1);
         Error_box(ui, name.size() < 30 ? " " + name + " has no symbols, press ESC"
                                        : std::string(" Symbol file ignored, press ESC"));
+    }
+    // The C level; conditions that named the last program's variables are
+    // compiled for this one's.
+    const bool had_names = ui.sim.dbg.Names != nullptr;
+    const C_load_result c = ui.c_model.Load_beside(full_path);
+    ui.sim.dbg.Names = ui.c_model.Loaded() ? &ui.c_model : nullptr;
+    if (had_names || ui.sim.dbg.Names != nullptr) Recompile_named_conditions(ui.sim);
+    if (!c.warning.empty()) {
+        const std::string file = c.warning.substr(0, c.warning.find(": "));
+        const std::string name = file.substr(file.rfind('/') + 1);
+        Error_box(ui, name.size() < 30 ? " " + name + " ignored, press ESC"
+                                       : std::string(" C debug file ignored, press ESC"));
     }
     return true;
 }

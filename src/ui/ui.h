@@ -12,6 +12,7 @@
 #include "files/pick_list.h"
 #include "files/recording.h"
 #include "files/saved_settings.h"
+#include "debug/c_model.h"
 #include "files/symbols.h"
 #include "files/trace_listing.h"
 #include "platform/terminal.h"
@@ -54,6 +55,7 @@ struct Ui {
     Listing_output Listing;    // the trace listing while it is open
     Memory_tool_texts Memory_tools;
     Symbol_table symbols;  // of the loaded program, read beside its HEX
+    C_model c_model;       // its C level, from the .cdb beside it (Loaded() false without)
     // --symbols FILE names the symbols of the programs named on the command
     // line (absolute paths); --no-symbols reads none for any program.
     struct {
