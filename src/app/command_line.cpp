@@ -15,6 +15,7 @@ constexpr const char* Help_text =
     "       tavro --batch FILE.HEX [batch options]\n"
     "       tavro --script FILE\n"
     "       tavro --disasm FILE.HEX A:B\n"
+    "       tavro --dap\n"
     "       tavro --help | --version\n"
     "\n"
     "Simulator of the 8051, 8031, 8052 and 8032 microcontrollers on 80x25 terminals.\n"
@@ -38,6 +39,8 @@ constexpr const char* Help_text =
     "  --disasm FILE.HEX A:B\n"
     "                       write the disassembly listing of CODE A..B (hex) to\n"
     "                       standard output, exactly as Options/Disasm writes it\n"
+    "  --dap                a debug adapter for editors on standard input and\n"
+    "                       output; the launch request names the program (README)\n"
     "  --help               show this text\n"
     "  --version            show the program version\n"
     "\n"
@@ -113,8 +116,10 @@ int Run_command_line(int argc, char** argv) {
         if (i == 1 && option == "--batch") return Batch_main(argc, argv);
         if (i == 1 && option == "--script") return Script_main(argc, argv);
         if (i == 1 && option == "--disasm") return Disasm_main(argc, argv);
+        if (i == 1 && option == "--dap") return Dap_main(argc, argv);
         if (option == "--serial-pty") continue;  // an option of the interactive program
-        if (option == "--batch" || option == "--script" || option == "--disasm")
+        if (option == "--batch" || option == "--script" || option == "--disasm" ||
+            option == "--dap")
             std::fprintf(stderr, "tavro: %s must be the first argument\n", argv[i]);
         else
             std::fprintf(stderr, "tavro: unknown option %s\n", argv[i]);

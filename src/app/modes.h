@@ -11,6 +11,7 @@ class Serial_pty;
 int Batch_main(int argc, char** argv);        // --batch FILE.HEX [options]
 int Script_main(int argc, char** argv);       // --script FILE
 int Disasm_main(int argc, char** argv);       // --disasm FILE.HEX A:B
+int Dap_main(int argc, char** argv);          // --dap: the debug adapter on stdin/stdout
 int Interactive_main(int argc, char** argv);  // no -- option: the full-screen program
 
 // --serial-pty among the arguments: opens the pseudo terminal and names it

@@ -27,8 +27,9 @@ bool Starts_symbol_name(const Ui& ui, int key) {
 }
 
 std::optional<std::uint16_t> Ask_symbol_address(Ui& ui, int first_key) {
+    // Names keep the case typed: C is case-sensitive (_ticks and _TICKS).
     std::string name;
-    if (first_key != ':') name += static_cast<char>(first_key);
+    if (first_key != ':') name += static_cast<char>(Typed_case(ui, first_key));
     for (;;) {
         // Each turn shows the row afresh and takes it back: the message row
         // keeps a stack of what it showed.
@@ -42,7 +43,7 @@ std::optional<std::uint16_t> Ask_symbol_address(Ui& ui, int first_key) {
         } else if (key == Key_backspace) {
             if (!name.empty()) name.pop_back();
         } else if (key < 128 && Name_character(key, name.empty()) && name.size() < Max_name) {
-            name += static_cast<char>(key);
+            name += static_cast<char>(Typed_case(ui, key));
         } else {
             Error_beep(ui);
         }
