@@ -247,12 +247,19 @@ File_result Recording_session::Start(Simulator& sim, const Recording_request& re
         if (!has_cdb_) warnings_ += cdb_path + ": " + error + "\n";
     }
 
+    // Known now rather than after the whole run the files are written for.
+    for (const std::string* name : {&request.coverage, &request.profile}) {
+        if (name->empty()) continue;
+        if (const File_result place = Check_output_place(*name); !place.ok)
+            return {false, *name + ": " + place.error, place.read_only};
+    }
+
     Recorder_setup setup;
     setup.coverage = !request.coverage.empty();
     setup.profile = !request.profile.empty();
     if (!request.vcd.empty()) {
         const Termination_held held;
-        const std::string target = Resolve_path(request.vcd);
+        std::string target = Resolve_path(request.vcd);
         const int fd = Open_output(target, vcd_temp_);
         if (fd < 0) return {false, request.vcd + ": " + Error_text(errno)};
         vcd_ = fdopen(fd, "wb");
@@ -306,14 +313,8 @@ File_result Recording_session::Stop(Simulator& sim) {
     const auto keep_first = [&](const std::string& name, File_result f) {
         if (!f.ok && result.ok) result = {false, name + ": " + f.error};
     };
-    if (!request_.coverage.empty()) {
-        const auto sources = Coverage_sources(hex_path_, has_cdb_ ? &cdb_ : nullptr, symbols_);
-        keep_first(request_.coverage, Replace_file(request_.coverage, Lcov_text(sources, r.Counts())));
-    }
-    if (!request_.profile.empty()) {
-        keep_first(request_.profile,
-                   Replace_file(request_.profile, Profile_text(r.Profile(), r.Instructions(), r.Cycles(), sim.m.Fre)));
-    }
+    // The waveform first: on a stream it is still coming, and the other
+    // files follow it rather than cut into it.
     if (vcd_ != nullptr) {
         const Termination_held held;
         int error_number = 0;
@@ -332,9 +333,27 @@ File_result Recording_session::Stop(Simulator& sim) {
         Release_temp_file(vcd_held_);
         vcd_held_ = -1;
     }
+    if (!request_.coverage.empty()) {
+        const auto sources = Coverage_sources(hex_path_, has_cdb_ ? &cdb_ : nullptr, symbols_);
+        keep_first(request_.coverage, Replace_file(request_.coverage, Lcov_text(sources, r.Counts())));
+    }
+    if (!request_.profile.empty()) {
+        keep_first(request_.profile,
+                   Replace_file(request_.profile, Profile_text(r.Profile(), r.Instructions(), r.Cycles(), sim.m.Fre)));
+    }
     last_counts_ = r.Counts();
     recorder_.reset();
     return result;
+}
+
+std::vector<std::string> Files_beside_program(const std::string& hex_path) {
+    std::vector<std::string> files;
+    if (hex_path.empty()) return files;
+    const std::string base = Without_extension(hex_path);
+    for (const char* extension : {".cdb", ".map", ".noi", ".rst", ".lst"}) {
+        if (File_exists(base + extension)) files.push_back(base + extension);
+    }
+    return files;
 }
 
 }  // namespace tavro
