@@ -47,7 +47,8 @@ constexpr const char* Usage =
     "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
     "       [--no-nesting] [--reports continue|stop]\n"
     "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
-    "       [--serial-dialog FILE] [--verbose]\n"
+    "       [--serial-dialog FILE] [--verbose] [--serial-baud RATE]\n"
+    "       [--serial-format 8N1|8E1|8O1|8N2]\n"
     "       [--stop-at FILE:LINE]... [--stop-when COND] [--print EXPR]...\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
@@ -81,6 +82,9 @@ struct Batch_options {
     bool serial_pty = false;
     std::optional<std::string> serial_dialog;
     bool verbose = false;
+    // The line as a wire.
+    std::optional<long> serial_baud;
+    std::optional<Wire_format> serial_format;
 };
 
 // Whether some enabled interrupt can still become pending while the chip
@@ -441,6 +445,16 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             o.serial_dialog = v;
         } else if (arg == "--verbose") {
             o.verbose = true;
+        } else if (arg == "--serial-baud") {
+            std::uint64_t rate = 0;
+            if (!value(v) || !Parse_decimal(v, rate) || rate < 50 || rate > 2000000) {
+                return Usage_error("--serial-baud needs a bit rate from 50 to 2000000");
+            }
+            o.serial_baud = static_cast<long>(rate);
+        } else if (arg == "--serial-format") {
+            if (!value(v) || !(o.serial_format = Parse_wire_format(v))) {
+                return Usage_error("--serial-format needs 8N1, 8E1, 8O1 or 8N2");
+            }
         } else if (arg == "--dump-xdata" || arg == "--dump-code") {
             Address_range r;
             if (!value(v) || !Parse_range(v, r)) {
@@ -459,11 +473,37 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
     if (int(o.serial_in.has_value()) + int(o.serial_pty) + int(o.serial_dialog.has_value()) > 1) {
         return Usage_error("--serial-dialog, --serial-in and --serial-pty exclude one another");
     }
+    if (o.serial_format && !o.serial_baud) return Usage_error("--serial-format needs --serial-baud");
     if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
     if (!o.stop_at_names.empty() && o.no_symbols) {
         return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
     }
     return 0;
+}
+
+// Two names of one file where the run writes one of them would destroy the
+// other's content (or the program itself): refused before anything is
+// written, naming both.
+int Check_files_apart(const Batch_options& o) {
+    std::vector<Named_file> files = {{"--batch", o.hex_path, File_use::Read}};
+    if (o.symbols_path) files.push_back({"--symbols", *o.symbols_path, File_use::Read});
+    for (const std::string& path : Files_beside_program(o.hex_path))
+        files.push_back({"the program's", path, File_use::Read});
+    if (o.serial_in && *o.serial_in != "-") files.push_back({"--serial-in", *o.serial_in, File_use::Read});
+    if (o.serial_out && *o.serial_out != "-") files.push_back({"--serial-out", *o.serial_out, File_use::Written});
+    if (!o.recording.coverage.empty()) files.push_back({"--coverage", o.recording.coverage, File_use::Written});
+    if (!o.recording.profile.empty()) files.push_back({"--profile", o.recording.profile, File_use::Written});
+    if (!o.recording.vcd.empty()) files.push_back({"--vcd", o.recording.vcd, File_use::Written});
+    if (o.dump || (o.serial_out && *o.serial_out == "-"))
+        files.push_back({"standard output", "/dev/stdout", File_use::Written});
+    const std::optional<File_clash> clash = Find_clash(files);
+    if (!clash) return 0;
+    const auto named = [&](std::size_t i) {
+        return files[i].label == "standard output" ? files[i].label : files[i].label + " " + files[i].path;
+    };
+    std::fprintf(stderr, "tavro: %s and %s name the same file\n", named(clash->first).c_str(),
+                 named(clash->second).c_str());
+    return Exit_usage;
 }
 
 // A symbol file that cannot be read is reported and the run goes on
@@ -560,6 +600,12 @@ int Batch_main(int argc, char** argv) {
     auto options = std::make_unique<Batch_options>();
     Batch_options& o = *options;
     if (const int status = Parse_options(argc, argv, o); status != 0) return status;
+    if (const int status = Check_files_apart(o); status != 0) return status;
+    // A run that a signal ends leaves no work file (a waveform's grows by
+    // megabytes a second), the old outputs as they were, and the serial
+    // output written up to the signal.
+    Set_termination_cleanup(Finish_held_files);
+    Install_termination_handlers();
 
     auto sim_ptr = Make_simulator();
     Simulator& sim = *sim_ptr;
@@ -593,6 +639,7 @@ int Batch_main(int argc, char** argv) {
     if (c_level) {
         const C_load_result cl = cmodel.Load_beside(o.hex_path);
         if (!cl.warning.empty()) std::fprintf(stderr, "tavro: %s, C debug information ignored\n", cl.warning.c_str());
+        cmodel.Add_listing_lines(symbols);
     }
     for (const std::string& text : o.stop_at_lines) {
         std::string error;
@@ -644,8 +691,6 @@ int Batch_main(int argc, char** argv) {
         }
         serial = std::make_unique<Live_output>(fd, !to_stdout);
         host.Set_serial_out(serial.get());
-        Set_termination_cleanup(Finish_held_files);
-        Install_termination_handlers();
     }
 
     Batch_serial_line line;
@@ -679,6 +724,11 @@ int Batch_main(int argc, char** argv) {
     if (o.serial_in || o.serial_pty) {
         line.Set_flush_before_read(serial.get());
         sim.Attach_serial_line(&line);
+    }
+    std::unique_ptr<Serial_wire> wire;
+    if (o.serial_baud) {
+        wire = std::make_unique<Serial_wire>(*o.serial_baud, o.serial_format.value_or(Wire_format{}));
+        sim.Attach_wire(wire.get());
     }
     std::vector<Dialog_step> dialog_steps;
     if (o.serial_dialog) {
@@ -790,8 +840,14 @@ int Batch_main(int argc, char** argv) {
     if (dialog && dialog->State() == Dialog_state::Failed) {
         // Its last received bytes are escaped already and kept whole.
         std::fprintf(stderr, "tavro: %s\n", Shown_text(dialog->Failure(), Uncut).c_str());
-        return Exit_dialog;
     }
+    // The line's losses close the run's messages.
+    if (wire && (wire->Lost() != 0 || wire->Framing_errors() != 0)) {
+        std::fprintf(stderr, "tavro: serial line: %llu bytes lost, %llu framing errors\n",
+                     static_cast<unsigned long long>(wire->Lost()),
+                     static_cast<unsigned long long>(wire->Framing_errors()));
+    }
+    if (dialog && dialog->State() == Dialog_state::Failed) return Exit_dialog;
     if (condition_met) return Exit_stop_address;
     switch (r.stop) {
     case Fast_stop::Stop_address: return Exit_stop_address;

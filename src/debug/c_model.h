@@ -17,13 +17,15 @@
 #include "core/simulator.h"
 #include "debug/condition.h"
 #include "files/cdb.h"
+#include "files/symbols.h"
 
 namespace tavro {
 
 // Where a variable lives. Data is direct internal RAM (00..7F, SFRs above);
 // Idata indirect internal RAM (00..FF); Pdata a byte address in the XDATA
 // page the linker placed it in; Register the bank registers of its list;
-// Stack an offset from the frame pointer of a reentrant function.
+// Stack an offset from the frame pointer of a reentrant function (its
+// C_object is then Idata at the frame's address).
 enum class C_space : std::uint8_t {
     None,
     Data,
@@ -138,6 +140,7 @@ struct C_frame {
     int bank = 0;               // the register bank its register variables are read in
     bool registers_valid = false;  // register variables of this frame can be read
     int nesting_depth = 0;      // entries of the nesting table below this frame
+    int frame_pointer = -1;     // a reentrant function's frame (the value of _bp), -1 none
 };
 
 // A typed object somewhere in the machine: a variable, an element, a member.
@@ -173,8 +176,19 @@ public:
     // Builds the model from a parsed .cdb; false (and the model empty) when it
     // does not fit `loaded`. Tests call it directly.
     bool Build(const Cdb_info& info, const std::vector<bool>* loaded, std::string* error);
+    // The assembler source lines of a listing (.rst, .lst): FILE:LINE of an
+    // assembler file resolves through them; without a .cdb they are the line
+    // table itself (so an assembler program steps by its source lines).
+    // Call after Load_beside or Build.
+    void Add_listing_lines(const Symbol_table& symbols);
+    // Where SDCC's frame pointer _bp lives (the .map says); reentrant
+    // functions' stack variables are read through it.
+    void Set_frame_pointer_address(std::optional<std::uint8_t> address) { bp_address_ = address; }
     void Clear();
+    // A line table is there (from the .cdb or a listing).
     bool Loaded() const { return loaded_; }
+    // The .cdb's C level is there: functions, variables, types.
+    bool Has_c_level() const { return c_level_; }
 
     // The files as the .cdb names them ("types.c", "../uart.h").
     const std::vector<std::string>& Files() const { return files_; }
@@ -226,6 +240,14 @@ public:
     C_eval_result Evaluate(const Simulator& sim, std::string_view expr,
                            const C_frame* frame = nullptr) const;
 
+    // Where a name typed for an address points: FILE:LINE its first address,
+    // a function's name its first instruction, a variable (name[N], name.m,
+    // as Evaluate takes them) the address of its storage; nullopt for what
+    // is not one of them or has no address (a register variable).
+    std::optional<std::uint16_t> Address_of(const Simulator& sim, std::string_view text) const;
+    // A C function by name (case-sensitive, then not); -1 none.
+    int Find_function(std::string_view name) const;
+
     // Whether any symbol (of any scope) or register of the chip has the name.
     bool Has_name(std::string_view name) const;
     // EXPR's value in frame 0 as --print shows it; a local of a function that
@@ -237,7 +259,8 @@ public:
     std::string Format(const Simulator& sim, const C_object& object) const;
     std::string Format(const Simulator& sim, const C_eval_result& result) const;
     // Members of a struct or elements of an array ("x", "[0]"); empty for others.
-    std::vector<std::pair<std::string, C_object>> Children(const C_object& object) const;
+    std::vector<std::pair<std::string, C_object>> Children(const C_object& object,
+                                                           std::size_t limit = 65536) const;
     // An integer, bit or pointer's value; nullopt for others or not live.
     std::optional<std::int64_t> Integer_value(const Simulator& sim, const C_object& object) const;
     // The object a pointer points to (its target type); nullopt when not a pointer.
@@ -250,7 +273,13 @@ public:
     std::optional<Condition_named_operand> Resolve(std::string_view name) const override;
 
 private:
+    std::string Format_at(const Simulator& sim, const C_object& object, int depth) const;
+
     bool loaded_ = false;
+    bool c_level_ = false;
+    std::optional<std::uint8_t> bp_address_;
+    std::vector<std::string> asm_files_;  // a listing's files when the .cdb gave the lines
+    std::vector<std::vector<std::pair<int, std::uint16_t>>> asm_starts_;
     std::vector<std::string> files_;
     std::vector<C_function> functions_;
     std::vector<C_symbol> symbols_;
