@@ -35,6 +35,9 @@ constexpr int Thread_id = 1;
 // host's time, so that a pause is served at once.
 constexpr std::uint64_t Slice_cycles = 20000;
 
+// Machine cycles one instruction step may wait in IDLE.
+constexpr std::uint64_t Idle_step_cycles = 1'000'000;
+
 constexpr std::uint8_t Opcode_lcall = 0x12;
 
 // A request the session cannot serve: its message goes back as the error.
@@ -336,6 +339,9 @@ struct Session::State {
         Simulator& s = *sim;
         Fast_run_limits limits;
         limits.max_instructions = 1;
+        // An IDLE wait no interrupt ends must not hold the session: the step
+        // then ends with the chip still waiting.
+        limits.max_cycles = Idle_step_cycles;
         limits.set_instruction_address = true;
         s.run.Stop_request = 0;
         host.report_.reset();
@@ -479,6 +485,9 @@ struct Session::State {
                 {"supportsSteppingGranularity", true},
                 {"supportsInstructionBreakpoints", true},
                 {"supportsTerminateRequest", true},
+                // Step back needs the history told of every slice of a run
+                // (Run_slice, Single_instruction): true once stepBack and
+                // reverseContinue are served.
                 {"supportsStepBack", false}};
     }
 

@@ -437,6 +437,22 @@ TEST(DapSession, MalformedInputIsReportedAndTheSessionGoesOn) {
     EXPECT_EQ(c.Wait_exit(), 0);
 }
 
+// batch_idle sets IDL with EA off at 0000: nothing ever ends the wait.
+TEST(DapSession, AnEndlessIdleWaitHoldsNeitherAStepNorAPause) {
+    Dap_client c;
+    Launch(c, {{"stopOnEntry", true}}, Programs + "batch_idle.hex");
+    c.Ok("configurationDone");
+    EXPECT_EQ(c.Stopped().value("reason", ""), "entry");
+    c.Ok("stepIn", {{"threadId", 1}, {"granularity", "instruction"}});
+    EXPECT_EQ(c.Stopped().value("reason", ""), "step");
+    EXPECT_EQ(Register(c, "PCON"), "0x71");  // IDL still set: the chip waits
+    c.Ok("continue", {{"threadId", 1}});
+    c.Ok("pause", {{"threadId", 1}});
+    EXPECT_EQ(c.Stopped().value("reason", ""), "pause");
+    c.Ok("disconnect");
+    EXPECT_EQ(c.Wait_exit(), 0);
+}
+
 TEST(DapSession, EndOfInputWhileRunningEndsWithStatusZero) {
     Dap_client c;
     Launch(c, Json::object());
