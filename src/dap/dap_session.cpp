@@ -1279,7 +1279,7 @@ struct Session::State {
         const std::int64_t skip = args.value("instructionOffset", std::int64_t{0});
         const std::int64_t count = args.value("instructionCount", std::int64_t{0});
         if (count < 0 || count > 100000) throw Request_error{"instructionCount must be 0 .. 100000"};
-        std::vector<std::int64_t> addresses;  // -1: no instruction there
+        std::vector<std::int64_t> addresses;  // outside 0..FFFF: no instruction there
         if (base < 0 || base > 0xFFFF) {
             addresses.assign(static_cast<std::size_t>(count), -1);
         } else {
@@ -1299,7 +1299,8 @@ struct Session::State {
             }
             while (static_cast<std::int64_t>(addresses.size()) < count) {
                 if (a > 0xFFFF) {
-                    addresses.push_back(-1);
+                    // Past the end: placeholders that keep the addresses ascending.
+                    addresses.push_back(a++);
                     continue;
                 }
                 addresses.push_back(a);
@@ -1308,8 +1309,10 @@ struct Session::State {
         }
         Json list = Json::array();
         for (const std::int64_t a : addresses) {
-            if (a < 0) {
-                list.push_back({{"address", "0x0000"}, {"instruction", "??"}, {"presentationHint", "invalid"}});
+            if (a < 0 || a > 0xFFFF) {
+                list.push_back({{"address", "0x" + Hex(static_cast<std::uint32_t>(std::max<std::int64_t>(a, 0)), a > 0xFFFF ? 5 : 4)},
+                                {"instruction", "??"},
+                                {"presentationHint", "invalid"}});
             } else {
                 list.push_back(Instruction_json(static_cast<std::uint16_t>(a)));
             }

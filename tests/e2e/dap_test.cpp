@@ -175,6 +175,14 @@ TEST(DapSession, BreaksStepsAndInspectsByInstruction) {
     EXPECT_EQ(dis[1].value("instructionBytes", ""), "12 00 A2");
     EXPECT_EQ(dis[1].value("instruction", ""), "LCALL _fill");
     EXPECT_EQ(dis[2].value("address", ""), "0x012A");
+    // At the end of CODE the list goes on with placeholders, addresses ascending.
+    const Json end = c.Ok("disassemble", {{"memoryReference", "CODE:0xFFFF"}, {"instructionCount", 3}})
+                         .value("instructions", Json::array());
+    ASSERT_EQ(end.size(), 3u);
+    EXPECT_EQ(end[0].value("address", ""), "0xFFFF");
+    EXPECT_EQ(end[1].value("presentationHint", ""), "invalid");
+    EXPECT_EQ(end[1].value("address", ""), "0x10000");
+    EXPECT_EQ(end[2].value("address", ""), "0x10001");
 
     // Run on: the serial output arrives, the loop waits for trigger; pause.
     c.Ok("setInstructionBreakpoints", {{"breakpoints", Json::array()}});
