@@ -681,9 +681,13 @@ int Batch_main(int argc, char** argv) {
     std::unique_ptr<Live_output> serial;
     if (o.serial_out) {
         const bool to_stdout = *o.serial_out == "-";
-        const int fd = to_stdout ? STDOUT_FILENO
-                                 : ::open(o.serial_out->c_str(),
-                                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        // /dev/stdout and the like: the descriptor itself, so the serial
+        // text and the dump follow each other as on standard output.
+        const int descriptor = to_stdout ? -1 : Find_output_target(*o.serial_out).descriptor;
+        const int fd = to_stdout          ? STDOUT_FILENO
+                       : descriptor >= 0  ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0)
+                                          : ::open(o.serial_out->c_str(),
+                                                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (fd < 0) {
             std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_out->c_str(),
                          std::strerror(errno));
