@@ -504,8 +504,9 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
 
 // Two names of one file where the run writes one of them would destroy the
 // other's content (or the program itself): refused before anything is
-// written, naming both.
-int Check_files_apart(const Batch_options& o) {
+// written, naming both. Then the recording's places, so that no work is
+// done for a file that cannot be written.
+int Check_outputs(const Batch_options& o) {
     std::vector<Named_file> files = {{"--batch", o.hex_path, File_use::Read}};
     if (o.symbols_path) files.push_back({"--symbols", *o.symbols_path, File_use::Read});
     for (const std::string& path : Files_beside_program(o.hex_path))
@@ -518,7 +519,17 @@ int Check_files_apart(const Batch_options& o) {
     if (o.dump || (o.serial_out && *o.serial_out == "-"))
         files.push_back({"standard output", "/dev/stdout", File_use::Written});
     const std::optional<File_clash> clash = Find_clash(files);
-    if (!clash) return 0;
+    if (!clash) {
+        // Known before the run and before any other output is opened.
+        for (const std::string* name : {&o.recording.coverage, &o.recording.profile, &o.recording.vcd}) {
+            if (name->empty()) continue;
+            if (const File_result place = Check_output_place(*name); !place.ok) {
+                std::fprintf(stderr, "tavro: %s: %s\n", name->c_str(), place.error.c_str());
+                return Exit_usage;
+            }
+        }
+        return 0;
+    }
     const auto named = [&](std::size_t i) {
         return files[i].label == "standard output" ? files[i].label : files[i].label + " " + files[i].path;
     };
@@ -621,7 +632,7 @@ int Batch_main(int argc, char** argv) {
     auto options = std::make_unique<Batch_options>();
     Batch_options& o = *options;
     if (const int status = Parse_options(argc, argv, o); status != 0) return status;
-    if (const int status = Check_files_apart(o); status != 0) return status;
+    if (const int status = Check_outputs(o); status != 0) return status;
     // A run that a signal ends leaves no work file (a waveform's grows by
     // megabytes a second), the old outputs as they were, and the serial
     // output written up to the signal.
