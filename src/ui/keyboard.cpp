@@ -51,6 +51,7 @@ bool Key_queue_empty(const Ui& ui) { return ui.keys.Key_queue.empty(); }
 
 int Poll_run_key(Ui& ui) {
     if (ui.serial_view.active) return Serial_view_poll(ui);
+    if (ui.source_view.active) return Source_view_poll(ui);
     ui.terminal.Present(ui.screen, false);
     Input_event ev = ui.terminal.Poll_key(ui.screen);
     if (ev.kind != Input_event::Key) return 0;

@@ -88,8 +88,15 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
     // Run menu
     case 72:
         Go(sim, clock);
-        // Started from the serial terminal: back to it, and Go again from there.
-        while (ui.serial_view.active && Serial_view(ui) == Key_alt_g) Go(sim, clock);
+        // Started from the serial terminal or the source view: back to it,
+        // and Go again from there.
+        for (;;) {
+            int again = 0;
+            if (ui.serial_view.active) again = Serial_view(ui);
+            else if (ui.source_view.active) again = Source_view(ui);
+            if (again != Key_alt_g) break;
+            Go(sim, clock);
+        }
         return;
     case 73:
         Step(sim, clock);

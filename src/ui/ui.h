@@ -22,6 +22,7 @@
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
 #include "ui/serial_view.h"
+#include "ui/source_view.h"
 #include "ui/tool_state.h"
 #include "ui/windows.h"
 
@@ -39,6 +40,7 @@ struct Ui {
     File_ui_state files;
     Tool_state tools;  // edit copies of the option and serial dialogs
     Serial_view_state serial_view;
+    Source_view_state source_view;  // Alt-V, on a program with a C level
 
     std::uint8_t Language = 1;  // 1 English, 0 Czech
     bool Lcd_option = false;

@@ -552,6 +552,8 @@ int Next_menu_key(Ui& ui) {
         }
         // The serial terminal gives 0 when left, or Alt-G to run Go.
         if (key == Key_alt_e && (key = Serial_view(ui)) == 0) continue;
+        // The C source view likewise.
+        if (key == Key_alt_v && (key = Source_view(ui)) == 0) continue;
         const std::uint8_t kind =
             ui.windows.stack.empty() ? std::uint8_t{Kind_menu_bar} : Top_window(ui).record.kind;
         switch (kind) {
