@@ -10,6 +10,7 @@
 namespace tavro {
 
 class Recorder;  // debug/recorder.h
+class History;   // debug/history.h
 
 struct Break_reg {
     bool ON = false;
@@ -121,6 +122,8 @@ struct Debug_state {
     bool Any_cond_on = false;
     // Coverage, profile and waveform of the runs while set; not owned.
     Recorder* Recording = nullptr;
+    // The history for step back while it is kept; not owned.
+    History* history = nullptr;
 };
 
 }  // namespace tavro

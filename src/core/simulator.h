@@ -6,6 +6,7 @@
 
 #include "core/debug_state.h"
 #include "core/host.h"
+#include "core/input_tap.h"
 #include "core/machine_state.h"
 #include "core/serial_line.h"
 #include "link/link.h"
@@ -27,6 +28,9 @@ struct Simulator {
     Serial_line* serial_line = nullptr;
     std::uint8_t Rx_armed = 0;
     bool Rx_from_line = false;  // the frame in progress carries the peer's byte
+
+    // Logs or replays what comes from outside; null when nothing does.
+    Input_tap* input_tap = nullptr;
 
     void Attach_serial_line(Serial_line* line) {
         serial_line = line;
