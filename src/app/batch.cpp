@@ -16,6 +16,7 @@
 #include "core/defaults.h"
 #include "core/sfr_access.h"
 #include "debug/condition.h"
+#include "debug/input_log.h"
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
 #include "files/recording.h"
@@ -37,7 +38,8 @@ constexpr const char* Usage =
     "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
     "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
     "       [--no-nesting] [--reports continue|stop]\n"
-    "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n";
+    "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
+    "       [--record-inputs FILE | --replay-inputs FILE]\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
 // waits for input: the run then costs next to no CPU.
@@ -65,6 +67,8 @@ struct Batch_options {
     // The serial peer.
     std::optional<std::string> serial_in;
     bool serial_pty = false;
+    std::optional<std::string> record_inputs;
+    std::optional<std::string> replay_inputs;
 };
 
 // Whether some enabled interrupt can still become pending while the chip
@@ -342,6 +346,12 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         } else if (arg == "--serial-in") {
             if (!value(v) || *v == '\0') return Usage_error("--serial-in needs a file name");
             o.serial_in = v;
+        } else if (arg == "--record-inputs") {
+            if (!value(v) || *v == '\0') return Usage_error("--record-inputs needs a file name");
+            o.record_inputs = v;
+        } else if (arg == "--replay-inputs") {
+            if (!value(v) || *v == '\0') return Usage_error("--replay-inputs needs a file name");
+            o.replay_inputs = v;
         } else if (arg == "--serial-pty") {
             o.serial_pty = true;
         } else if (arg == "--dump-xdata" || arg == "--dump-code") {
@@ -538,6 +548,27 @@ int Batch_main(int argc, char** argv) {
     Hardware_reset(sim);
     sim.m.PC = loaded.has_end_record ? loaded.end_address : 0x0000;
     sim.run.Stop_request = 0;
+
+    // What came from outside, with its cycle: logged to a file, or fed back from one.
+    Outside_inputs inputs;
+    if (o.record_inputs || o.replay_inputs) {
+        std::string error;
+        if (o.replay_inputs) {
+            if (o.serial_in || o.serial_pty)
+                return Usage_error("--replay-inputs excludes --serial-in and --serial-pty");
+            if (!inputs.Read_file(*o.replay_inputs, error)) {
+                std::fprintf(stderr, "tavro: %s\n", error.c_str());
+                return Exit_usage;
+            }
+            inputs.Replay_file_only();
+        }
+        if (o.record_inputs && !inputs.Record_to(*o.record_inputs, error)) {
+            std::fprintf(stderr, "tavro: %s\n", error.c_str());
+            return Exit_usage;
+        }
+        inputs.Set_running(true);
+        inputs.Attach(sim, sim.serial_line);
+    }
 
     Fast_run_limits limits;
     limits.stop_at = o.any_stop_at ? &o.stop_at : nullptr;

@@ -26,6 +26,11 @@ constexpr const char* Help_text =
     "  /LPT2, /LPT2:        emulator board on the second printer port\n"
     "  --serial-pty         connect the serial line to a new pseudo terminal, named\n"
     "                       on standard error (also in batch and script mode)\n"
+    "  --record-inputs FILE write what comes from outside (serial bytes, generator\n"
+    "                       keys) to FILE with its cycle, for --replay-inputs\n"
+    "  Break / Step back    one instruction back; Break / Rev to break: back to\n"
+    "                       where a break or condition register last held (the\n"
+    "                       history keeps at least the last 10 million instructions)\n"
     "  Alt-E                the serial terminal: the output since reset, scrollable;\n"
     "                       typed keys go to the serial input (F2 and two hex digits\n"
     "                       send any byte), Alt-G runs Go there and ESC stops it\n"
@@ -73,6 +78,9 @@ constexpr const char* Help_text =
     "                       .rst or .lst, else addresses (file CODE, line addr + 1)\n"
     "  --profile FILE       write a flat profile: calls, instructions and machine\n"
     "                       cycles per function, own and with callees\n"
+    "  --record-inputs FILE write what the run took from outside (serial bytes,\n"
+    "                       keys) with its cycle to FILE\n"
+    "  --replay-inputs FILE feed a recorded FILE back at the same cycles\n"
     "  --vcd FILE           write a value change dump of the ports, TxD, RxD, INT0,\n"
     "                       INT1, TF0, TF1, TI, RI and the interrupt level; one\n"
     "                       time step per machine cycle where --freq allows (12:\n"
@@ -103,6 +111,10 @@ int Run_command_line(int argc, char** argv) {
         if (i == 1 && option == "--script") return Script_main(argc, argv);
         if (i == 1 && option == "--disasm") return Disasm_main(argc, argv);
         if (option == "--serial-pty") continue;  // an option of the interactive program
+        if (option == "--record-inputs" && i + 1 < argc) {
+            ++i;  // FILE
+            continue;
+        }
         if (option == "--batch" || option == "--script" || option == "--disasm")
             std::fprintf(stderr, "tavro: %s must be the first argument\n", argv[i]);
         else

@@ -41,6 +41,161 @@ void Copy_run_switches(Sim_settings& to, const Sim_settings& from) {
     to.Trace_over = from.Trace_over;
 }
 
+// Field by field, so that the padding of the records is never read.
+template <class Expected_state>
+bool Same_machine(const Simulator& x, const Expected_state& y) {
+    const auto f = [](const auto& a, const auto& b) { return a == b; };
+    const auto bytes = [](const auto& a, const auto& b) { return a == b; };
+    const Machine_state& a = x.m;
+    const Machine_state& b = y.m;
+    if (!bytes(a.Code_memory, b.Code_memory)) return false;
+    if (!bytes(a.Xdata_memory, b.Xdata_memory)) return false;
+    if (!bytes(a.Iram, b.Iram)) return false;
+    if (!f(a.PC, b.PC)) return false;
+    if (!f(a.Instruction_address, b.Instruction_address)) return false;
+    if (!f(a.ACC, b.ACC)) return false;
+    if (!f(a.B, b.B)) return false;
+    if (!f(a.SP, b.SP)) return false;
+    if (!f(a.DPTR, b.DPTR)) return false;
+    if (!f(a.CY, b.CY)) return false;
+    if (!f(a.AC, b.AC)) return false;
+    if (!f(a.OV, b.OV)) return false;
+    if (!f(a.P, b.P)) return false;
+    if (!f(a.F0, b.F0)) return false;
+    if (!f(a.F1, b.F1)) return false;
+    if (!f(a.Bank_base, b.Bank_base)) return false;
+    if (!bytes(a.Port_latch, b.Port_latch)) return false;
+    if (!f(a.TL0, b.TL0)) return false;
+    if (!f(a.TH0, b.TH0)) return false;
+    if (!f(a.TL1, b.TL1)) return false;
+    if (!f(a.TH1, b.TH1)) return false;
+    if (!f(a.EA, b.EA)) return false;
+    if (!f(a.ES, b.ES)) return false;
+    if (!f(a.ET1, b.ET1)) return false;
+    if (!f(a.EX1, b.EX1)) return false;
+    if (!f(a.ET0, b.ET0)) return false;
+    if (!f(a.EX0, b.EX0)) return false;
+    if (!f(a.PS, b.PS)) return false;
+    if (!f(a.PT1, b.PT1)) return false;
+    if (!f(a.PX1, b.PX1)) return false;
+    if (!f(a.PT0, b.PT0)) return false;
+    if (!f(a.PX0, b.PX0)) return false;
+    if (!f(a.TF1, b.TF1)) return false;
+    if (!f(a.TR1, b.TR1)) return false;
+    if (!f(a.TF0, b.TF0)) return false;
+    if (!f(a.TR0, b.TR0)) return false;
+    if (!f(a.IE1, b.IE1)) return false;
+    if (!f(a.IT1, b.IT1)) return false;
+    if (!f(a.IE0, b.IE0)) return false;
+    if (!f(a.IT0, b.IT0)) return false;
+    if (!f(a.GATE1, b.GATE1)) return false;
+    if (!f(a.CT1, b.CT1)) return false;
+    if (!f(a.GATE0, b.GATE0)) return false;
+    if (!f(a.CT0, b.CT0)) return false;
+    if (!f(a.T1_mode, b.T1_mode)) return false;
+    if (!f(a.T0_mode, b.T0_mode)) return false;
+    if (!f(a.Serial_mode, b.Serial_mode)) return false;
+    if (!f(a.SM2, b.SM2)) return false;
+    if (!f(a.REN, b.REN)) return false;
+    if (!f(a.TB8, b.TB8)) return false;
+    if (!f(a.RB8, b.RB8)) return false;
+    if (!f(a.TI, b.TI)) return false;
+    if (!f(a.RI, b.RI)) return false;
+    if (!f(a.Sbuf_out, b.Sbuf_out)) return false;
+    if (!f(a.Sbuf_in, b.Sbuf_in)) return false;
+    if (!f(a.SMOD, b.SMOD)) return false;
+    if (!f(a.GF1, b.GF1)) return false;
+    if (!f(a.GF0, b.GF0)) return false;
+    if (!f(a.PD, b.PD)) return false;
+    if (!f(a.IDL, b.IDL)) return false;
+    if (!f(a.TF2, b.TF2)) return false;
+    if (!f(a.EXF2, b.EXF2)) return false;
+    if (!f(a.RCLK, b.RCLK)) return false;
+    if (!f(a.TCLK, b.TCLK)) return false;
+    if (!f(a.EXEN2, b.EXEN2)) return false;
+    if (!f(a.TR2, b.TR2)) return false;
+    if (!f(a.CT2, b.CT2)) return false;
+    if (!f(a.CPRL2, b.CPRL2)) return false;
+    if (!f(a.TL2, b.TL2)) return false;
+    if (!f(a.TH2, b.TH2)) return false;
+    if (!f(a.RCAP2L, b.RCAP2L)) return false;
+    if (!f(a.RCAP2H, b.RCAP2H)) return false;
+    if (!f(a.ET2, b.ET2)) return false;
+    if (!f(a.PT2, b.PT2)) return false;
+    if (!f(a.Timer2, b.Timer2)) return false;
+    if (!f(a.ntp, b.ntp)) return false;
+    if (!f(a.Ntp_wraps, b.Ntp_wraps)) return false;
+    if (!f(a.Cycle_start, b.Cycle_start)) return false;
+    if (!f(a.Fre, b.Fre)) return false;
+    if (!f(a.Tcy, b.Tcy)) return false;
+    if (!bytes(a.Level_stack, b.Level_stack)) return false;
+    if (!f(a.Level_top, b.Level_top)) return false;
+    if (!f(a.Reti_guard, b.Reti_guard)) return false;
+    if (!f(a.last_nesting, b.last_nesting)) return false;
+    for (std::size_t i = 0; i < a.Nesting_table.size(); ++i) {
+        const Nesting_entry& p = a.Nesting_table[i];
+        const Nesting_entry& q = b.Nesting_table[i];
+        if (p.return_address != q.return_address || p.kind != q.kind || p.level != q.level) {
+            return false;
+        }
+    }
+    if (!f(a.Nesting_valid, b.Nesting_valid)) return false;
+    if (!bytes(a.Stack_mark, b.Stack_mark)) return false;
+    for (std::size_t i = 0; i < a.Access_mark.size(); ++i) {
+        if (a.Access_mark[i].valid != b.Access_mark[i].valid ||
+            a.Access_mark[i].address != b.Access_mark[i].address)
+            return false;
+    }
+    if (!f(a.Read_latch, b.Read_latch)) return false;
+    if (!f(a.T0_mode3, b.T0_mode3)) return false;
+    if (!f(a.T1_overflow, b.T1_overflow)) return false;
+    if (!f(a.T2_overflows, b.T2_overflows)) return false;
+    if (!f(a.Tx_busy, b.Tx_busy)) return false;
+    if (!f(a.Tx_remaining, b.Tx_remaining)) return false;
+    if (!f(a.Rx_busy, b.Rx_busy)) return false;
+    if (!f(a.Rx_remaining, b.Rx_remaining)) return false;
+
+    // What the windows of the settings show: generators and serial lists.
+    const Sim_settings& s = x.s;
+    const Sim_settings& t = y.s;
+    const auto gen = [&](const Int_generator& p, const Int_generator& q) {
+        if (p.Time_on != q.Time_on || p.Period_us != q.Period_us || p.Next_time != q.Next_time ||
+            p.Address_on != q.Address_on || p.Address != q.Address || p.Key_on != q.Key_on)
+            return false;
+        return true;
+    };
+    if (!gen(s.Int0_generator, t.Int0_generator)) return false;
+    if (!gen(s.Int1_generator, t.Int1_generator)) return false;
+    const auto pulse = [&](const Pulse_generator& p, const Pulse_generator& q) {
+        if (p.On != q.On || p.Frequency != q.Frequency || p.Period != q.Period ||
+            p.Accumulated != q.Accumulated)
+            return false;
+        return true;
+    };
+    if (!pulse(s.T0_generator, t.T0_generator)) return false;
+    if (!pulse(s.T1_generator, t.T1_generator)) return false;
+    if (!pulse(s.T2_generator, t.T2_generator)) return false;
+    if (!pulse(s.T2ex_generator, t.T2ex_generator)) return false;
+    const Serial_generator& g = s.Serial_gen;
+    const Serial_generator& h = t.Serial_gen;
+    if (g.Time_on != h.Time_on || g.Period_us != h.Period_us || g.Start_time != h.Start_time ||
+        g.Key_on != h.Key_on || g.Address_on != h.Address_on || g.Address != h.Address)
+        return false;
+    const auto list = [&](const Serial_list& p, const Serial_list& q) {
+        if (p.count != q.count || p.index != q.index || p.ch != q.ch || p.ninth != q.ninth)
+            return false;
+        return true;
+    };
+    if (!list(s.Serial_in_list, t.Serial_in_list)) return false;
+    if (!list(s.Serial_out_list, t.Serial_out_list)) return false;
+    if (s.Processor_mode != t.Processor_mode || s.Xdata_size != t.Xdata_size ||
+        s.Code_map != t.Code_map || s.Xdata_map != t.Xdata_map || s.Port_map != t.Port_map ||
+        s.Saved_code_map != t.Saved_code_map || s.Saved_xdata_map != t.Saved_xdata_map ||
+        s.Saved_port_map != t.Saved_port_map || s.Nesting_on != t.Nesting_on)
+        return false;
+    return true;
+}
+
 }  // namespace
 
 struct History::Code_block {
@@ -117,11 +272,7 @@ void History::Remember_expected(const Simulator& sim) {
 
 bool History::Changed(const Simulator& sim) const {
     const Expected& e = *expected_;
-    if (std::memcmp(&e.m, &sim.m, sizeof e.m) != 0) return true;
-    Sim_settings s;
-    std::memcpy(static_cast<void*>(&s), &sim.s, sizeof s);
-    Copy_run_switches(s, e.s);
-    if (std::memcmp(&e.s, &s, sizeof s) != 0) return true;
+    if (!Same_machine(sim, e)) return true;
     if (e.any_cond != sim.dbg.Any_cond_on) return true;
     for (std::size_t k = 0; k < 5; ++k) {
         const Break_reg& a = e.breaks[k];

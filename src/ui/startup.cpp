@@ -48,6 +48,8 @@ Start_options Parse_start_options(int argc, char** argv) {
             o.Nesting_on = false;
         } else if (arg == Serial_pty_option) {
             // taken by the program before start-up
+        } else if (arg == Record_inputs_option) {
+            if (i + 1 < argc) o.record_inputs = argv[++i];
         } else if (arg == "/LPT2" || arg == "/LPT2:") {
             o.Lpt_entry = 0x40A;
         } else if (arg.empty() || (arg.front() == '/' && !File_exists(arg))) {

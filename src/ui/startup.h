@@ -15,7 +15,11 @@ struct Start_options {
     bool Nesting_on = true;
     std::uint16_t Lpt_entry = 0x408;
     std::vector<std::string> hex_files;  // plain arguments, loaded after start-up
+    std::string record_inputs;           // --record-inputs FILE
 };
+
+// The option that writes what came from outside to a file as it comes.
+inline constexpr std::string_view Record_inputs_option = "--record-inputs";
 
 // The option that connects the serial line to a new pseudo terminal.
 inline constexpr std::string_view Serial_pty_option = "--serial-pty";
