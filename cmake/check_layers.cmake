@@ -1,5 +1,5 @@
 # Fails when a file of the lower layers includes a header of the upper ones:
-# core (with link), debug and files never see ui/, platform/ or app/, so the
+# core (with link), debug, files and dap never see ui/, platform/ or app/, so the
 # simulator stays usable without a terminal.
 #   cmake -DSOURCE_DIR=<src> [-DSTAMP=<file>] -P check_layers.cmake
 if(NOT SOURCE_DIR)
@@ -7,7 +7,7 @@ if(NOT SOURCE_DIR)
 endif()
 
 set(faults "")
-foreach(layer core link debug files)
+foreach(layer core link debug files dap)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](ui|platform|app)/")
@@ -20,7 +20,7 @@ foreach(layer core link debug files)
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "core, link, debug and files may not include ui/, platform/ or app/:${faults}")
+  message(FATAL_ERROR "core, link, debug, files and dap may not include ui/, platform/ or app/:${faults}")
 endif()
 if(STAMP)
   file(TOUCH ${STAMP})

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -15,12 +16,19 @@
 
 #include "core/defaults.h"
 #include "core/sfr_access.h"
+#include "debug/c_model.h"
 #include "debug/condition.h"
 #include "debug/input_log.h"
 #include "debug/run_control.h"
+#include "debug/serial_dialog.h"
+#include "files/file_system.h"
 #include "files/intel_hex.h"
 #include "files/recording.h"
 #include "files/symbols.h"
+#include "files/live_output.h"
+#include "files/temp_files.h"
+#include "platform/shown_text.h"
+#include "platform/termination.h"
 #include "ui/serial_terminal.h"
 
 namespace tavro {
@@ -31,6 +39,7 @@ constexpr int Exit_stop_address = 0;
 constexpr int Exit_limit = 1;
 constexpr int Exit_usage = 2;
 constexpr int Exit_report = 3;
+constexpr int Exit_dialog = 4;
 
 constexpr const char* Usage =
     "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
@@ -39,6 +48,8 @@ constexpr const char* Usage =
     "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
     "       [--no-nesting] [--reports continue|stop]\n"
     "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
+    "       [--serial-dialog FILE] [--verbose]\n"
+    "       [--stop-at FILE:LINE]... [--stop-when COND] [--print EXPR]...\n"
     "       [--record-inputs FILE | --replay-inputs FILE]\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
@@ -53,6 +64,9 @@ struct Batch_options {
     Stop_addresses stop_at;
     bool any_stop_at = false;
     std::vector<std::string> stop_at_names;  // looked up once the symbols are read
+    std::vector<std::string> stop_at_lines;  // FILE:LINE, looked up in the .cdb
+    std::optional<std::string> stop_when;
+    std::vector<std::string> prints;
     std::optional<std::string> symbols_path;
     bool no_symbols = false;
     bool no_nesting = false;
@@ -67,6 +81,8 @@ struct Batch_options {
     // The serial peer.
     std::optional<std::string> serial_in;
     bool serial_pty = false;
+    std::optional<std::string> serial_dialog;
+    bool verbose = false;
     std::optional<std::string> record_inputs;
     std::optional<std::string> replay_inputs;
 };
@@ -100,7 +116,8 @@ class Batch_host final : public Host {
 public:
     explicit Batch_host(Simulator& sim) : sim_(sim) {}
 
-    void Set_serial_out(std::FILE* f) { serial_out_ = f; }
+    void Set_serial_out(Live_output* out) { serial_out_ = out; }
+    void Set_pty(Serial_terminal* pty) { pty_ = pty; }
     // Every report is printed and the run goes on, as the Enter answer would.
     void Set_reports_continue(bool on) { continue_ = on; }
     bool Reported() const { return reported_; }
@@ -126,6 +143,8 @@ public:
     // for ESC forever, or up to a cycle limit: it is reported at its first
     // poll and ended as ESC would.
     int Poll_key() override {
+        if (serial_out_ != nullptr) serial_out_->Tick();
+        if (pty_ != nullptr) pty_->Pump_output();
         if (sim_.m.IDL && !Idle_can_end(sim_)) [[unlikely]] {
             Print_report("IDLE mode has been set, no interrupt can end it", sim_.m.Instruction_address);
             return Key_esc;
@@ -134,7 +153,7 @@ public:
     }
 
     void Serial_sent(std::uint8_t ch, std::uint8_t) override {
-        if (serial_out_ != nullptr) std::fputc(ch, serial_out_);
+        if (serial_out_ != nullptr) serial_out_->Put(ch);
     }
 
 private:
@@ -146,7 +165,8 @@ private:
     }
 
     Simulator& sim_;
-    std::FILE* serial_out_ = nullptr;
+    Live_output* serial_out_ = nullptr;
+    Serial_terminal* pty_ = nullptr;
     bool reported_ = false;
     bool continue_ = false;
 };
@@ -163,7 +183,7 @@ public:
     }
     void Set_pty(Serial_terminal* pty) { pty_ = pty; }
     // Flushed before a read may block, so that a peer on a pipe sees the answer.
-    void Set_flush_before_read(std::FILE* f) { flush_ = f; }
+    void Set_flush_before_read(Live_output* out) { flush_ = out; }
     const std::string& Error() const { return error_; }
 
     ~Batch_serial_line() override {
@@ -195,7 +215,7 @@ public:
 
 private:
     void Refill() {
-        if (flush_ != nullptr) std::fflush(flush_);
+        if (flush_ != nullptr) flush_->Flush();
         buffer_.resize(1 << 16);
         pos_ = 0;
         ssize_t got;
@@ -215,9 +235,54 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::size_t pos_ = 0;
     Serial_terminal* pty_ = nullptr;
-    std::FILE* flush_ = nullptr;
+    Live_output* flush_ = nullptr;
     std::string error_;
 };
+
+// The run in pieces that end where the dialog must look again: at an expect's
+// time limit, at the end of a wait, and after the instruction in which a step
+// was finished (the dialog then sets Stop_request). The pieces together are
+// the one run the options ask for; a stop address reached at the end of a
+// piece stops the run as it would have.
+Fast_run_result Run_dialog(Simulator& sim, const Fast_run_limits& limits, Serial_dialog& dialog,
+                           const Batch_host& host) {
+    Machine_state& m = sim.m;
+    Fast_run_result total;
+    const std::uint64_t start = Total_cycles(m);
+    bool first = true;
+    for (;;) {
+        dialog.Check();
+        if (dialog.State() != Dialog_state::Running) break;
+        if (!first && limits.stop_at != nullptr && !m.IDL && limits.stop_at->Has(m.PC)) {
+            total.stop = Fast_stop::Stop_address;
+            break;
+        }
+        Fast_run_limits piece = limits;
+        const std::uint64_t done_cycles = Total_cycles(m) - start;
+        piece.max_instructions = limits.max_instructions - total.instructions;
+        piece.max_cycles = limits.max_cycles - std::min(limits.max_cycles, done_cycles);
+        bool limit_is_dialog = false;
+        if (const std::optional<std::uint64_t> deadline = dialog.Deadline()) {
+            const std::uint64_t until = *deadline - Total_cycles(m);
+            if (until < piece.max_cycles) {
+                piece.max_cycles = until;
+                limit_is_dialog = true;
+            }
+        }
+        sim.run.Stop_request = 0;
+        const Fast_run_result r = Run_fast_limited(sim, piece);
+        first = false;
+        total.instructions += r.instructions;
+        total.cycles = Total_cycles(m) - start;
+        total.stop = r.stop;
+        const bool dialog_stop = r.stop == Fast_stop::Stop_request && !host.Reported();
+        const bool dialog_limit = r.stop == Fast_stop::Cycle_limit && limit_is_dialog;
+        if (!dialog_stop && !dialog_limit) return total;
+    }
+    total.cycles = Total_cycles(m) - start;
+    if (dialog.State() == Dialog_state::Done) total.stop = Fast_stop::Stop_address;
+    return total;
+}
 
 bool Parse_hex16(std::string_view s, std::uint16_t& out) {
     if (s.empty() || s.size() > 4) return false;
@@ -243,6 +308,25 @@ bool Is_symbol_name(std::string_view s) {
     };
     if (s.empty() || s.size() > 255 || !name_char(s.front(), true)) return false;
     return std::all_of(s.begin() + 1, s.end(), [&](char c) { return name_char(c, false); });
+}
+
+// FILE:LINE, the line a decimal number.
+bool Is_file_line(std::string_view s) {
+    const std::size_t colon = s.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == s.size()) return false;
+    const std::string_view line = s.substr(colon + 1);
+    return line.size() <= 9 && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The variable an --print expression starts with: "table" of "*table[2].x".
+std::string_view Leading_name(std::string_view expr) {
+    while (!expr.empty() && (expr.front() == '*' || expr.front() == ' ')) expr.remove_prefix(1);
+    std::size_t n = 0;
+    while (n < expr.size() && ((expr[n] >= 'a' && expr[n] <= 'z') || (expr[n] >= 'A' && expr[n] <= 'Z') ||
+                               expr[n] == '_' || (n > 0 && expr[n] >= '0' && expr[n] <= '9'))) {
+        ++n;
+    }
+    return expr.substr(0, n);
 }
 
 bool Parse_range(std::string_view s, Address_range& out) {
@@ -313,10 +397,18 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
                 o.stop_at.Add(a);
             } else if (v != nullptr && Is_symbol_name(v)) {
                 o.stop_at_names.emplace_back(v);
+            } else if (v != nullptr && Is_file_line(v)) {
+                o.stop_at_lines.emplace_back(v);
             } else {
                 return Usage_error("--stop-at needs a hexadecimal address 0..FFFF");
             }
             o.any_stop_at = true;
+        } else if (arg == "--stop-when") {
+            if (!value(v) || *v == '\0') return Usage_error("--stop-when needs a condition");
+            o.stop_when = v;
+        } else if (arg == "--print") {
+            if (!value(v) || *v == '\0') return Usage_error("--print needs an expression");
+            o.prints.emplace_back(v);
         } else if (arg == "--symbols") {
             if (!value(v) || *v == '\0') return Usage_error("--symbols needs a file name");
             o.symbols_path = v;
@@ -354,6 +446,11 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             o.replay_inputs = v;
         } else if (arg == "--serial-pty") {
             o.serial_pty = true;
+        } else if (arg == "--serial-dialog") {
+            if (!value(v) || *v == '\0') return Usage_error("--serial-dialog needs a file name");
+            o.serial_dialog = v;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--dump-xdata" || arg == "--dump-code") {
             Address_range r;
             if (!value(v) || !Parse_range(v, r)) {
@@ -369,6 +466,9 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         }
     }
     if (o.hex_path.empty()) return Usage_error("no HEX file named");
+    if (int(o.serial_in.has_value()) + int(o.serial_pty) + int(o.serial_dialog.has_value()) > 1) {
+        return Usage_error("--serial-dialog, --serial-in and --serial-pty exclude one another");
+    }
     if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
     if (!o.stop_at_names.empty() && o.no_symbols) {
         return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
@@ -391,8 +491,8 @@ Symbol_table Read_batch_symbols(const Batch_options& o) {
     std::string_view rest = warnings;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        std::fprintf(stderr, "tavro: %.*s, symbols ignored\n", static_cast<int>(rest.substr(0, end).size()),
-                     rest.data());
+        std::fprintf(stderr, "tavro: %s, symbols ignored\n",
+                     Shown_text(rest.substr(0, end), Message_word_limit).c_str());
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
     return table;
@@ -496,21 +596,66 @@ int Batch_main(int argc, char** argv) {
     }
     host.Set_reports_continue(o.reports_continue);
 
-    std::FILE* serial = nullptr;
-    bool close_serial = false;
-    if (o.serial_out) {
-        if (*o.serial_out == "-") {
-            serial = stdout;
-        } else {
-            serial = std::fopen(o.serial_out->c_str(), "ab");
-            if (serial == nullptr) {
-                std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_out->c_str(),
-                             std::strerror(errno));
-                return Exit_usage;
+    // The C level is read only when an option asks for it, so that a run
+    // without one stays as it was whatever lies beside the HEX.
+    C_model cmodel;
+    const bool c_level = !o.stop_at_lines.empty() || o.stop_when || !o.prints.empty();
+    if (c_level) {
+        const C_load_result cl = cmodel.Load_beside(o.hex_path);
+        if (!cl.warning.empty()) std::fprintf(stderr, "tavro: %s, C debug information ignored\n", cl.warning.c_str());
+    }
+    for (const std::string& text : o.stop_at_lines) {
+        std::string error;
+        const auto address = cmodel.Resolve_file_line(text, &error);
+        if (!address) return Usage_error("--stop-at " + text + ": " + error);
+        o.stop_at.Add(*address);
+        o.any_stop_at = true;
+    }
+    Compiled_condition stop_when;
+    if (o.stop_when) {
+        const Compiled_text ct = Compile_condition(*o.stop_when, sim.m.Timer2, &cmodel);
+        if (ct.error != 0) {
+            if (!ct.unknown_name.empty()) {
+                const std::string_view name = Leading_name(ct.unknown_name);
+                if (cmodel.Has_name(name)) {
+                    return Usage_error("--stop-when " + *o.stop_when + ": " + ct.unknown_name +
+                                       " is no integer variable of 1 or 2 bytes (nor an element or member of one)");
+                }
+                return Usage_error("--stop-when " + *o.stop_when + ": no variable or register named " +
+                                   std::string(name));
             }
-            close_serial = true;
+            std::string why = Condition_error_text(ct.error);
+            while (!why.empty() && why.back() == ' ') why.pop_back();
+            while (!why.empty() && why.front() == ' ') why.erase(0, 1);
+            return Usage_error("--stop-when " + *o.stop_when + ": " + why);
         }
-        host.Set_serial_out(serial);
+        stop_when = Store_condition(ct);
+    }
+    for (const std::string& expr : o.prints) {
+        const std::string_view name = Leading_name(expr);
+        if (name.empty() || !cmodel.Has_name(name)) {
+            return Usage_error("--print " + expr + ": no variable or register named " +
+                               (name.empty() ? expr : std::string(name)));
+        }
+    }
+
+    // The serial output is what a user wants from firmware that hangs: it
+    // is written as it comes, and a signal that ends the run writes the rest.
+    std::unique_ptr<Live_output> serial;
+    if (o.serial_out) {
+        const bool to_stdout = *o.serial_out == "-";
+        const int fd = to_stdout ? STDOUT_FILENO
+                                 : ::open(o.serial_out->c_str(),
+                                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_out->c_str(),
+                         std::strerror(errno));
+            return Exit_usage;
+        }
+        serial = std::make_unique<Live_output>(fd, !to_stdout);
+        host.Set_serial_out(serial.get());
+        Set_termination_cleanup(Finish_held_files);
+        Install_termination_handlers();
     }
 
     Batch_serial_line line;
@@ -537,25 +682,52 @@ int Batch_main(int argc, char** argv) {
         }
         pty.Set_idle_wait_ms(Pty_idle_wait_ms);
         line.Set_pty(&pty);
+        host.Set_pty(&pty);
         std::fprintf(stderr, "tavro: serial line on %s\n", pty.Pty_name().c_str());
         std::fflush(stderr);
     }
     if (o.serial_in || o.serial_pty) {
-        line.Set_flush_before_read(serial);
+        line.Set_flush_before_read(serial.get());
         sim.Attach_serial_line(&line);
+    }
+    std::vector<Dialog_step> dialog_steps;
+    if (o.serial_dialog) {
+        const Read_file_result read = Read_whole_file(*o.serial_dialog);
+        if (!read.ok) {
+            std::fprintf(stderr, "tavro: cannot read %s: %s\n", o.serial_dialog->c_str(),
+                         read.error.c_str());
+            return Exit_usage;
+        }
+        std::string error;
+        if (!Parse_serial_dialog(read.content, sim.m.Tcy, dialog_steps, error)) {
+            return Usage_error(Shown_text(*o.serial_dialog + " " + error, Message_word_limit));
+        }
     }
 
     Hardware_reset(sim);
     sim.m.PC = loaded.has_end_record ? loaded.end_address : 0x0000;
     sim.run.Stop_request = 0;
+    std::unique_ptr<Serial_dialog> dialog;
+    if (o.serial_dialog) {
+        std::function<void(const std::string&)> progress;
+        if (o.verbose) {
+            progress = [](const std::string& text) {
+                std::fprintf(stderr, "tavro: %s\n", Shown_text(text, Uncut).c_str());
+                std::fflush(stderr);
+            };
+        }
+        dialog = std::make_unique<Serial_dialog>(sim, std::move(dialog_steps), std::move(progress));
+        sim.Attach_serial_line(dialog.get());
+    }
 
     // What came from outside, with its cycle: logged to a file, or fed back from one.
     Outside_inputs inputs;
     if (o.record_inputs || o.replay_inputs) {
         std::string error;
         if (o.replay_inputs) {
-            if (o.serial_in || o.serial_pty)
-                return Usage_error("--replay-inputs excludes --serial-in and --serial-pty");
+            if (o.serial_in || o.serial_pty || o.serial_dialog)
+                return Usage_error(
+                    "--replay-inputs excludes --serial-in, --serial-pty and --serial-dialog");
             if (!inputs.Read_file(*o.replay_inputs, error)) {
                 std::fprintf(stderr, "tavro: %s\n", error.c_str());
                 return Exit_usage;
@@ -578,32 +750,61 @@ int Batch_main(int argc, char** argv) {
     Recording_session recording;
     if (o.recording.Any()) {
         const File_result started = recording.Start(sim, o.recording, o.hex_path, &symbols);
-        if (!recording.Warnings().empty()) std::fputs(recording.Warnings().c_str(), stderr);
+        std::fputs(Shown_lines(recording.Warnings(), Message_word_limit).c_str(), stderr);
         if (!started.ok) {
             std::fprintf(stderr, "tavro: %s\n", started.error.c_str());
             return Exit_usage;
         }
     }
     // The cycle count starts at the reset's 0, so the limit counts from there.
-    const Fast_run_result r = Run_fast_limited(sim, limits);
+    const auto run = [&](const Fast_run_limits& l) {
+        return dialog ? Run_dialog(sim, l, *dialog, host) : Run_fast_limited(sim, l);
+    };
+    Fast_run_result r;
+    bool condition_met = false;
+    if (o.stop_when) {
+        // One instruction at a time, the condition checked after each.
+        Fast_run_limits one = limits;
+        for (;;) {
+            one.max_instructions = std::min<std::uint64_t>(1, limits.max_instructions - r.instructions);
+            one.max_cycles = limits.max_cycles - std::min(limits.max_cycles, r.cycles);
+            const Fast_run_result step = run(one);
+            r.instructions += step.instructions;
+            r.cycles += step.cycles;
+            r.stop = step.stop;
+            if (step.instructions > 0 && Condition_holds(sim.m, stop_when)) {
+                condition_met = true;
+                break;
+            }
+            if (step.instructions == 0 || step.stop != Fast_stop::Instruction_limit ||
+                r.instructions >= limits.max_instructions) {
+                break;
+            }
+        }
+    } else {
+        r = run(limits);
+    }
+    if (const std::uint64_t dropped = pty.Finish_output()) {
+        std::fprintf(stderr, "tavro: serial line on %s: %llu bytes dropped, its peer did not read them\n",
+                     pty.Pty_name().c_str(), static_cast<unsigned long long>(dropped));
+    }
 
     // Output that did not reach its file (a full disk) is not a good run.
     std::string unwritten;
     int write_errno = 0;
     if (const File_result written = recording.Stop(sim); !written.ok) {
         std::fprintf(stderr, "tavro: writing %s\n", written.error.c_str());
-        if (serial != nullptr && close_serial) std::fclose(serial);
         return Exit_usage;
     }
-    errno = 0;
-    if (close_serial) {
-        const bool failed = std::ferror(serial) != 0;
-        if (std::fclose(serial) != 0 || failed) {
-            unwritten = *o.serial_out;
-            write_errno = errno != 0 ? errno : EIO;
-        }
+    if (serial != nullptr && !serial->Close()) {
+        unwritten = *o.serial_out == "-" ? "standard output" : *o.serial_out;
+        write_errno = serial->Error();
     }
+    errno = 0;
     if (o.dump) Write_batch_dump(stdout, sim, r.cycles, o.dump_xdata, o.dump_code);
+    for (const std::string& expr : o.prints) {
+        std::printf("%s = %s\n", expr.c_str(), cmodel.Print_text(sim, expr).c_str());
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         unwritten = "standard output";
         write_errno = errno != 0 ? errno : EIO;
@@ -618,6 +819,12 @@ int Batch_main(int argc, char** argv) {
         return Exit_usage;
     }
 
+    if (dialog && dialog->State() == Dialog_state::Failed) {
+        // Its last received bytes are escaped already and kept whole.
+        std::fprintf(stderr, "tavro: %s\n", Shown_text(dialog->Failure(), Uncut).c_str());
+        return Exit_dialog;
+    }
+    if (condition_met) return Exit_stop_address;
     switch (r.stop) {
     case Fast_stop::Stop_address: return Exit_stop_address;
     case Fast_stop::Instruction_limit:

@@ -6,15 +6,18 @@
 
 #include "app/modes.h"
 #include "app/version.h"
+#include "ui/startup.h"
 
 namespace tavro {
 namespace {
 
 constexpr const char* Help_text =
-    "Usage: tavro [/LCD] [/NES] [/LPT2 | /LPT2:] [--serial-pty] [FILE.HEX]\n"
+    "Usage: tavro [/LCD] [/NES] [/LPT2 | /LPT2:] [chip options] [--serial-pty]\n"
+    "             [FILE.HEX]\n"
     "       tavro --batch FILE.HEX [batch options]\n"
     "       tavro --script FILE\n"
     "       tavro --disasm FILE.HEX A:B\n"
+    "       tavro --dap\n"
     "       tavro --help | --version\n"
     "\n"
     "Simulator of the 8051, 8031, 8052 and 8032 microcontrollers on 80x25 terminals.\n"
@@ -24,6 +27,11 @@ constexpr const char* Help_text =
     "  /LCD                 input fields in the colours for LCD screens\n"
     "  /NES                 no call and interrupt nesting bookkeeping\n"
     "  /LPT2, /LPT2:        emulator board on the second printer port\n"
+    "  --8051, --8052, --8032, --xdata-256, --freq MHZ\n"
+    "                       the chip, as in batch mode; they change what TAVRO.PCK\n"
+    "                       restored, as Options / Mode and Frequency would\n"
+    "  --symbols FILE       the symbols of the FILE.HEX named here come from FILE\n"
+    "  --no-symbols         read no symbols for any program\n"
     "  --serial-pty         connect the serial line to a new pseudo terminal, named\n"
     "                       on standard error (also in batch and script mode)\n"
     "  --record-inputs FILE write what comes from outside (serial bytes, generator\n"
@@ -43,6 +51,8 @@ constexpr const char* Help_text =
     "  --disasm FILE.HEX A:B\n"
     "                       write the disassembly listing of CODE A..B (hex) to\n"
     "                       standard output, exactly as Options/Disasm writes it\n"
+    "  --dap                a debug adapter for editors on standard input and\n"
+    "                       output; the launch request names the program (README)\n"
     "  --help               show this text\n"
     "  --version            show the program version\n"
     "\n"
@@ -63,6 +73,11 @@ constexpr const char* Help_text =
     "                       input); each starts once REN = 1 and RI = 0\n"
     "  --serial-pty         the serial line on a new pseudo terminal, named on\n"
     "                       standard error before the run\n"
+    "  --serial-dialog FILE a conversation over the serial line, a step a line:\n"
+    "                       send \"TEXT\" [every DURATION], expect \"TEXT\" [within\n"
+    "                       DURATION] (default 1s), wait DURATION; DURATION is\n"
+    "                       simulated time: 250us, 20ms, 2s, 100000cycles\n"
+    "  --verbose            the dialog's progress on standard error\n"
     "  --dump               print the final machine state\n"
     "  --dump-xdata A:B     also print XDATA A..B (hex, inclusive)\n"
     "  --dump-code A:B      also print CODE A..B (hex, inclusive)\n"
@@ -85,10 +100,19 @@ constexpr const char* Help_text =
     "                       INT1, TF0, TF1, TI, RI and the interrupt level; one\n"
     "                       time step per machine cycle where --freq allows (12:\n"
     "                       1 us), else steps of 1 ps at each cycle's exact time\n"
+    "  --stop-at FILE:LINE  stop before the first instruction of a C line (SDCC's\n"
+    "                       .cdb beside FILE.HEX; a line without code: the next one)\n"
+    "  --stop-when COND     stop once COND holds after an instruction (exit 0); COND\n"
+    "                       as in the Condition dialog, also with C variables of 1\n"
+    "                       or 2 bytes, name[N] and name.m (numbers in hex)\n"
+    "  --print EXPR         after the run and the dump print \"EXPR = VALUE\": a C\n"
+    "                       variable, name[N], name.m, name->m, *name, or a\n"
+    "                       register or SFR (A, R0, SP, DPTR, P1, ...)\n"
     "\n"
     "Exit status: 0 success (batch: stopped at a --stop-at address); batch 1: the\n"
     "instruction or cycle limit was reached; 2 usage error or a file that cannot be\n"
-    "read or is not HEX; batch 3: a report of the simulated chip ended the run.\n";
+    "read or is not HEX; batch 3: a report of the simulated chip ended the run;\n"
+    "batch 4: an expect of the serial dialog was not met in time.\n";
 
 bool Is_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0; }
 
@@ -110,12 +134,14 @@ int Run_command_line(int argc, char** argv) {
         if (i == 1 && option == "--batch") return Batch_main(argc, argv);
         if (i == 1 && option == "--script") return Script_main(argc, argv);
         if (i == 1 && option == "--disasm") return Disasm_main(argc, argv);
-        if (option == "--serial-pty") continue;  // an option of the interactive program
-        if (option == "--record-inputs" && i + 1 < argc) {
-            ++i;  // FILE
+        if (i == 1 && option == "--dap") return Dap_main(argc, argv);
+        // Options of the interactive program; a value is no option.
+        if (const Start_option_kind kind = Start_option(option); kind != Start_option_kind::Unknown) {
+            if (kind == Start_option_kind::With_value) ++i;
             continue;
         }
-        if (option == "--batch" || option == "--script" || option == "--disasm")
+        if (option == "--batch" || option == "--script" || option == "--disasm" ||
+            option == "--dap")
             std::fprintf(stderr, "tavro: %s must be the first argument\n", argv[i]);
         else
             std::fprintf(stderr, "tavro: unknown option %s\n", argv[i]);

@@ -130,21 +130,23 @@ void Enter_interrupt(Simulator& sim, int source, int level) {
     }
 }
 
-void Idle_wait(Simulator& sim) {
+void Idle_wait(Simulator& sim, bool resume) {
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
     run.Last_key = '.';
-    run.Poll_limit = 255;
-    run.Poll_counter = 0;
+    if (!resume) {
+        run.Poll_limit = 255;
+        run.Poll_counter = 0;
+    }
     sim.host->Refresh_state(Wait_full_refresh(sim));
     sim.host->Show_run_message(Run_message::Idle);
 
     // The first pass is the peripheral step of the instruction that set
     // IDL; every further pass repeats its cycles, for the peripherals and the
     // cycle count alike. A limited run's cycle limit ends the wait with IDL
-    // still set.
+    // still set; the next limited run resumes it with the passes that follow.
     const std::int32_t pass = Cycles_since_start(m);
-    for (bool first = true; m.IDL; first = false) {
+    for (bool first = !resume; m.IDL; first = false) {
         if (!first) {
             if (Total_cycles(m) >= run.Idle_cycle_limit) break;
             m.Cycle_start = m.ntp;

@@ -17,7 +17,9 @@
 namespace tavro {
 
 void Enter_interrupt(Simulator& sim, int source, int level);
-void Idle_wait(Simulator& sim);
+// resume: the wait was left at a limited run's cycle limit with IDL set and
+// goes on with its next pass.
+void Idle_wait(Simulator& sim, bool resume = false);
 void Power_down_wait(Simulator& sim);
 
 // Both priority passes over pending requests, the flag clearing and the

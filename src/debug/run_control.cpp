@@ -34,10 +34,15 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
 
 constexpr Stop_addresses No_stops{};
 
-void Fast_run_setup(Run_state& run) {
-    run.Last_key = '.';
-    run.Poll_limit = 255;
-    run.Poll_counter = 0;
+void Fast_run_setup(Simulator& sim) {
+    // An IDLE wait that the last limited run left at its limit goes on
+    // first, with its keyboard pacing as it was.
+    const bool resume_idle = sim.m.IDL && !sim.m.PD;
+    sim.run.Last_key = '.';
+    if (!resume_idle) {
+        sim.run.Poll_limit = 255;
+        sim.run.Poll_counter = 0;
+    }
 }
 
 void Fast_loop(Simulator& sim) {
@@ -45,7 +50,7 @@ void Fast_loop(Simulator& sim) {
     const bool recording = sim.dbg.Recording != nullptr;
     if (History* const history = sim.dbg.history) {
         // Cut into chunks that end where the history takes a snapshot.
-        Fast_run_setup(sim.run);
+        Fast_run_setup(sim);
         history->Segment_starts(sim, false);
         for (;;) {
             const std::uint64_t n = history->Chunk_length();
@@ -380,7 +385,9 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
     Fast_run_result r;
-    if (setup) Fast_run_setup(run);
+    // A run cut into chunks never leaves an IDLE wait at a chunk's end.
+    const bool resume_idle = setup && m.IDL && !m.PD;
+    if (setup) Fast_run_setup(sim);
     // Maps change only between runs.
     const bool code_in_pc = All_code_in_pc(sim);
     std::uint64_t instructions = 0;
@@ -440,7 +447,14 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         count_cycles();
         return stopped();
     };
-    for (;;) {
+    bool resumed_stop = false;
+    if (resume_idle) [[unlikely]] {
+        Idle_wait(sim, true);
+        Interrupt_check(sim);
+        count_cycles();
+        resumed_stop = stopped();
+    }
+    if (!resumed_stop) for (;;) {
         const bool quiet = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim);
         if (quiet && may_begin()) {
             std::uint64_t n = unsigned(run.Poll_limit) - run.Poll_counter;

@@ -66,7 +66,7 @@ void Parse_settings(Text_reader& r, const std::vector<std::string>& lines, Stage
     Read_condition_lines(r, st.dbg);
     Read_mode_line(r, s, st.ui);
     r.Next_line();
-    st.Fre = Read_frequency(r);
+    st.Fre = Read_crystal_frequency(r, s);
     st.Tcy = Cycle_time(st.Fre);
     Read_map_lines(r, s);
 

@@ -104,16 +104,15 @@ void Read_map_lines(Text_reader& r, Sim_settings& s) {
     Read_bytes_line(r, s.Saved_xdata_map);
 }
 
-long double Read_frequency(Text_reader& r) {
+long double Read_frequency(Text_reader& r, long double min, long double max) {
     const long double f = r.Real();
-    if (r.ok() && !(f > 0.0L)) r.Fail();
-    if (!r.ok()) return 1.0L;
+    if (!r.ok()) return min;
     // Kept to the digits a file holds, so that what is derived from it (the
     // cycle time) is the same when the state is stored and read back.
     const long double kept = std::strtold(Scientific_real_text(f).c_str(), nullptr);
-    if (!(kept > 0.0L)) {
+    if (!(kept >= min && kept <= max)) {
         r.Fail();
-        return 1.0L;
+        return min;
     }
     return kept;
 }
@@ -137,7 +136,7 @@ void Read_int_generator(Text_reader& r, Int_generator& g, long double Tcy) {
     g.Address_on = r.Flag();
     g.Key_on = r.Flag();
     r.Skip_character();
-    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Uint32_max));
+    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Generator_period_max_us));
     g.Address = static_cast<std::uint16_t>(r.Int(0, 65535));
     if (r.ok()) g.Next_time = Period_cycles(g.Period_us, Tcy);
 }
@@ -147,12 +146,19 @@ void Write_pulse_generator(Text_writer& w, const Pulse_generator& g) {
     w.End_line();
 }
 
-void Read_pulse_generator(Text_reader& r, Pulse_generator& g) {
+// What a run leaves in Accumulated is less than a period, and no period is
+// longer than a second; a change of frequency keeps it as it was. A hair
+// below 0 is the rounding of the last subtraction.
+constexpr long double Accumulated_min = -1e-9L, Accumulated_max = 1.0L;
+
+void Read_pulse_generator(Text_reader& r, Pulse_generator& g, const Sim_settings& s) {
     r.Next_line();
     g.On = r.Flag();
     r.Skip_character();
-    g.Accumulated = r.Real();
-    g.Frequency = Read_frequency(r);
+    const long double accumulated = r.Real();
+    if (r.ok() && !(accumulated >= Accumulated_min && accumulated <= Accumulated_max)) r.Fail();
+    g.Accumulated = accumulated > 0.0L ? accumulated : 0.0L;
+    g.Frequency = Read_frequency(r, s.Generator_freq_min, s.Generator_freq_max);
     g.Period = 1.0L / g.Frequency;
 }
 
@@ -195,8 +201,8 @@ void Write_generator_lines(Text_writer& w, const Sim_settings& s) {
 void Read_generator_lines(Text_reader& r, Sim_settings& s, long double Tcy) {
     Read_int_generator(r, s.Int0_generator, Tcy);
     Read_int_generator(r, s.Int1_generator, Tcy);
-    Read_pulse_generator(r, s.T0_generator);
-    Read_pulse_generator(r, s.T1_generator);
+    Read_pulse_generator(r, s.T0_generator, s);
+    Read_pulse_generator(r, s.T1_generator, s);
     Read_serial_lines(r, s);
 }
 
@@ -206,8 +212,8 @@ void Write_timer2_generator_lines(Text_writer& w, const Sim_settings& s) {
 }
 
 void Read_timer2_generator_lines(Text_reader& r, Sim_settings& s) {
-    Read_pulse_generator(r, s.T2_generator);
-    Read_pulse_generator(r, s.T2ex_generator);
+    Read_pulse_generator(r, s.T2_generator, s);
+    Read_pulse_generator(r, s.T2ex_generator, s);
 }
 
 void Write_serial_generator_flags(Text_writer& w, const Serial_generator& g) {
@@ -227,7 +233,7 @@ void Read_serial_generator_flags(Text_reader& r, Serial_generator& g) {
 
 void Read_serial_generator_timing(Text_reader& r, Serial_generator& g, long double Tcy) {
     r.Skip_character();
-    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Uint32_max));
+    g.Period_us = static_cast<std::uint32_t>(r.Int(0, Generator_period_max_us));
     g.Address = static_cast<std::uint16_t>(r.Int(0, 65535));
     if (r.ok()) g.Start_time = Period_cycles(g.Period_us, Tcy);
 }

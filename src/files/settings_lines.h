@@ -79,7 +79,16 @@ void Read_mem_places(Text_reader& r, Mem_window_layout& window);
 // Tcy from the crystal frequency.
 inline long double Cycle_time(long double Fre) { return 12.0L / (Fre * 1e6L); }
 
-// A positive finite real, as frequencies must be.
-long double Read_frequency(Text_reader& r);
+// A frequency within min..max, as its dialog allows; anything else, an
+// infinity or a NaN included, is a fault.
+long double Read_frequency(Text_reader& r, long double min, long double max);
+
+// The crystal frequency in MHz, within the Frequency window's range.
+inline long double Read_crystal_frequency(Text_reader& r, const Sim_settings& s) {
+    return Read_frequency(r, s.Fre_min, s.Fre_max);
+}
+
+// The longest period the interrupt generator dialogs take, in microseconds.
+constexpr long long Generator_period_max_us = 99999999;
 
 }  // namespace tavro

@@ -138,7 +138,7 @@ void Parse_state(Text_reader& r, Staged_state& st, const Page_progress& progress
     r.Next_line();
     m.ntp = static_cast<std::int32_t>(r.Int(Int32_min, Int32_max));
     r.Real();  // the stored Tcy is only a record
-    m.Fre = Read_frequency(r);
+    m.Fre = Read_crystal_frequency(r, s);
     m.Tcy = Cycle_time(m.Fre);
 
     Read_generator_lines(r, s, m.Tcy);

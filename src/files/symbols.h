@@ -39,6 +39,8 @@ public:
     std::optional<std::uint16_t> Find(std::string_view name) const;
     // A name already present at the same address is not added twice.
     void Add_code(std::string name, std::uint16_t address);
+    // Many at once, as if added one by one in this order, sorted once.
+    void Add_codes(std::vector<Symbol> symbols);
 
     // Assembler source lines per CODE address (from .rst or .lst); empty when
     // only a map was read.
@@ -51,6 +53,9 @@ private:
     std::unordered_map<std::string, std::uint16_t> by_name_;
     std::unordered_map<std::uint16_t, Source_line> lines_;
 };
+
+// Symbol files are read line by line; a longer one is refused as a whole.
+constexpr std::size_t Max_symbol_file_bytes = std::size_t{32} << 20;
 
 // Readers: each returns false and sets *error (a one-line message) for a
 // malformed file, never throws or aborts; what the files hold beyond code

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "files/live_output.h"
+
 namespace tavro {
 namespace {
 
@@ -71,6 +73,7 @@ void Release_listing(Listing_buffer* listing) {
 }
 
 void Finish_held_files() {
+    Flush_live_outputs();
     for (auto& slot : listings)
         if (const Listing_buffer* listing = slot.exchange(nullptr)) Finish(*listing);
     for (Held_file& file : held)

@@ -34,8 +34,8 @@ struct Listing_buffer {
 bool Hold_listing(Listing_buffer* listing);
 void Release_listing(Listing_buffer* listing);
 
-// What a terminating signal does to the files in the making: every held
-// listing is closed as quitting closes it (its lines so far, under its
+// What a terminating signal does to the files in the making: the live
+// outputs write what they hold, every held listing is closed as quitting closes it (its lines so far, under its
 // name), every other held temporary file is removed. Async-signal-safe.
 void Finish_held_files();
 

@@ -32,7 +32,9 @@ void Install_termination_handlers() {
         struct sigaction sa {};
         sa.sa_handler = On_termination;
         sa.sa_flags = SA_RESTART;
+        // A second signal waits until the cleanup is done.
         sigemptyset(&sa.sa_mask);
+        for (int other : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&sa.sa_mask, other);
         ::sigaction(sig, &sa, nullptr);
     }
 }

@@ -16,6 +16,7 @@ int Read_raw_key(Ui& ui) {
             return ev.key;
         case Input_event::Click:
             k.Last_was_keystroke = false;
+            k.Last_raw_key = 0;
             k.Mouse_row = ev.row;
             k.Mouse_column = ev.column;
             k.Mouse_button = ev.button;
@@ -24,6 +25,11 @@ int Read_raw_key(Ui& ui) {
             break;
     }
     throw Input_exhausted{};
+}
+
+int Typed_case(const Ui& ui, int key) {
+    if (key >= 'A' && key <= 'Z' && ui.keys.Last_raw_key == key + 32) return key + 32;
+    return key;
 }
 
 void Push_key(Ui& ui, int key) { ui.keys.Key_queue.push_back(key); }

@@ -31,7 +31,7 @@ enum Key_code : int {
 
 struct Key_state {
     std::vector<int> Key_queue;  // LIFO: back() is the newest entry
-    int Last_raw_key = 0;
+    int Last_raw_key = 0;  // byte before upper-casing; 0 for a queued key or a click
     bool Mouse_present = false;
     int Mouse_row = 0, Mouse_column = 0;  // cell of the last press
     int Mouse_button = 0;                 // 0 none, 1 left, 2 middle, 3 right
@@ -44,6 +44,10 @@ struct Key_state {
 int Read_raw_key(Ui& ui);
 // Read_raw_key with the click mapping; 0 when a click was consumed.
 int Read_key(Ui& ui);
+// The key as it was typed: a letter in lower case where the keyboard gave
+// one. Fields that take names keep the case (Linux file names and C symbols
+// are case-sensitive); every other field takes the upper-cased key.
+int Typed_case(const Ui& ui, int key);
 void Push_key(Ui& ui, int key);
 // The newest queued key; an empty queue is reported at the cursor and gives 0.
 int Pop_key(Ui& ui);

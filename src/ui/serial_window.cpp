@@ -378,11 +378,8 @@ int Hex_value(int key) {
     return -1;
 }
 
-// The character typed, lower case where the keyboard gave one.
 std::uint8_t Typed_character(const Ui& ui, int key) {
-    if (key >= 'A' && key <= 'Z' && ui.keys.Last_raw_key == key + 32)
-        return static_cast<std::uint8_t>(key + 32);
-    return static_cast<std::uint8_t>(key);
+    return static_cast<std::uint8_t>(Typed_case(ui, key));
 }
 
 void List_editor_key(Ui& ui) {

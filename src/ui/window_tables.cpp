@@ -81,6 +81,12 @@ Window_record Text(std::string_view title, int top, int bottom, int left, int ri
 
 constexpr int No_accept = -1;
 
+// An input line that takes file names keeps the case of the letters typed.
+Window_record Names(Window_record r, Typed_letters letters = Letters_as_typed) {
+    r.text.letters = letters;
+    return r;
+}
+
 }  // namespace
 
 Window_record Initial_window_record(Window_id id) {
@@ -142,12 +148,13 @@ Window_record Initial_window_record(Window_id id) {
                           {"Disasm      ", 'D', 1, 149},
                           {"Autor_Info  ", 'A', 1, 148}});
 
-    case Window_id::Load_file_name: return Text("Load file name", 5, 5, 12, 42, 200);
-    case Window_id::Directory_mask: return Text("Directory", 10, 10, 12, 52, 201);
-    case Window_id::New_directory: return Text("New directory", 11, 11, 12, 52, 202);
-    case Window_id::Save_command: return Text("Save: Name, from, to", 7, 7, 12, 52, 203);
-    case Window_id::Store_to_file: return Text("Store to File", 8, 8, 12, 52, 204);
-    case Window_id::Restore_file: return Text("Restore File", 9, 9, 12, 52, 205);
+    case Window_id::Load_file_name: return Names(Text("Load file name", 5, 5, 12, 42, 200));
+    case Window_id::Directory_mask: return Names(Text("Directory", 10, 10, 12, 52, 201));
+    case Window_id::New_directory: return Names(Text("New directory", 11, 11, 12, 52, 202));
+    case Window_id::Save_command:
+        return Names(Text("Save: Name, from, to", 7, 7, 12, 52, 203), Letters_name_first);
+    case Window_id::Store_to_file: return Names(Text("Store to File", 8, 8, 12, 52, 204));
+    case Window_id::Restore_file: return Names(Text("Restore File", 9, 9, 12, 52, 205));
     case Window_id::Fill_command:
         return Text("Fill: from, to, val, ([C],X,I)", 7, 7, 12, 52, 56);
     case Window_id::Condition_text: return Text("Condition", 16, 16, 30, 53, 199);
@@ -158,12 +165,16 @@ Window_record Initial_window_record(Window_id id) {
     case Window_id::Baud_new_value_2: return Text("New Value", 16, 16, 20, 33, 137);
     case Window_id::Serial_period: return Text("Period [usec]", 16, 16, 26, 56, 138);
     case Window_id::Serial_address: return Text("Address", 16, 16, 26, 56, 139);
-    case Window_id::Listing_file_name: return Text("New File Name", 8, 8, 38, 77, 160);
+    case Window_id::Listing_file_name: return Names(Text("New File Name", 8, 8, 38, 77, 160));
     case Window_id::Frequency_mhz: return Text("Frequency [MHz]", 7, 7, 48, 70, 176);
     case Window_id::Disasm_command:
-        return Text("Disasm: File, from, to", 7, 7, 32, 72, 177);
+        return Names(Text("Disasm: File, from, to", 7, 7, 32, 72, 177), Letters_name_first);
     case Window_id::Disasm_verify: return Text("Verify", 9, 9, 32, 72, No_accept);
-    case Window_id::Record_names: return Text("Record: Coverage, Profile, VCD", 11, 11, 32, 72, 215);
+    case Window_id::Record_names: {
+        Window_record r = Names(Text("Record: Coverage, Profile, VCD", 11, 11, 32, 72, 215));
+        r.text.footer = " the three names separated by commas ";
+        return r;
+    }
     case Window_id::Listing_window: {
         Window_record r = Text("new data", 3, 22, 10, 73, No_accept);
         r.text.no_save_key = 0;

@@ -154,6 +154,10 @@ void Draw_text_window(Ui& ui, std::string_view text) {
         if (offset == 0)
             offset = std::max(0, (t.right - t.left - static_cast<int>(t.title.size())) / 2);
         s.Put_text(t.top - 1, t.left + offset, t.title, t.frame_attribute);
+        if (!t.footer.empty()) {
+            const int at = std::max(0, (t.right - t.left - static_cast<int>(t.footer.size())) / 2);
+            s.Put_text(t.bottom + 1, t.left + at, t.footer, t.frame_attribute);
+        }
     }
     s.window_top = t.top;
     s.window_bottom = t.bottom;
@@ -321,8 +325,22 @@ int Line_editor(Ui& ui) {
     bool edited = false;
     ui.Message_text.clear();
     const bool input_line = t.accept_key != 0;
-    int keys_read = 0;
+    // Typing replaces the offered text. A cursor key or an edit first keeps
+    // it; a key that does nothing (a refused one, Backspace at the start)
+    // leaves the offer standing.
+    bool offer_stands = true;
     auto at = [&](int position) -> Cell& { return s.At(row, first + position - 1); };
+    // In "Name, from, to" only the name keeps its case: the rest are hex numbers.
+    auto keeps_case = [&](int position) {
+        if (t.letters != Letters_name_first) return t.letters == Letters_as_typed;
+        bool in_name = false;
+        for (int i = 1; i < position; ++i) {
+            const bool separator = at(i).ch == ' ' || at(i).ch == ',';
+            if (separator && in_name) return false;
+            in_name = in_name || !separator;
+        }
+        return true;
+    };
     auto delete_at_cursor = [&] {
         for (int i = p; i < length; ++i) at(i).ch = at(i + 1).ch;
         at(length).ch = ' ';
@@ -340,7 +358,8 @@ int Line_editor(Ui& ui) {
         const int k = Next_menu_key(ui);
         // A hardcopy leaves the text and the offer to replace it as they were.
         if (ui.windows.Hardcopy_space) continue;
-        ++keys_read;
+        const bool offered = offer_stands;
+        offer_stands = false;
         if (k == t.main_key) {
             result = Line_main;
         } else if (k == t.no_save_key) {
@@ -359,25 +378,28 @@ int Line_editor(Ui& ui) {
             if (p > 1) {
                 --p;
                 delete_at_cursor();
+            } else {
+                offer_stands = offered;
             }
         } else if (k == Key_home) {
             p = 1;
         } else if (k == Key_end) {
             p = length + 1;
-        } else if (Input_line_character(k) && (length < max_length || keys_read == 1)) {
-            if (keys_read == 1) {
-                // Typing replaces the offered text; a cursor key first keeps it.
+        } else if (Input_line_character(k) && (length < max_length || offered)) {
+            if (offered) {
                 for (int i = 1; i <= length; ++i) at(i).ch = ' ';
                 length = 0;
                 p = 1;
             }
             for (int i = length; i >= p; --i) at(i + 1).ch = at(i).ch;
-            at(p) = Cell{static_cast<std::uint8_t>(k), t.text_attribute};
+            at(p) = Cell{static_cast<std::uint8_t>(keeps_case(p) ? Typed_case(ui, k) : k),
+                         t.text_attribute};
             ++length;
             ++p;
             edited = true;
         } else {
             Error_beep(ui);
+            offer_stands = offered;
         }
     }
     std::string text;
@@ -516,7 +538,10 @@ void Highlight_item(Ui& ui, int n) {
 
 int Next_menu_key(Ui& ui) {
     ui.windows.Hardcopy_space = false;
-    if (!Key_queue_empty(ui)) return Pop_key(ui);
+    if (!Key_queue_empty(ui)) {
+        ui.keys.Last_raw_key = 0;  // a queued key was never typed as it is
+        return Pop_key(ui);
+    }
     int key = 0;
     while (key == 0) {
         key = Read_key(ui);

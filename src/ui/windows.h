@@ -56,6 +56,13 @@ struct Menu_fields {
 
 enum Frame_style : std::uint8_t { Frame_none = 0, Frame_single = 1, Frame_double = 2 };
 
+// Which typed letters an input line keeps in the case they were typed.
+enum Typed_letters : std::uint8_t {
+    Letters_upper = 0,      // numbers, expressions: the keys as they arrive
+    Letters_as_typed = 1,   // file and directory names
+    Letters_name_first = 2, // a file name, then hex addresses ("Name, from, to")
+};
+
 struct Text_fields {
     int top = 1, bottom = 1, left = 1, right = 1;  // text area; the frame lies outside
     std::string_view title;
@@ -66,6 +73,8 @@ struct Text_fields {
     std::uint8_t accept_key = 0;  // 0 = information window, else an input line
     std::uint8_t action = Empty_action;
     std::uint8_t text_attribute = 0x70, highlight_attribute = 0x74;
+    std::uint8_t letters = Letters_upper;
+    std::string_view footer;  // shown in the bottom border, when framed
 };
 
 struct Window_record {

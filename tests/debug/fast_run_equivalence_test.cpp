@@ -5,6 +5,7 @@
 // counts, polls, reports and characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -533,6 +534,88 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PcWrapsAtFfff", "tests/programs/quiet_wrap.hex", 100000, No_limit, 0x0014, true, {},
              {}, Opcode_at_ffff}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+
+// A run cut at cycle limits into pieces, each piece a limited run of its
+// own, as a serial dialog runs: it ends as the run in one piece. An IDLE wait
+// cut at a limit goes on with its next pass, not with an instruction. Odd
+// piece lengths put the cuts inside stretches, waits and serial frames;
+// the IDLE programs wait early and briefly, so their pieces are short.
+struct Pieces_case {
+    Case run;
+    std::uint64_t piece_cycles;
+};
+
+void PrintTo(const Pieces_case& c, std::ostream* out) { *out << c.run.name; }
+
+class Fast_run_pieces : public ::testing::TestWithParam<Pieces_case> {};
+
+TEST_P(Fast_run_pieces, SameAsOneRun) {
+    const Case& c = GetParam().run;
+    Side one, cut;
+    Prepare(c, one);
+    Prepare(c, cut);
+    if (::testing::Test::HasFatalFailure()) return;
+    one.result = Reference_run(*one.sim, c);
+
+    Fast_run_result total;
+    const std::uint64_t start = Total_cycles(cut.sim->m);
+    int pieces = 0;
+    for (;;) {
+        Fast_run_limits limits;
+        limits.max_instructions = c.max_instructions - total.instructions;
+        limits.max_cycles = std::min(GetParam().piece_cycles, c.max_cycles - total.cycles);
+        limits.set_instruction_address = c.set_instruction_address;
+        const Fast_run_result r = Run_fast_limited(*cut.sim, limits);
+        ++pieces;
+        total.instructions += r.instructions;
+        total.cycles = Total_cycles(cut.sim->m) - start;
+        total.stop = r.stop;
+        if (r.stop != Fast_stop::Cycle_limit || total.cycles >= c.max_cycles) break;
+    }
+    EXPECT_GT(pieces, 20);
+    EXPECT_EQ(total.stop, one.result.stop);
+    EXPECT_EQ(total.instructions, one.result.instructions);
+    EXPECT_EQ(total.cycles, one.result.cycles);
+    const Machine_state& a = one.sim->m;
+    const Machine_state& b = cut.sim->m;
+    EXPECT_EQ(b.PC, a.PC);
+    EXPECT_EQ(b.ntp, a.ntp);
+    EXPECT_EQ(b.Cycle_start, a.Cycle_start);
+    EXPECT_EQ(b.IDL, a.IDL);
+    EXPECT_EQ(b.ACC, a.ACC);
+    EXPECT_TRUE(b.Iram == a.Iram);
+    EXPECT_TRUE(b.Port_latch == a.Port_latch);
+    EXPECT_EQ(Tcon_value(b), Tcon_value(a));
+    EXPECT_EQ(Scon_value(b), Scon_value(a));
+    EXPECT_EQ(b.TL0, a.TL0);
+    EXPECT_EQ(b.TH0, a.TH0);
+    EXPECT_EQ(b.TL1, a.TL1);
+    EXPECT_EQ(b.TH1, a.TH1);
+    EXPECT_EQ(b.Sbuf_in, a.Sbuf_in);
+    EXPECT_EQ(cut.host.sent, one.host.sent);
+    EXPECT_EQ(cut.line.sent, one.line.sent);
+    EXPECT_EQ(cut.line.bytes, one.line.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Fast_run_pieces,
+    ::testing::Values(
+        Pieces_case{{"Idle", "tests/diff/programs/idle.hex", No_limit, 100000, -1, true, {}, {},
+                     nullptr},
+                    5},
+        Pieces_case{{"IdleTimer", "tests/programs/idle_timer.hex", No_limit, 100000, -1, true, {},
+                     {}, nullptr},
+                    3},
+        Pieces_case{{"Timer0", "bench/programs/timer0.hex", No_limit, 99999, -1, false, {}, {},
+                     nullptr},
+                    4099},
+        Pieces_case{{"SerialPeerEcho", "tests/e2e/programs/serial_echo.hex", No_limit, 200000, -1,
+                     true, {}, {}, nullptr, "hello, echo\r"},
+                    333}),
+    [](const ::testing::TestParamInfo<Pieces_case>& info) {
+        return std::string(info.param.run.name);
+    });
 
 }  // namespace
 }  // namespace tavro

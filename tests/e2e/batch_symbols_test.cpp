@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "e2e/disk_files.h"
 
@@ -124,5 +125,44 @@ INSTANTIATE_TEST_SUITE_P(
         Batch_case{"bad_reports_answer", Program("reti_jump.hex") + " --reports maybe", 2,
                    "tavro: --reports needs continue or stop\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Symbol files given as pipes (bash's process substitution): read once, of
+// whichever kind they are; an endless one is read up to the size limit and
+// refused, and the run goes on without symbols.
+TEST(Batch_symbol_pipes, ReadOnceOrRefusedNeverAborted) {
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
+    struct Pipe_case {
+        std::string symbols, run;
+        int status;
+        std::string err_part, out_part;
+    };
+    const std::vector<Pipe_case> cases = {
+        {"<(yes 'C:   00000010  _endless')", "--max-instructions 3", 1,
+         ": is larger than 32 MB, symbols ignored\n", "PC=0008 "},
+        {"<(cat '" + Program("reti_jump.lst") + "')", "--stop-at start", 0, "", "PC=000B "},
+    };
+    for (const Pipe_case& c : cases) {
+        SCOPED_TRACE(c.symbols);
+        std::string pattern = (fs::temp_directory_path() / "tavro_bsym_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path dir = pattern;
+        const std::string script = std::string("'") + TAVRO_EXE + "' --batch '" + Program("reti_jump.hex") +
+                                   "' --symbols " + c.symbols + " " + c.run + " --dump";
+        std::ofstream(dir / "run.sh") << script << "\n";
+        const std::string cmd = "bash '" + (dir / "run.sh").string() + "' >'" + (dir / "out").string() +
+                                "' 2>'" + (dir / "err").string() + "'";
+        const int raw = std::system(cmd.c_str());
+        const std::string out = Read_file(dir / "out");
+        const std::string err = Read_file(dir / "err");
+        fs::remove_all(dir);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << err;
+        if (c.err_part.empty()) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_NE(err.find(c.err_part), std::string::npos) << err;
+        }
+        EXPECT_NE(out.find(c.out_part), std::string::npos) << out;
+    }
+}
 
 }  // namespace

@@ -64,6 +64,24 @@ INSTANTIATE_TEST_SUITE_P(
                     Frequency_row{"not_a_number", "12a", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A key that leaves the line as it was (refused, or Backspace with nothing
+// before the cursor) still lets the first typed key replace the offered "12.".
+class Frequency_after_idle_key : public Interactive_test,
+                                 public testing::WithParamInterface<const char*> {};
+
+TEST_P(Frequency_after_idle_key, FirstTypedKeyStillReplacesTheOffer) {
+    ASSERT_EQ(Run(std::string("SPACE \"O\" \"F\" ") + GetParam() + " \"11.0592\" DUMP t.txt ENTER DUMP f.txt"), 0)
+        << Read("err.txt");
+    EXPECT_EQ(At("t.txt", 7, 48, 9), "11.0592  ") << Read("t.txt");
+    EXPECT_EQ(At("f.txt", 23, 3, 22), "Period Tcy=1.0851 usec") << Read("f.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Frequency_after_idle_key, testing::Values("TAB", "BS", "\";\"", "F1"),
+                         [](const auto& info) {
+                             const std::string key = info.param;
+                             return key == "\";\"" ? std::string("semicolon") : key;
+                         });
+
 using Options = Interactive_test;
 
 TEST_F(Options, ResetTimerZeroesTheTimeAndKeepsTheRegisters) {

@@ -9,8 +9,7 @@ namespace {
 const std::string Count_program =
     Hex_text({{0x0000, {0x78, 0x00, 0x08, 0xB8, 0x0A, 0xFC, 0x00, 0x80, 0xFE}}});
 
-// Starts a recording (typed names arrive upper-cased) and goes; Stop_record
-// stops it once the run is over.
+// Starts a recording and goes; Stop_record stops it once the run is over.
 const std::string Record_go =
     "SPACE \"B\" \"R\" \"cov.info, prof.txt, wave.vcd\" ENTER ESC \"R\" \"G\" ";
 const std::string Stop_record = " ESC \"B\" \"R\" ESC ";
@@ -35,10 +34,12 @@ TEST_P(Record_go_modes, GoWritesTheThreeFiles) {
     });
     ASSERT_EQ(Run(Record_go + row.stop_keys + Stop_record + "DUMP s.txt", "p.hex"), 0) << Read("err.txt");
     // By address (no listing beside p.hex): INC R0 and CJNE ran ten times.
-    const std::string lcov = Read("COV.INFO");
+    // The files have the names as typed: Linux tells cov.info from COV.INFO.
+    EXPECT_FALSE(fs::exists(dir / "COV.INFO"));
+    const std::string lcov = Read("cov.info");
     EXPECT_NE(lcov.find("SF:CODE\nDA:1,1\nDA:3,10\nDA:4,10\n"), std::string::npos) << lcov;
-    EXPECT_NE(Read("PROF.TXT").find(row.profile_head), std::string::npos) << Read("PROF.TXT");
-    EXPECT_NE(Read("WAVE.VCD").find("$enddefinitions $end"), std::string::npos);
+    EXPECT_NE(Read("prof.txt").find(row.profile_head), std::string::npos) << Read("prof.txt");
+    EXPECT_NE(Read("wave.vcd").find("$enddefinitions $end"), std::string::npos);
 }
 
 // MOV 1 + ten times (INC 1 + CJNE 2) = 31 cycles, 21 instructions to the break.
@@ -53,8 +54,8 @@ TEST_F(Interactive_test, StepsAreRecordedOneByOne) {
     Write("p.hex", Count_program);
     ASSERT_EQ(Run("SPACE \"B\" \"R\" \"cov.info\" ENTER ESC \"R\" \"S\" \"S\" \"S\"" + Stop_record, "p.hex"), 0)
         << Read("err.txt");
-    EXPECT_NE(Read("COV.INFO").find("SF:CODE\nDA:1,1\nDA:3,1\nDA:4,1\nLF:3\n"), std::string::npos)
-        << Read("COV.INFO");
+    EXPECT_NE(Read("cov.info").find("SF:CODE\nDA:1,1\nDA:3,1\nDA:4,1\nLF:3\n"), std::string::npos)
+        << Read("cov.info");
 }
 
 TEST_F(Interactive_test, CodeListShowsCountsOnRequest) {

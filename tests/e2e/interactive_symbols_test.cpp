@@ -61,7 +61,7 @@ TEST_F(Symbols_screen, BreakDialogTakesANameForTheAddress) {
                   "funcptr.ihx"),
               0)
         << Read("err.txt");
-    EXPECT_NE(Row("typing.txt", 25).find("Name: _FIN_"), std::string::npos) << Row("typing.txt", 25);
+    EXPECT_NE(Row("typing.txt", 25).find("Name: _fin_"), std::string::npos) << Row("typing.txt", 25);
     EXPECT_EQ(At("typed.txt", 5, 21, 26), "  BR1:  ON   PC     = " + std::string(finished)) << Read("typed.txt");
     // An unknown name changes nothing.
     EXPECT_EQ(At("unknown.txt", 5, 21, 26), "  BR1:  ON   PC     = " + std::string(finished));

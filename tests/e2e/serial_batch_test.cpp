@@ -1,12 +1,14 @@
 // The serial line of batch mode: --serial-in from a file or a pipe, the
 // firmware's answers on --serial-out, through the real executable.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -200,5 +202,98 @@ TEST(Serial_batch_test, NothingArrivesWhileTheReceiverIsOff) {
     EXPECT_EQ(r.out.substr(0, 5), "Hi!\r\n");
     EXPECT_NE(r.out.find("SCON=42 SBUF_IN=FF "), std::string::npos) << r.out;
 }
+
+// Firmware that hangs after its text: a CI timeout's signal ends the run, and
+// what it sent is already where --serial-out put it, while the run goes on.
+enum class Serial_sink { Named_file, Pipe, Stdout_file };
+
+struct Killed_row {
+    const char* name;
+    int sig;
+    Serial_sink sink;
+};
+
+class Serial_out_killed_test : public ::testing::TestWithParam<Killed_row> {};
+
+TEST_P(Serial_out_killed_test, TextIsThereBeforeAndAfterTheSignal) {
+    const Killed_row& row = GetParam();
+    char pattern[] = "/tmp/tavro_serial_out_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string file = dir + "/h.out";
+    int pipe_fds[2] = {-1, -1};
+    if (row.sink == Serial_sink::Pipe) {
+        ASSERT_EQ(pipe(pipe_fds), 0);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // As from a shell: the signals act as they do by default.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 2);
+        if (row.sink == Serial_sink::Pipe) {
+            dup2(pipe_fds[1], 1);
+            close(pipe_fds[0]);
+            close(pipe_fds[1]);
+        } else if (row.sink == Serial_sink::Stdout_file) {
+            dup2(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        } else {
+            dup2(null_fd, 1);
+        }
+        const std::string out = row.sink == Serial_sink::Named_file ? file : "-";
+        execl(TAVRO_EXE, TAVRO_EXE, "--batch", Program("batch_serial.hex").c_str(), "--serial-out",
+              out.c_str(), "--max-cycles", "100000000000", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    if (row.sink == Serial_sink::Pipe) close(pipe_fds[1]);
+
+    std::string got;
+    const auto read_more = [&](int timeout_ms) {
+        if (row.sink != Serial_sink::Pipe) {
+            std::ifstream in(file, std::ios::binary);
+            got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (got.empty()) usleep(static_cast<useconds_t>(timeout_ms) * 1000u);
+            return;
+        }
+        pollfd p{pipe_fds[0], POLLIN, 0};
+        char buffer[256];
+        if (poll(&p, 1, timeout_ms) > 0) {
+            const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+            if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        }
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < 5 && std::chrono::steady_clock::now() < deadline) read_more(20);
+    EXPECT_EQ(got, "Hi!\r\n");
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the run has ended by itself";
+
+    kill(pid, row.sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.sig) << status;
+    if (row.sink == Serial_sink::Pipe) {
+        while (true) {
+            char buffer[256];
+            const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(pipe_fds[0]);
+    } else {
+        read_more(0);
+    }
+    EXPECT_EQ(got, "Hi!\r\n");
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, Serial_out_killed_test,
+    ::testing::Values(Killed_row{"NamedFileTerminated", SIGTERM, Serial_sink::Named_file},
+                      Killed_row{"NamedFileHungUp", SIGHUP, Serial_sink::Named_file},
+                      Killed_row{"PipeInterrupted", SIGINT, Serial_sink::Pipe},
+                      Killed_row{"StandardOutputFileTerminated", SIGTERM, Serial_sink::Stdout_file}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -67,7 +67,7 @@ inline void Fill_settings(Settings_bundle& b) {
     s.Int0_generator.Next_time = Period_cycles(1500, sim.m.Tcy);
     s.Int1_generator.Next_time = Period_cycles(77, sim.m.Tcy);
     s.T0_generator = {true, 2500.0L, 1.0L / 2500.0L, 0.25L};
-    s.T1_generator = {false, 125.5L, 1.0L / 125.5L, 3.0L};
+    s.T1_generator = {false, 125.5L, 1.0L / 125.5L, 0.75L};
     s.Serial_gen = {true, 9999, 0, false, true, 0x4321};
     s.Serial_gen.Start_time = Period_cycles(9999, sim.m.Tcy);
     for (int i = 1; i <= Serial_list_size; ++i) {

@@ -133,6 +133,21 @@ const char* const Lst_text =
     "      09           tbl:    .db 1,2,3,4,5,6,7,8,9\n"
     "0109: 22            sub:   ret\n";
 
+// as31 -l of a program with labels on lines of their own: such a label is
+// the location counter where it stands, the next instruction's address (or,
+// before an .org, the address after the last bytes, as as31 assembles it).
+const char* const Lst_labels_alone_text =
+    "0044:                      .org    0x44\n"
+    "0044: 7F 03        start:  mov     r7, #3\n"
+    "0046: DF FE        first:  djnz    r7, first\n"
+    "                   halfway:\n"
+    "0048: 74 01                mov     a, #1\n"
+    "                   again:\n"
+    "0100:                      .org    0x100\n"
+    "0100: 02 00 4A             ljmp    again\n"
+    "0103: 02 01 06             ljmp    tail\n"
+    "                   tail:";
+
 INSTANTIATE_TEST_SUITE_P(
     Files, Symbol_reader,
     ::testing::Values(
@@ -148,6 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
         Reader_case{"as31_lst", "p.lst", Lst_text, true,
                     {{"start", 0x0000}, {"loop", 0x0006}, {"tbl", 0x0100}, {"sub", 0x0109}},
                     {{0x0000, 3}, {0x0003, 4}, {0x0006, 6}, {0x0100, 7}, {0x0109, 8}}},
+        Reader_case{"as31_lst_labels_alone", "p.lst", Lst_labels_alone_text, true,
+                    {{"start", 0x0044}, {"first", 0x0046}, {"halfway", 0x0048},
+                     {"again", 0x004A}, {"tail", 0x0106}},
+                    {{0x0044, 2}, {0x0046, 3}, {0x0048, 5}, {0x0100, 8}, {0x0103, 9}}},
+        Reader_case{"as31_lst_long_row_then_label_alone", "p.lst",
+                    "0100: 01 02 03 04 \n"
+                    "      05 06 07 08 \n"
+                    "      09 0A        tab:    .db     1,2,3,4,5,6,7,8,9,10\n"
+                    "                   after:\n",
+                    true, {{"tab", 0x0100}, {"after", 0x010A}}, {{0x0100, 1}}},
         Reader_case{"map_without_areas", "p.map", "C:   00000084  _main  plain\n", false, {}, {}},
         Reader_case{"map_bad_address", "p.map",
                     "CSEG   00000068    000007E2 =   2018. bytes (REL,CON,CODE)\nC:   0000G084  _main x\n",
@@ -215,6 +240,57 @@ TEST_F(Temp_dir_test, Symbols_beside_prefer_the_map_and_report_bad_files) {
 
     table = Load_symbols_beside(Path("none.hex"), &warnings);
     EXPECT_TRUE(table.Empty());
+}
+
+// A file is read line by line up to Max_symbol_file_bytes; a longer one is
+// refused whole and the table keeps what it had.
+TEST_F(Temp_dir_test, Symbol_file_size_limit) {
+    const std::string map = Map_text;
+    struct Size_case {
+        std::size_t size;
+        bool ok;
+    };
+    for (const Size_case& c : {Size_case{Max_symbol_file_bytes, true}, Size_case{Max_symbol_file_bytes + 1, false}}) {
+        const bool ok = c.ok;
+        SCOPED_TRACE(c.size);
+        std::string text = map;
+        text.resize(c.size, '\n');
+        Write("big.map", text);
+        Symbol_table table;
+        table.Add_code("_kept", 0x7000);
+        std::string error;
+        EXPECT_EQ(Read_symbol_file(Path("big.map"), table, &error), ok) << error;
+        EXPECT_EQ(table.Find("_main"), ok ? std::optional<std::uint16_t>(0x0084) : std::nullopt);
+        EXPECT_EQ(table.Find("_kept"), 0x7000);
+        if (!ok) {
+            EXPECT_EQ(error, "is larger than 32 MB");
+        }
+    }
+}
+
+// Many symbols read at once keep the order of one at a time: by address,
+// names at one address in the order read, a name twice at one address once.
+TEST_F(Temp_dir_test, Many_symbols_keep_their_order) {
+    std::string noi;
+    for (int i = 0; i < 20000; ++i) {
+        const int address = (i * 7919) % 5000;
+        noi += "DEF n" + std::to_string(i) + " 0x" + std::to_string(address) + "\n";
+        if (i % 3 == 0) noi += "DEF n" + std::to_string(i) + " 0x" + std::to_string(address) + "\n";
+    }
+    Write("p.noi", noi);
+    Symbol_table bulk, single;
+    std::string error;
+    ASSERT_TRUE(Read_symbol_file(Path("p.noi"), bulk, &error)) << error;
+    for (int i = 0; i < 20000; ++i) {
+        const int address = (i * 7919) % 5000;
+        const auto value = static_cast<std::uint16_t>(std::stoi(std::to_string(address), nullptr, 16));
+        single.Add_code("n" + std::to_string(i), value);
+    }
+    ASSERT_EQ(bulk.Code_symbols().size(), single.Code_symbols().size());
+    for (std::size_t i = 0; i < bulk.Code_symbols().size(); ++i) {
+        EXPECT_EQ(bulk.Code_symbols()[i].name, single.Code_symbols()[i].name) << i;
+        EXPECT_EQ(bulk.Code_symbols()[i].address, single.Code_symbols()[i].address) << i;
+    }
 }
 
 }  // namespace

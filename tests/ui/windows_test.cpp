@@ -235,6 +235,53 @@ INSTANTIATE_TEST_SUITE_P(
         Line_case{"BackslashAndPipe", "", {'\\', '|', '_', '^'}, "\\|_^", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Letters as typed on the keyboard (raw bytes, upper-cased by the key mapping):
+// names keep their case, numbers and expressions take capitals.
+struct Case_row {
+    const char* name;
+    Window_id window;
+    int action;
+    const char* typed;
+    const char* result;
+};
+
+class Typed_case_line : public ::testing::TestWithParam<Case_row>, public Window_ui_fixture {};
+
+TEST_P(Typed_case_line, KeepsTheCaseOfNamesOnly) {
+    const Case_row& row = GetParam();
+    Reset_window_stack(ui);
+    Open_window(ui, row.window, "OFFER");
+    terminal.Add_text(row.typed);
+    Keys({Key_return});
+    EXPECT_EQ(Select_action(ui), row.action);
+    EXPECT_EQ(ui.Message_text, row.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Typed_case_line,
+    ::testing::Values(
+        Case_row{"Load", Window_id::Load_file_name, 200, "build/Prog.ihx", "build/Prog.ihx"},
+        Case_row{"Store", Window_id::Store_to_file, 204, "run1.pck", "run1.pck"},
+        Case_row{"Restore", Window_id::Restore_file, 205, "Run1.pck", "Run1.pck"},
+        Case_row{"Directory", Window_id::Directory_mask, 201, "src/*.hex", "src/*.hex"},
+        Case_row{"Change_dir", Window_id::New_directory, 202, "tests/e2e", "tests/e2e"},
+        Case_row{"Listing", Window_id::Listing_file_name, 160, "trace.lst", "trace.lst"},
+        Case_row{"Record", Window_id::Record_names, 215, "icov.info, p.txt, w.vcd",
+                 "icov.info, p.txt, w.vcd"},
+        // Only the file name keeps its case; the addresses after it are hex.
+        Case_row{"Save", Window_id::Save_command, 203, "out.hex, 00100, 001ff", "out.hex, 00100, 001FF"},
+        Case_row{"Disasm", Window_id::Disasm_command, 177, "d.lst 0 ff", "d.lst 0 FF"},
+        Case_row{"Condition", Window_id::Condition_text, 199, "r0 > 5", "R0 > 5"},
+        Case_row{"Fill", Window_id::Fill_command, 56, "0,ff,aa,x", "0,FF,AA,X"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Windows, RecordWindowSaysItTakesThreeNamesSeparatedByCommas) {
+    Open_window(ui, Window_id::Record_names, "");
+    EXPECT_EQ(Text(10, 37, 66), "Record: Coverage, Profile, VCD");
+    // In the bottom border under the line (row 12), centred as the title is.
+    EXPECT_EQ(Text(12, 31, 73), "\xC0\xC4 the three names separated by commas \xC4\xC4\xC4\xD9");
+}
+
 TEST_F(Windows, LineEditorStopsAtTheMaximumLength) {
     Open_window(ui, Window_id::Baud_new_value_1, "");  // columns 20..33: 13 characters
     Type("ABCDEFGHIJKLMNO");

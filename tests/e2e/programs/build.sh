@@ -4,7 +4,7 @@ set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown batch_idle_timer batch_idle_stopped batch_high_level batch_idle_timer2 batch_code_8k serial_echo serial_lines; do
+for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown batch_idle_timer batch_idle_stopped batch_high_level batch_idle_timer2 batch_code_8k serial_echo serial_lines serial_burst serial_flood; do
     cp "$p.asm" "$work/"
     (cd "$work" && as31 "$p.asm" >/dev/null)
     cp "$work/$p.hex" .
@@ -32,3 +32,8 @@ mkdir -p "$work/record_c"
 cp record_c.c "$work/record_c/"
 (cd "$work/record_c" && sdcc -mmcs51 --debug record_c.c && packihx record_c.ihx > record_c.hex 2>/dev/null)
 for ext in hex cdb map rst; do cp "$work/record_c/record_c.$ext" .; done
+# The debug adapter's sessions: SDCC's debug file and listings beside the HEX.
+mkdir -p "$work/dap_demo"
+cp dap_demo.c "$work/dap_demo/"
+(cd "$work/dap_demo" && sdcc -mmcs51 --debug dap_demo.c && packihx dap_demo.ihx > dap_demo.hex 2>/dev/null)
+for ext in hex cdb map rst; do cp "$work/dap_demo/dap_demo.$ext" .; done
