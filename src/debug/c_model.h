@@ -17,13 +17,15 @@
 #include "core/simulator.h"
 #include "debug/condition.h"
 #include "files/cdb.h"
+#include "files/symbols.h"
 
 namespace tavro {
 
 // Where a variable lives. Data is direct internal RAM (00..7F, SFRs above);
 // Idata indirect internal RAM (00..FF); Pdata a byte address in the XDATA
 // page the linker placed it in; Register the bank registers of its list;
-// Stack an offset from the frame pointer of a reentrant function.
+// Stack an offset from the frame pointer of a reentrant function (its
+// C_object is then Idata at the frame's address).
 enum class C_space : std::uint8_t {
     None,
     Data,
@@ -138,6 +140,7 @@ struct C_frame {
     int bank = 0;               // the register bank its register variables are read in
     bool registers_valid = false;  // register variables of this frame can be read
     int nesting_depth = 0;      // entries of the nesting table below this frame
+    int frame_pointer = -1;     // a reentrant function's frame (the value of _bp), -1 none
 };
 
 // A typed object somewhere in the machine: a variable, an element, a member.
@@ -173,8 +176,19 @@ public:
     // Builds the model from a parsed .cdb; false (and the model empty) when it
     // does not fit `loaded`. Tests call it directly.
     bool Build(const Cdb_info& info, const std::vector<bool>* loaded, std::string* error);
+    // The assembler source lines of a listing (.rst, .lst): FILE:LINE of an
+    // assembler file resolves through them; without a .cdb they are the line
+    // table itself (so an assembler program steps by its source lines).
+    // Call after Load_beside or Build.
+    void Add_listing_lines(const Symbol_table& symbols);
+    // Where SDCC's frame pointer _bp lives (the .map says); reentrant
+    // functions' stack variables are read through it.
+    void Set_frame_pointer_address(std::optional<std::uint8_t> address) { bp_address_ = address; }
     void Clear();
+    // A line table is there (from the .cdb or a listing).
     bool Loaded() const { return loaded_; }
+    // The .cdb's C level is there: functions, variables, types.
+    bool Has_c_level() const { return c_level_; }
 
     // The files as the .cdb names them ("types.c", "../uart.h").
     const std::vector<std::string>& Files() const { return files_; }
@@ -259,6 +273,10 @@ public:
 
 private:
     bool loaded_ = false;
+    bool c_level_ = false;
+    std::optional<std::uint8_t> bp_address_;
+    std::vector<std::string> asm_files_;  // a listing's files when the .cdb gave the lines
+    std::vector<std::vector<std::pair<int, std::uint16_t>>> asm_starts_;
     std::vector<std::string> files_;
     std::vector<C_function> functions_;
     std::vector<C_symbol> symbols_;

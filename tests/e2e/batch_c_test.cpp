@@ -177,6 +177,23 @@ TEST_F(Batch_c, Locals_print_in_their_function_and_are_optimized_out_elsewhere) 
     EXPECT_NE(printed["SP"], "");
 }
 
+// In the innermost sum_down of sum_down(8, 2): its stack array and stack
+// parameter, and the total the program then sends.
+TEST_F(Batch_c, Stack_variables_of_a_reentrant_function_print_in_its_frame) {
+    const int line = Source_line("stack.c", "        probe();");
+    ASSERT_EQ(Run("'" + Debug_program("stack.ihx") + "' --stop-at stack.c:" + std::to_string(line) +
+                  " --print parts --print step --print probes"),
+              0)
+        << err;
+    auto printed = Printed();
+    EXPECT_EQ(printed["parts"], "{2, 2}");
+    EXPECT_EQ(printed["step"], "2");
+    EXPECT_EQ(printed["probes"], "0 '\\000'");
+    const std::string serial = (dir / "serial").string();
+    ASSERT_EQ(Run("'" + Debug_program("stack.ihx") + "' --stop-at _finished --serial-out '" + serial + "'"), 0);
+    EXPECT_EQ(Read_file(serial), "total=20 probes=1\n");  // 8 + 6 + 4 + 2
+}
+
 struct Usage_case {
     const char* name;
     std::string args;
@@ -210,6 +227,16 @@ INSTANTIATE_TEST_SUITE_P(
         Usage_case{"NoDebugFile",
                    "'" + std::string(TAVRO_SOURCE_DIR) + "/tests/cprog/isr.ihx' --stop-at isr.c:10",
                    "tavro: --stop-at isr.c:10: no source file isr.c (no debug file was read)"}));
+
+// An assembler program's lines come from its listing (as31's .lst here).
+TEST_F(Batch_c, Stop_at_a_line_of_an_assembler_file) {
+    const std::string hex = std::string(TAVRO_SOURCE_DIR) + "/tests/e2e/programs/record_toggle.hex";
+    // Line 10 is "djnz r6, loop" at 000A; line 14 is beyond the file's code.
+    ASSERT_EQ(Run("'" + hex + "' --stop-at record_toggle.asm:10 --dump --max-cycles 100000"), 0) << err;
+    EXPECT_EQ(out.substr(0, 8), "PC=000A ");
+    EXPECT_EQ(Run("'" + hex + "' --stop-at record_toggle.asm:14"), 2);
+    EXPECT_NE(err.find("line 14 of record_toggle.asm has no code"), std::string::npos) << err;
+}
 
 // Without a .cdb the chip's registers still print.
 TEST_F(Batch_c, Registers_print_without_a_debug_file) {
