@@ -44,6 +44,11 @@ std::optional<Wire_format> Parse_wire_format(std::string_view text) {
     return std::nullopt;
 }
 
+const char* Wire_format_name(const Wire_format& format) {
+    if (format.stop_bits == 2) return "8N2";
+    return format.parity == Wire_parity::Even ? "8E1" : format.parity == Wire_parity::Odd ? "8O1" : "8N1";
+}
+
 int Serial_wire::Frame_slots() const {
     return 1 + Data_bits + (format_.parity != Wire_parity::None ? 1 : 0) + format_.stop_bits;
 }

@@ -30,6 +30,12 @@ struct Wire_format {
 
 // 8N1, 8E1, 8O1 or 8N2.
 std::optional<Wire_format> Parse_wire_format(std::string_view text);
+// As Parse_wire_format reads it.
+const char* Wire_format_name(const Wire_format& format);
+
+// The bit rates a wire may have.
+constexpr long Line_rate_min = 50;
+constexpr long Line_rate_max = 2000000;
 
 // Timer values before a step counted, for the baud clocks' exact times.
 struct Wire_timer_snapshot {

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "core/instruction_cycle.h"
+#include "core/serial_wire.h"
 #include "debug/condition.h"
 
 namespace tavro {
@@ -209,6 +211,7 @@ struct History::Snapshot {
     Sim_settings s;
     Run_state run;
     bool rx_from_line = false;
+    std::optional<Serial_wire> wire;  // the line as a wire: its frames, receiver, decoder
     Outside_inputs::Position inputs;
     std::size_t segments = 0;
     bool trace = true;
@@ -355,6 +358,7 @@ void History::Take_snapshot(Simulator& sim, bool barrier) {
     std::memcpy(static_cast<void*>(&snap->s), &sim.s, sizeof snap->s);
     snap->run = sim.run;
     snap->rx_from_line = sim.Rx_from_line;
+    if (sim.wire != nullptr) snap->wire.emplace(*sim.wire);
     snap->inputs = inputs_.Save();
     snap->segments = segments_applied_;
     snap->trace = trace_;
@@ -372,6 +376,7 @@ void History::Restore(Simulator& sim, const Snapshot& snap) {
     Copy_run_switches(sim.s, switches);
     sim.run = snap.run;
     sim.Rx_from_line = snap.rx_from_line;
+    if (sim.wire != nullptr && snap.wire) *sim.wire = *snap.wire;
     // Asked again; the log answers what it holds.
     sim.Rx_armed = sim.serial_line != nullptr ? 1 : 0;
     inputs_.Restore(snap.inputs);

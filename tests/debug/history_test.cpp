@@ -13,6 +13,7 @@
 
 #include "core/cycle_test_host.h"
 #include "core/instruction_cycle.h"
+#include "core/serial_wire.h"
 #include "core/sfr_access.h"
 #include "debug/break_registers.h"
 #include "debug/condition.h"
@@ -279,6 +280,45 @@ TEST(History, TypedSerialInputIsReplayedFromTheLogNotAskedAgain) {
     ASSERT_TRUE(history.Go_to(*first.sim, n));
     EXPECT_EQ(Total_cycles(first.sim->m), cycles);
     EXPECT_EQ(Listed(test::Machine_differences(*first.sim, *fresh.sim)), "");
+}
+
+// The same on the line as a wire at the echo's 31250 baud: the frames on
+// the wire, the chip's receiver and the decoder of TxD are part of each
+// snapshot, so going back and forward gives the same bits.
+TEST(History, TheLineAsAWireGoesBackWithTheMachine) {
+    Machine first;
+    first.Load("tests/e2e/programs/serial_echo.hex");
+    Serial_wire wire(31250, Wire_format{});
+    first.sim->Attach_wire(&wire);
+    History history({std::size_t{64} << 20, 1024, 10'000'000});
+    history.Attach(*first.sim, &first.line);
+    first.line.bytes = {{2000, 'w'}, {2500, 'i'}, {9000, 'r'}};
+    first.Go_fast(60);
+    const std::uint64_t n = history.Position();
+    ASSERT_EQ(first.line.sent, "wir");
+
+    // Back from the present to every 37th position, frames on the wire
+    // among them, against a fresh machine that only ran to there.
+    Machine fresh;
+    fresh.Load("tests/e2e/programs/serial_echo.hex");
+    Serial_wire fresh_wire(31250, Wire_format{});
+    fresh.sim->Attach_wire(&fresh_wire);
+    fresh.sim->Attach_serial_line(&fresh.line);
+    fresh.line.bytes = {{2000, 'w'}, {2500, 'i'}, {9000, 'r'}};
+    Run_setup(*fresh.sim);
+    int low = 0;
+    for (std::uint64_t p = 37; p < n; p += 37) {
+        Fast_instructions(*fresh.sim, 37);
+        ASSERT_TRUE(history.Go_to(*first.sim, n));
+        ASSERT_TRUE(history.Go_to(*first.sim, p));
+        ASSERT_EQ(Listed(test::Machine_differences(*first.sim, *fresh.sim)), "") << p;
+        const auto t = static_cast<long double>(Total_cycles(first.sim->m));
+        ASSERT_EQ(wire.Rxd_line(t), fresh_wire.Rxd_line(t)) << p;
+        low += wire.Rxd_line(t) == 0;
+    }
+    EXPECT_GT(low, 0);  // some of them in the middle of a frame
+    ASSERT_TRUE(history.Go_to(*first.sim, n));
+    EXPECT_EQ(first.line.sent, "wir");
 }
 
 // ---- changes while back in time ------------------------------------------------------
