@@ -97,10 +97,10 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
         return;
     // Break / Step back and Rev to break redraw the panels under the
     // pull-down: it is closed meanwhile and opened again over them.
-    case 230: case 231: {
+    case 240: case 241: {
         const bool reopen = Window_depth(ui) > 1 && Top_window(ui).source == Window_id::Break_menu;
         if (reopen) Close_window(ui);
-        if (code == 230) {
+        if (code == 240) {
             Step_back_action(ui);
         } else {
             Back_to_break_action(ui);
@@ -132,6 +132,9 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
         return;
     case 148:
         Information_window(ui);
+        return;
+    case 230:
+        Toggle_real_time(ui);
         return;
 
     case Empty_action:

@@ -130,8 +130,8 @@ Window_record Initial_window_record(Window_id id) {
                           {"Trace Ovr/In", 'T', 1, 187},
                           {"Record      ", 'R', 1, 214},
                           {"Exec counts ", 'E', 1, 216},
-                          {"Step back   ", 'S', 1, 230},
-                          {"Rev to break", 'V', 3, 231}});
+                          {"Step back   ", 'S', 1, 240},
+                          {"Rev to break", 'V', 3, 241}});
     case Window_id::Run_menu:
         return Pull_down(37, 6, {{" Go        ", 'G', 2, 72}, {" Step      ", 'S', 2, 73}});
     case Window_id::Interrupt_menu: return Interrupt_menu_record(false);
@@ -146,7 +146,8 @@ Window_record Initial_window_record(Window_id id) {
                           {"Map CODE    ", 'C', 5, 146},
                           {"Map XDATA   ", 'X', 5, 147},
                           {"Disasm      ", 'D', 1, 149},
-                          {"Autor_Info  ", 'A', 1, 148}});
+                          {"Autor_Info  ", 'A', 1, 148},
+                          {Real_time_item_off, 'R', 1, 230}});
 
     case Window_id::Load_file_name: return Names(Text("Load file name", 5, 5, 12, 42, 200));
     case Window_id::Directory_mask: return Names(Text("Directory", 10, 10, 12, 52, 201));
