@@ -234,7 +234,9 @@ void Recorder::Build_marks(const Machine_state& m) {
     for (std::uint32_t i = 0; i < 0x10000; ++i) {
         const auto a = static_cast<std::uint16_t>(i);
         const std::uint8_t op = m.Code_memory[a];
-        // Calls, returns and RETIs are in the stretch's flow log.
+        // Calls, returns and RETIs are in the stretch's flow log; a JMP
+        // @A+DPTR is a step of its own.
+        if (profile_on_ && op == Op_jmp_a_dptr) marks_[a] = 1;
         if (!profile_on_ || by_call_) continue;
         // Into another function without a call: the stretch ends before the
         // first instruction there, so that each one charges one function.
@@ -243,7 +245,6 @@ void Recorder::Build_marks(const Machine_state& m) {
         if (function_at_[next] != here) marks_[next] = 1;
         std::uint16_t target = 0;
         if (Jump_target(m, a, target) && function_at_[target] != here) marks_[target] = 1;
-        if (op == Op_jmp_a_dptr) marks_[a] = 1;  // anywhere
     }
 }
 
@@ -294,7 +295,7 @@ std::uint64_t Recorder::Replay_logged(const Machine_state& m, std::uint64_t limi
         ++instructions_;
         // Inside a stretch no interrupt entry follows it: that ends the stretch.
         if (profile_on_) {
-            Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next);
+            Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next, e.next);
         } else {
             last_level_ = e.level;
         }
@@ -385,9 +386,25 @@ void Recorder::Open_call(std::uint16_t function, std::uint8_t level, std::uint8_
         Close(frames_.back());
         frames_.pop_back();
     }
+    // Only the first flow after a call can be the jump into what it calls.
+    if (!frames_.empty() && frames_.back().level == level) frames_.back().jump_may_follow = false;
     Function_stats& f = stats_[function];
     if (f.active[level]++ == 0) f.span_start[level] = level_clock_[level];
-    frames_.push_back(Frame{function, level, sp, function});
+    frames_.push_back(Frame{function, level, sp, function, true});
+}
+
+// A function entered at its first address by the computed jump that follows
+// a call is called once, by that call; a jump inside the running function,
+// or one that follows no call, enters nothing.
+void Recorder::Computed_jump(std::uint8_t level, std::uint16_t running, std::uint16_t to) {
+    if (frames_.empty()) return;
+    Frame& call = frames_.back();
+    if (call.level != level || !call.jump_may_follow) return;
+    call.jump_may_follow = false;
+    const std::uint16_t f = Starting_at(to);
+    if (f == No_start || f == running) return;
+    ++stats_[f].calls;
+    if (by_call_) current_ = f;
 }
 
 void Recorder::Pop_frame() {
@@ -456,12 +473,12 @@ void Recorder::Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t 
     const bool call = opcode == Op_lcall || Is_acall(opcode);
     const std::uint16_t target =
         !call ? 0 : opcode == Op_lcall ? Code_word(m, pc) : Absolute_target(m, pc);
-    Flow(m, pc, opcode, delta, m.SP, m.Level_top, target);
+    Flow(m, pc, opcode, delta, m.SP, m.Level_top, target, m.PC);
 }
 
 void Recorder::Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
                     std::uint32_t delta, std::uint8_t sp_after, std::uint8_t new_level,
-                    std::uint16_t target) {
+                    std::uint16_t target, std::uint16_t next) {
     const std::uint8_t level = last_level_;
     const bool entered = new_level > level;
     const std::uint32_t own_cycles = std::min<std::uint32_t>(delta, Opcode_cycles[opcode]);
@@ -473,11 +490,19 @@ void Recorder::Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcod
         const auto sp = static_cast<std::uint8_t>(entered ? sp_after - 2 : sp_after);
         Open_call(running, level, sp);
         current_ = function_at_[target];
-        ++stats_[current_].calls;
+        // A call into a function's middle (code without a name of its own)
+        // is no call of the function whose range holds it.
+        if (Starting_at(target) == current_) ++stats_[current_].calls;
     } else if (opcode == Op_ret || opcode == Op_reti) {
+        bool returned = false;
         while (!frames_.empty() && frames_.back().level == level && frames_.back().sp > sp_after) {
             Pop_frame();
+            returned = true;
         }
+        // A RET that closes no call jumps (PUSH, PUSH, RET).
+        if (!returned && opcode == Op_ret && new_level == level) Computed_jump(level, running, next);
+    } else if (opcode == Op_jmp_a_dptr && new_level == level) {
+        Computed_jump(level, running, next);
     }
     if (new_level != level) Level_step(m, new_level, entry_cycles);
 }
@@ -523,9 +548,44 @@ std::vector<Function_profile> Recorder::Profile() const {
     return out;
 }
 
+std::vector<std::uint64_t> Recorder::Calls_by_address() const {
+    std::vector<std::uint64_t> calls(0x10000, 0);
+    for (std::size_t i = 0; i < functions_.size(); ++i) {
+        if (i != named_count_) calls[functions_[i].first] += stats_[i].calls;
+    }
+    return calls;
+}
+
+// A jump of its own (LJMP, AJMP, SJMP) from another function to a function's
+// first address enters it, as the startup code enters main: each time the
+// jump ran. Jumps are no steps the recorder sees one by one, so they are
+// counted once, from the counts and the code. Among a listing's labels
+// (by_call) a jump is never a call.
+void Recorder::Count_jump_entries(const Machine_state& m) {
+    if (by_call_ || counts_.empty()) return;
+    for (std::uint32_t a = 0; a < 0x10000; ++a) {
+        if (counts_[a] == 0) continue;
+        const auto at = static_cast<std::uint16_t>(a);
+        const std::uint8_t op = m.Code_memory[at];
+        std::uint16_t target;
+        if (op == Op_ljmp) {
+            target = Code_word(m, at);
+        } else if (Is_ajmp(op)) {
+            target = Absolute_target(m, at);
+        } else if (op == Op_sjmp) {
+            target = static_cast<std::uint16_t>(at + 2 + static_cast<std::int8_t>(m.Code_memory[static_cast<std::uint16_t>(at + 1)]));
+        } else {
+            continue;
+        }
+        const std::uint16_t f = Starting_at(target);
+        if (f != No_start && f != function_at_[at]) stats_[f].calls += counts_[a];
+    }
+}
+
 void Recorder::Finish(const Simulator& sim) {
     if (finished_) return;
     finished_ = true;
+    if (profile_on_) Count_jump_entries(sim.m);
     while (!frames_.empty()) {
         Close(frames_.back());
         frames_.pop_back();
