@@ -16,6 +16,7 @@
 
 #include "core/defaults.h"
 #include "core/sfr_access.h"
+#include "debug/c_model.h"
 #include "debug/condition.h"
 #include "debug/run_control.h"
 #include "debug/serial_dialog.h"
@@ -45,7 +46,8 @@ constexpr const char* Usage =
     "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
     "       [--no-nesting] [--reports continue|stop]\n"
     "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
-    "       [--serial-dialog FILE] [--verbose]\n";
+    "       [--serial-dialog FILE] [--verbose]\n"
+    "       [--stop-at FILE:LINE]... [--stop-when COND] [--print EXPR]...\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
 // waits for input: the run then costs next to no CPU.
@@ -59,6 +61,9 @@ struct Batch_options {
     Stop_addresses stop_at;
     bool any_stop_at = false;
     std::vector<std::string> stop_at_names;  // looked up once the symbols are read
+    std::vector<std::string> stop_at_lines;  // FILE:LINE, looked up in the .cdb
+    std::optional<std::string> stop_when;
+    std::vector<std::string> prints;
     std::optional<std::string> symbols_path;
     bool no_symbols = false;
     bool no_nesting = false;
@@ -107,6 +112,7 @@ public:
     explicit Batch_host(Simulator& sim) : sim_(sim) {}
 
     void Set_serial_out(Live_output* out) { serial_out_ = out; }
+    void Set_pty(Serial_terminal* pty) { pty_ = pty; }
     // Every report is printed and the run goes on, as the Enter answer would.
     void Set_reports_continue(bool on) { continue_ = on; }
     bool Reported() const { return reported_; }
@@ -133,6 +139,7 @@ public:
     // poll and ended as ESC would.
     int Poll_key() override {
         if (serial_out_ != nullptr) serial_out_->Tick();
+        if (pty_ != nullptr) pty_->Pump_output();
         if (sim_.m.IDL && !Idle_can_end(sim_)) [[unlikely]] {
             Print_report("IDLE mode has been set, no interrupt can end it", sim_.m.Instruction_address);
             return Key_esc;
@@ -154,6 +161,7 @@ private:
 
     Simulator& sim_;
     Live_output* serial_out_ = nullptr;
+    Serial_terminal* pty_ = nullptr;
     bool reported_ = false;
     bool continue_ = false;
 };
@@ -297,6 +305,25 @@ bool Is_symbol_name(std::string_view s) {
     return std::all_of(s.begin() + 1, s.end(), [&](char c) { return name_char(c, false); });
 }
 
+// FILE:LINE, the line a decimal number.
+bool Is_file_line(std::string_view s) {
+    const std::size_t colon = s.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == s.size()) return false;
+    const std::string_view line = s.substr(colon + 1);
+    return line.size() <= 9 && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The variable an --print expression starts with: "table" of "*table[2].x".
+std::string_view Leading_name(std::string_view expr) {
+    while (!expr.empty() && (expr.front() == '*' || expr.front() == ' ')) expr.remove_prefix(1);
+    std::size_t n = 0;
+    while (n < expr.size() && ((expr[n] >= 'a' && expr[n] <= 'z') || (expr[n] >= 'A' && expr[n] <= 'Z') ||
+                               expr[n] == '_' || (n > 0 && expr[n] >= '0' && expr[n] <= '9'))) {
+        ++n;
+    }
+    return expr.substr(0, n);
+}
+
 bool Parse_range(std::string_view s, Address_range& out) {
     const std::size_t colon = s.find(':');
     if (colon == std::string_view::npos) return false;
@@ -365,10 +392,18 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
                 o.stop_at.Add(a);
             } else if (v != nullptr && Is_symbol_name(v)) {
                 o.stop_at_names.emplace_back(v);
+            } else if (v != nullptr && Is_file_line(v)) {
+                o.stop_at_lines.emplace_back(v);
             } else {
                 return Usage_error("--stop-at needs a hexadecimal address 0..FFFF");
             }
             o.any_stop_at = true;
+        } else if (arg == "--stop-when") {
+            if (!value(v) || *v == '\0') return Usage_error("--stop-when needs a condition");
+            o.stop_when = v;
+        } else if (arg == "--print") {
+            if (!value(v) || *v == '\0') return Usage_error("--print needs an expression");
+            o.prints.emplace_back(v);
         } else if (arg == "--symbols") {
             if (!value(v) || *v == '\0') return Usage_error("--symbols needs a file name");
             o.symbols_path = v;
@@ -550,6 +585,49 @@ int Batch_main(int argc, char** argv) {
     }
     host.Set_reports_continue(o.reports_continue);
 
+    // The C level is read only when an option asks for it, so that a run
+    // without one stays as it was whatever lies beside the HEX.
+    C_model cmodel;
+    const bool c_level = !o.stop_at_lines.empty() || o.stop_when || !o.prints.empty();
+    if (c_level) {
+        const C_load_result cl = cmodel.Load_beside(o.hex_path);
+        if (!cl.warning.empty()) std::fprintf(stderr, "tavro: %s, C debug information ignored\n", cl.warning.c_str());
+    }
+    for (const std::string& text : o.stop_at_lines) {
+        std::string error;
+        const auto address = cmodel.Resolve_file_line(text, &error);
+        if (!address) return Usage_error("--stop-at " + text + ": " + error);
+        o.stop_at.Add(*address);
+        o.any_stop_at = true;
+    }
+    Compiled_condition stop_when;
+    if (o.stop_when) {
+        const Compiled_text ct = Compile_condition(*o.stop_when, sim.m.Timer2, &cmodel);
+        if (ct.error != 0) {
+            if (!ct.unknown_name.empty()) {
+                const std::string_view name = Leading_name(ct.unknown_name);
+                if (cmodel.Has_name(name)) {
+                    return Usage_error("--stop-when " + *o.stop_when + ": " + ct.unknown_name +
+                                       " is no integer variable of 1 or 2 bytes (nor an element or member of one)");
+                }
+                return Usage_error("--stop-when " + *o.stop_when + ": no variable or register named " +
+                                   std::string(name));
+            }
+            std::string why = Condition_error_text(ct.error);
+            while (!why.empty() && why.back() == ' ') why.pop_back();
+            while (!why.empty() && why.front() == ' ') why.erase(0, 1);
+            return Usage_error("--stop-when " + *o.stop_when + ": " + why);
+        }
+        stop_when = Store_condition(ct);
+    }
+    for (const std::string& expr : o.prints) {
+        const std::string_view name = Leading_name(expr);
+        if (name.empty() || !cmodel.Has_name(name)) {
+            return Usage_error("--print " + expr + ": no variable or register named " +
+                               (name.empty() ? expr : std::string(name)));
+        }
+    }
+
     // The serial output is what a user wants from firmware that hangs: it
     // is written as it comes, and a signal that ends the run writes the rest.
     std::unique_ptr<Live_output> serial;
@@ -593,6 +671,7 @@ int Batch_main(int argc, char** argv) {
         }
         pty.Set_idle_wait_ms(Pty_idle_wait_ms);
         line.Set_pty(&pty);
+        host.Set_pty(&pty);
         std::fprintf(stderr, "tavro: serial line on %s\n", pty.Pty_name().c_str());
         std::fflush(stderr);
     }
@@ -645,8 +724,37 @@ int Batch_main(int argc, char** argv) {
         }
     }
     // The cycle count starts at the reset's 0, so the limit counts from there.
-    const Fast_run_result r =
-        dialog ? Run_dialog(sim, limits, *dialog, host) : Run_fast_limited(sim, limits);
+    const auto run = [&](const Fast_run_limits& l) {
+        return dialog ? Run_dialog(sim, l, *dialog, host) : Run_fast_limited(sim, l);
+    };
+    Fast_run_result r;
+    bool condition_met = false;
+    if (o.stop_when) {
+        // One instruction at a time, the condition checked after each.
+        Fast_run_limits one = limits;
+        for (;;) {
+            one.max_instructions = std::min<std::uint64_t>(1, limits.max_instructions - r.instructions);
+            one.max_cycles = limits.max_cycles - std::min(limits.max_cycles, r.cycles);
+            const Fast_run_result step = run(one);
+            r.instructions += step.instructions;
+            r.cycles += step.cycles;
+            r.stop = step.stop;
+            if (step.instructions > 0 && Condition_holds(sim.m, stop_when)) {
+                condition_met = true;
+                break;
+            }
+            if (step.instructions == 0 || step.stop != Fast_stop::Instruction_limit ||
+                r.instructions >= limits.max_instructions) {
+                break;
+            }
+        }
+    } else {
+        r = run(limits);
+    }
+    if (const std::uint64_t dropped = pty.Finish_output()) {
+        std::fprintf(stderr, "tavro: serial line on %s: %llu bytes dropped, its peer did not read them\n",
+                     pty.Pty_name().c_str(), static_cast<unsigned long long>(dropped));
+    }
 
     // Output that did not reach its file (a full disk) is not a good run.
     std::string unwritten;
@@ -661,6 +769,9 @@ int Batch_main(int argc, char** argv) {
     }
     errno = 0;
     if (o.dump) Write_batch_dump(stdout, sim, r.cycles, o.dump_xdata, o.dump_code);
+    for (const std::string& expr : o.prints) {
+        std::printf("%s = %s\n", expr.c_str(), cmodel.Print_text(sim, expr).c_str());
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         unwritten = "standard output";
         write_errno = errno != 0 ? errno : EIO;
@@ -679,6 +790,7 @@ int Batch_main(int argc, char** argv) {
         std::fprintf(stderr, "tavro: %s\n", dialog->Failure().c_str());
         return Exit_dialog;
     }
+    if (condition_met) return Exit_stop_address;
     switch (r.stop) {
     case Fast_stop::Stop_address: return Exit_stop_address;
     case Fast_stop::Instruction_limit:

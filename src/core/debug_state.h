@@ -9,7 +9,8 @@
 
 namespace tavro {
 
-class Recorder;  // debug/recorder.h
+class Recorder;                 // debug/recorder.h
+class Condition_name_resolver;  // debug/condition.h
 
 struct Break_reg {
     bool ON = false;
@@ -18,17 +19,12 @@ struct Break_reg {
 };
 
 struct Postfix_item {
-    std::uint8_t kind = 0;    // 1 symbol, 2 operator, 3 number
-    std::uint8_t code = 0;    // symbol or operator code
-    std::uint16_t value = 0;  // number value
+    std::uint8_t kind = 0;    // 1 symbol, 2 operator, 3 number, 4 program name
+    std::uint8_t code = 0;    // symbol or operator code; a program name's width
+    std::uint16_t value = 0;  // number value; a program name's index into named
 };
 
 constexpr int Max_postfix = 20;
-
-struct Postfix_side {
-    std::uint8_t count = 0;
-    std::array<Postfix_item, Max_postfix> items{};
-};
 
 struct Machine_state;
 
@@ -50,6 +46,14 @@ struct Condition_operand {
     std::uint32_t offset = 0;       // byte, word, the pair's high byte
     std::uint32_t low_offset = 0;   // the pair's low byte
     std::uint8_t (*assemble)(const Machine_state&) = nullptr;
+};
+
+struct Postfix_side {
+    std::uint8_t count = 0;
+    std::array<Postfix_item, Max_postfix> items{};
+    // Where the program names of the side (kind 4) are read, resolved once.
+    std::uint8_t named_count = 0;
+    std::array<Condition_operand, Max_postfix> named{};
 };
 
 // One side in evaluation form: its postfix items with every symbol already
@@ -121,6 +125,9 @@ struct Debug_state {
     bool Any_cond_on = false;
     // Coverage, profile and waveform of the runs while set; not owned.
     Recorder* Recording = nullptr;
+    // The program's own names (its C variables) that conditions may use; not
+    // owned, null when the program has none.
+    const Condition_name_resolver* Names = nullptr;
 };
 
 }  // namespace tavro

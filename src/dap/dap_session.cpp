@@ -13,8 +13,10 @@
 
 #include "core/defaults.h"
 #include "core/sfr_access.h"
+#include "dap/c_values.h"
 #include "dap/encoding.h"
 #include "dap/registers.h"
+#include "debug/c_model.h"
 #include "debug/condition.h"
 #include "debug/disassembler.h"
 #include "debug/run_control.h"
@@ -137,11 +139,18 @@ struct Breakpoint {
     std::int64_t hits = 0;
 };
 
-// Where a run stops on its own: a step's return to its caller's level.
+// Where a run stops on its own: a step's return to its caller's level, or
+// the next C line a step over or into reaches.
 struct Goal {
+    enum class Kind : std::uint8_t { Return, Line_over, Line_into };
     bool active = false;
-    std::uint16_t address = 0;
-    int depth = 0;  // the nesting level must be at most this
+    Kind kind = Kind::Return;
+    std::uint16_t address = 0;  // Return: the return address
+    int depth = 0;              // the nesting level the step began at (Return: at most this)
+    // Line steps: the line they began on (file -1: none) and where.
+    int file = -1;
+    int line = 0;
+    std::uint16_t start = 0;
 };
 
 struct Frame_info {
@@ -185,6 +194,8 @@ struct Session::State {
     Session_host host;
     std::unique_ptr<Buffer_line> serial_in;
     Symbol_table symbols;
+    C_model model;
+    std::unique_ptr<Stop_addresses> line_starts = std::make_unique<Stop_addresses>();
     std::string hex_path;  // absolute
     bool launched = false;
     bool configured = false;
@@ -203,6 +214,7 @@ struct Session::State {
 
     // Valid while stopped: the frames and the variable containers handed out.
     std::vector<Frame_info> frames;
+    std::vector<C_frame> c_frames;  // with a C model: the same frames as it sees them
     std::vector<Container> containers;
 
     // ---- messages
@@ -265,11 +277,34 @@ struct Session::State {
             for (const Breakpoint& b : list) stops->Add(b.address);
         for (const Breakpoint& b : function_breakpoints) stops->Add(b.address);
         for (const Breakpoint& b : instruction_breakpoints) stops->Add(b.address);
-        if (goal.active) stops->Add(goal.address);
+        if (goal.active && goal.kind == Goal::Kind::Return) stops->Add(goal.address);
+        if (goal.active && goal.kind != Goal::Kind::Return) {
+            for (std::uint32_t a = 0; a < 0x10000; ++a) {
+                if (line_starts->Has(static_cast<std::uint16_t>(a))) stops->Add(static_cast<std::uint16_t>(a));
+            }
+        }
+    }
+
+    // Whether the run has reached what the step was for.
+    bool Goal_reached() const {
+        if (!goal.active) return false;
+        const Machine_state& m = sim->m;
+        const int depth = m.last_nesting;
+        if (goal.kind == Goal::Kind::Return) return m.PC == goal.address && depth <= goal.depth;
+        if (!line_starts->Has(m.PC)) return false;
+        if (goal.kind == Goal::Kind::Line_over && depth > goal.depth) return false;
+        // An interrupt that came during the step is run through, into calls only.
+        for (int k = goal.depth + 1; k <= depth && k <= Max_nesting; ++k) {
+            if (m.Nesting_table[static_cast<std::size_t>(k)].kind != Nesting_call) return false;
+        }
+        const C_location here = model.Location_at(m.PC);
+        // Back at the line's own start is a new pass of it (a loop of one line).
+        return depth != goal.depth || here.file != goal.file || here.line != goal.line || m.PC == goal.start;
     }
 
     void Forget_stop_state() {
         frames.clear();
+        c_frames.clear();
         containers.clear();
     }
 
@@ -350,10 +385,10 @@ struct Session::State {
         case Fast_stop::Stop_address: {
             const std::vector<int> ids = Breakpoints_hit();
             if (!ids.empty()) {
-                Stopped("breakpoint", "Breakpoint at " + Address_name(s.m.PC), ids);
+                Stopped("breakpoint", "Breakpoint at " + Place_name(s.m.PC), ids);
                 return;
             }
-            if (goal.active && s.m.PC == goal.address && s.m.last_nesting <= goal.depth) {
+            if (Goal_reached()) {
                 Stopped("step", "Step");
                 return;
             }
@@ -363,6 +398,15 @@ struct Session::State {
         case Fast_stop::Cycle_limit: break;
         }
         Flush_serial();
+    }
+
+    // A C function and line where the model knows them, else the label.
+    std::string Place_name(std::uint16_t address) const {
+        const C_location c = model.Location_at(address);
+        if (!c.Known() || c.function < 0) return Address_name(address);
+        return model.Functions()[static_cast<std::size_t>(c.function)].name + " (" +
+               fs::path(model.Files()[static_cast<std::size_t>(c.file)]).filename().string() + ":" +
+               std::to_string(c.line) + ")";
     }
 
     std::string Address_name(std::uint16_t address) const {
@@ -510,6 +554,9 @@ struct Session::State {
         std::string warnings;
         symbols = Load_symbols_beside(hex_path, &warnings);
         if (!warnings.empty()) Output("stderr", warnings);
+        const C_load_result c = model.Load_beside(hex_path);
+        if (!c.warning.empty()) Output("stderr", c.warning + ", C debug information ignored\n");
+        for (const C_line_range& r : model.Line_ranges()) line_starts->Add(r.first);
         if (has_serial_in) {
             serial_in = std::make_unique<Buffer_line>(std::move(serial_bytes));
             s->Attach_serial_line(serial_in.get());
@@ -548,7 +595,7 @@ struct Session::State {
         if (configured) return;
         configured = true;
         if (stop_on_entry) {
-            Stopped("entry", "Entry at " + Address_name(sim->m.PC));
+            Stopped("entry", "Entry at " + Place_name(sim->m.PC));
         } else {
             Resume();
         }
@@ -575,23 +622,45 @@ struct Session::State {
         return args.value("granularity", std::string("statement")) != "instruction";
     }
 
+    // A step by C lines from where the PC is; false when there are no lines.
+    // It runs in slices like any run (so a pause ends it), with the line
+    // starts as stop addresses, and stops as the batch mode's line steps do.
+    bool Line_step(const Json& args, Goal::Kind kind) {
+        if (!Line_granularity(args) || !model.Loaded()) return false;
+        const C_location here = model.Location_at(sim->m.PC);
+        Goal g;
+        g.active = true;
+        g.kind = kind;
+        g.depth = sim->m.last_nesting;
+        g.file = here.file;
+        g.line = here.line;
+        g.start = sim->m.PC;
+        Resume(g);
+        return true;
+    }
+
     void Next(const Json& request, const Json& args) {
         Need_stopped();
         Respond(request);
-        (void)Line_granularity(args);
+        if (Line_step(args, Goal::Kind::Line_over)) return;
         const int depth = sim->m.last_nesting;
         if (!Single_instruction()) return;
         if (sim->m.last_nesting > depth) {
             // A call or an interrupt began: run until it returns to this level.
-            Resume({true, sim->m.Nesting_table[static_cast<std::size_t>(depth + 1)].return_address, depth});
+            Goal g;
+        g.active = true;
+        g.address = sim->m.Nesting_table[static_cast<std::size_t>(depth + 1)].return_address;
+        g.depth = depth;
+        Resume(g);
             return;
         }
         Stopped("step", "Step");
     }
 
-    void Step_in(const Json& request, const Json&) {
+    void Step_in(const Json& request, const Json& args) {
         Need_stopped();
         Respond(request);
+        if (Line_step(args, Goal::Kind::Line_into)) return;
         if (!Single_instruction()) return;
         Stopped("step", "Step");
     }
@@ -601,13 +670,18 @@ struct Session::State {
         const int depth = sim->m.last_nesting;
         if (depth == 0) throw Request_error{"there is no caller to return to"};
         Respond(request);
-        Resume({true, sim->m.Nesting_table[static_cast<std::size_t>(depth)].return_address, depth - 1});
+        Goal g;
+        g.active = true;
+        g.address = sim->m.Nesting_table[static_cast<std::size_t>(depth)].return_address;
+        g.depth = depth - 1;
+        Resume(g);
     }
 
     // ---- breakpoints
 
     std::function<bool(Simulator&)> Compile_break_condition(const std::string& text) {
-        const Compiled_text compiled = Compile_condition(text, Timer2());
+        const Compiled_text compiled = Compile_condition(text, Timer2(), model.Loaded() ? &model : nullptr);
+        if (!compiled.unknown_name.empty()) throw Request_error{"no variable or register named " + compiled.unknown_name};
         if (compiled.error != Cond_ok) {
             std::string message = Trimmed(Condition_error_text(compiled.error));
             if (compiled.position > 0) message += " at character " + std::to_string(compiled.position);
@@ -652,7 +726,25 @@ struct Session::State {
 
     // The first address of the line, or of the next line with code, in a
     // source file of the assembler line table.
+    // The C file of the model a client's path names: the same file beside
+    // the HEX, else the one whose name ends the path; -1 none.
+    int C_file_of(const std::string& path) const {
+        if (!model.Loaded()) return -1;
+        const fs::path wanted = fs::path(path).lexically_normal();
+        const std::vector<std::string>& files = model.Files();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if ((fs::path(hex_path).parent_path() / files[i]).lexically_normal() == wanted) return static_cast<int>(i);
+        }
+        return model.Find_file(path);
+    }
+
     std::optional<std::pair<std::uint16_t, int>> Line_address(const std::string& path, int line) {
+        if (const int file = C_file_of(path); file >= 0) {
+            int actual = 0;
+            const std::optional<std::uint16_t> a = model.Line_address(file, line, &actual);
+            if (!a) return std::nullopt;
+            return std::pair{*a, actual};
+        }
         std::optional<std::pair<std::uint16_t, int>> best;
         for (const auto& [address, where] : symbols.Source_lines()) {
             if (where.line < line || !Same_source(where.file, path)) continue;
@@ -695,6 +787,9 @@ struct Session::State {
     }
 
     std::optional<std::uint16_t> Function_address(const std::string& name) {
+        for (const C_function& f : model.Functions()) {
+            if (f.name == name) return f.first;
+        }
         if (auto a = symbols.Find(name)) return a;
         return symbols.Find("_" + name);  // a C name as the linker writes it
     }
@@ -760,6 +855,12 @@ struct Session::State {
     void Make_frames() {
         if (!frames.empty()) return;
         const Machine_state& m = sim->m;
+        if (model.Loaded()) {
+            c_frames = model.Call_stack(*sim);
+            for (const C_frame& f : c_frames) frames.push_back({f.pc, f.nesting_depth, false});
+            for (std::size_t i = 0; i < c_frames.size(); ++i) frames[i].interrupt = c_frames[i].entered_by_interrupt;
+            if (!frames.empty()) return;
+        }
         frames.push_back({m.PC, m.last_nesting, false});
         for (int k = m.last_nesting; k >= 1; --k) {
             const Nesting_entry& e = m.Nesting_table[static_cast<std::size_t>(k)];
@@ -790,12 +891,20 @@ struct Session::State {
         Json list = Json::array();
         for (int i = start; i < static_cast<int>(frames.size()) && (levels <= 0 || i < start + levels); ++i) {
             const Frame_info& f = frames[static_cast<std::size_t>(i)];
+            const C_frame* cf = i < static_cast<int>(c_frames.size()) ? &c_frames[static_cast<std::size_t>(i)] : nullptr;
+            const bool c_function = cf != nullptr && cf->function >= 0;
+            const std::string name =
+                c_function ? model.Functions()[static_cast<std::size_t>(cf->function)].name : Address_name(f.pc);
             Json frame{{"id", i},
-                       {"name", Address_name(f.pc) + (f.interrupt ? " [interrupt]" : "")},
+                       {"name", name + (f.interrupt ? " [interrupt]" : "")},
                        {"line", 0},
                        {"column", 0},
                        {"instructionPointerReference", "0x" + Hex(f.pc, 4)}};
-            if (const Source_line* line = symbols.Source_at(f.pc)) {
+            if (cf != nullptr && cf->location.Known()) {
+                frame["source"] = Source_json(model.Files()[static_cast<std::size_t>(cf->location.file)]);
+                frame["line"] = cf->location.line;
+                frame["column"] = 1;
+            } else if (const Source_line* line = symbols.Source_at(f.pc)) {
                 frame["source"] = Source_json(line->file);
                 frame["line"] = line->line;
                 frame["column"] = 1;
@@ -850,12 +959,110 @@ struct Session::State {
         return Register_variable(*r);
     }
 
+    // ---- C variables
+
+    struct C_entry {
+        std::string name;
+        C_object object;
+        std::string expression;  // what evaluate takes for it
+    };
+
+    static std::optional<Memory_reference> Place_of(const C_object& o) {
+        switch (o.space) {
+        case C_space::Data:
+            if (o.address >= 0x80) return std::nullopt;
+            [[fallthrough]];
+        case C_space::Idata: return Memory_reference{Memory_space::Iram, o.address};
+        case C_space::Xdata:
+        case C_space::Pdata: return Memory_reference{Memory_space::Xdata, o.address};
+        case C_space::Code: return Memory_reference{Memory_space::Code, o.address};
+        default: return std::nullopt;
+        }
+    }
+
+    Json C_variable(const C_entry& e) {
+        const C_object& o = e.object;
+        Json v{{"name", e.name},
+               {"value", model.Format(*sim, o)},
+               {"type", o.type >= 0 ? model.Type(o.type).name : std::string()},
+               {"evaluateName", e.expression},
+               {"variablesReference", Expandable(model, o) ? Add_container(C_children(e)) : 0}};
+        if (const std::optional<Memory_reference> r = Place_of(o); r && o.live)
+            v["memoryReference"] = Reference_text(r->space, static_cast<std::uint32_t>(r->address));
+        return v;
+    }
+
+    // Members and elements; a pointer shows what it points to (a struct's members at once).
+    Container C_children(const C_entry& parent) {
+        std::vector<C_entry> children;
+        const C_type& t = model.Type(parent.object.type);
+        if (t.kind == C_kind::Pointer) {
+            if (const std::optional<C_object> target = model.Dereference(*sim, parent.object)) {
+                if (model.Type(target->type).kind == C_kind::Struct) {
+                    for (auto& [name, child] : model.Children(*target))
+                        children.push_back({name, child, parent.expression + "->" + name});
+                } else {
+                    children.push_back({"*" + parent.name, *target, "*" + parent.expression});
+                }
+            }
+        } else {
+            for (auto& [name, child] : model.Children(parent.object)) {
+                const bool element = !name.empty() && name.front() == '[';
+                children.push_back({name, child, parent.expression + (element ? "" : ".") + name});
+            }
+        }
+        return C_container(std::move(children));
+    }
+
+    Container C_container(std::vector<C_entry> entries) {
+        auto shared = std::make_shared<std::vector<C_entry>>(std::move(entries));
+        Container c;
+        c.list = [this, shared] {
+            Json list = Json::array();
+            for (const C_entry& e : *shared) list.push_back(C_variable(e));
+            return list;
+        };
+        c.set = [this, shared](const std::string& name, const std::string& value) {
+            for (const C_entry& e : *shared) {
+                if (e.name != name) continue;
+                if (const std::optional<std::string> error = Set_c_value(*sim, model, e.object, value))
+                    throw Request_error{"cannot set " + name + ": " + *error};
+                return C_variable(e);
+            }
+            throw Request_error{"no variable named " + name + " here"};
+        };
+        return c;
+    }
+
     void Scopes(const Json& request, const Json& args) {
         Need_stopped();
         Make_frames();
         const int frame = args.value("frameId", 0);
         if (frame < 0 || frame >= static_cast<int>(frames.size())) throw Request_error{"no such frame"};
         Json scopes = Json::array();
+        if (model.Loaded()) {
+            const C_frame* cf = frame < static_cast<int>(c_frames.size()) ? &c_frames[static_cast<std::size_t>(frame)] : nullptr;
+            if (cf != nullptr && cf->function >= 0) {
+                std::vector<C_entry> locals;
+                for (const int sym : model.Frame_locals(*cf)) {
+                    const C_symbol& cs = model.Symbols()[static_cast<std::size_t>(sym)];
+                    if (cs.scope != C_scope::Local) continue;
+                    locals.push_back({cs.name, model.Object_of(sym, cf), cs.name});
+                }
+                scopes.push_back({{"name", "Locals"},
+                                  {"presentationHint", "locals"},
+                                  {"variablesReference", Add_container(C_container(std::move(locals)))},
+                                  {"expensive", false}});
+            }
+            std::vector<C_entry> globals;
+            for (const int sym : model.Globals()) {
+                const C_symbol& cs = model.Symbols()[static_cast<std::size_t>(sym)];
+                globals.push_back({cs.name, model.Object_of(sym, cf), cs.name});
+            }
+            scopes.push_back({{"name", "Globals"},
+                              {"variablesReference", Add_container(C_container(std::move(globals)))},
+                              {"expensive", false}});
+        }
         scopes.push_back({{"name", "Registers"},
                           {"presentationHint", "registers"},
                           {"variablesReference", Add_container(Register_container(Cpu_registers()))},
@@ -915,6 +1122,23 @@ struct Session::State {
         const std::string expression = Trimmed(args.value("expression", std::string()));
         if (expression.empty()) throw Request_error{"nothing to evaluate"};
         if (running) throw Request_error{"the program is running: pause it first"};
+        std::string c_error;
+        if (model.Loaded()) {
+            Make_frames();
+            const int frame = args.value("frameId", 0);
+            const C_frame* cf = frame >= 0 && frame < static_cast<int>(c_frames.size())
+                                    ? &c_frames[static_cast<std::size_t>(frame)]
+                                    : nullptr;
+            const C_eval_result e = model.Evaluate(*sim, expression, cf);
+            if (e.ok && !e.machine_value) {
+                const Json v = C_variable({expression, e.object, expression});
+                Json body{{"result", v["value"]}, {"type", v["type"]}, {"variablesReference", v["variablesReference"]}};
+                if (v.contains("memoryReference")) body["memoryReference"] = v["memoryReference"];
+                Respond(request, body);
+                return;
+            }
+            if (!e.ok) c_error = e.error;
+        }
         if (const Register_row* r = Find_register(expression, Timer2())) {
             const Json v = Register_variable(*r);
             Respond(request, {{"result", v["value"]}, {"type", v["type"]}, {"variablesReference", 0}});
@@ -924,7 +1148,8 @@ struct Session::State {
             Respond(request, *m);
             return;
         }
-        throw Request_error{"cannot evaluate " + expression + ": no register, SFR or memory byte of that name"};
+        throw Request_error{"cannot evaluate " + expression + ": " +
+                            (c_error.empty() ? "no register, SFR or memory byte of that name" : c_error)};
     }
 
     // ---- memory
@@ -1027,7 +1252,10 @@ struct Session::State {
                {"instructionBytes", bytes},
                {"instruction", line.size() > 12 ? Trimmed(line.substr(12)) : line}};
         if (const std::string* name = symbols.Name_at(address)) j["symbol"] = *name;
-        if (const Source_line* where = symbols.Source_at(address)) {
+        if (const C_location c = model.Location_at(address); c.Known()) {
+            j["location"] = Source_json(model.Files()[static_cast<std::size_t>(c.file)]);
+            j["line"] = c.line;
+        } else if (const Source_line* where = symbols.Source_at(address)) {
             j["location"] = Source_json(where->file);
             j["line"] = where->line;
         }

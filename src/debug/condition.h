@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,22 @@ enum Token_code : std::uint8_t {
     // Known only with timer 2 (8052/8032 mode), in the order of Timer2_condition_symbols.
     Token_first_timer2_symbol = 51,
     Token_last_timer2_symbol = 58,
+    // A program's own name (a C variable), resolved by a Condition_name_resolver.
+    Token_named = 59,
+};
+
+// Where a name of the program is read and how wide it is (1, 8 or 16 bits).
+struct Condition_named_operand {
+    Condition_operand operand;
+    std::uint8_t width = 8;
+};
+
+// Names beyond the chip's: a C variable "count", "table[2]", "origin.x".
+// A name the chip knows (A, R0, P1, ...) keeps its meaning.
+class Condition_name_resolver {
+public:
+    virtual ~Condition_name_resolver() = default;
+    virtual std::optional<Condition_named_operand> Resolve(std::string_view name) const = 0;
 };
 
 struct Condition_symbol {
@@ -50,19 +67,31 @@ struct Token {
     std::uint16_t value = 0;  // numbers only
 };
 
-// Reads one unit at a time; blanks between units are skipped.
+// Reads one unit at a time; blanks between units are skipped. With names,
+// a name may also hold lower-case letters, '_', "[N]" (N decimal) and ".m".
 class Condition_lexer {
 public:
-    explicit Condition_lexer(std::string_view text, bool timer2 = false)
-        : text_(text), timer2_(timer2) {}
+    explicit Condition_lexer(std::string_view text, bool timer2 = false,
+                             const Condition_name_resolver* names = nullptr)
+        : text_(text), timer2_(timer2), names_(names) {}
     Token Next();
     // 1-based position of the next character to be read.
     int Position() const { return static_cast<int>(pos_) + 1; }
+    // The last name no symbol had (with names only).
+    const std::string& Unknown_name() const { return unknown_; }
+    // The operand of the last Token_named read.
+    const Condition_named_operand& Named() const { return named_; }
 
 private:
+    Token Chip_symbol(std::string_view name) const;
+    Token Next_name();
+
     std::string_view text_;
     bool timer2_;
+    const Condition_name_resolver* names_;
     std::size_t pos_ = 0;
+    std::string unknown_;
+    Condition_named_operand named_;
 };
 
 // Width of a symbol token; of a number: 0 for 0, 1 for 1, 8 up to FF, else 16.
@@ -90,10 +119,14 @@ struct Compiled_text {
     std::string left, relation, right;
     int Cond_width = 0;
     bool timer2 = false;  // compiled with the names of timer 2
+    const Condition_name_resolver* names = nullptr;  // compiled with these program names
+    std::string unknown_name;  // with names: a name that neither the chip nor the program has
 };
 
-// timer2: the names of timer 2 are known (8052/8032 mode).
-Compiled_text Compile_condition(std::string_view text, bool timer2 = false);
+// timer2: the names of timer 2 are known (8052/8032 mode); names: the
+// program's own names are known too.
+Compiled_text Compile_condition(std::string_view text, bool timer2 = false,
+                                const Condition_name_resolver* names = nullptr);
 
 // Converts both sides of an error-free compilation into postfix form.
 Compiled_condition Store_condition(const Compiled_text& text);

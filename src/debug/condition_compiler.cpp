@@ -40,7 +40,12 @@ bool Is_binop(std::uint8_t code) {
 
 int Priority(std::uint8_t op) { return op == Token_times || op == Token_divide ? 2 : 1; }
 
-bool Allowed_character(char c) {
+bool Is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool Is_name_start(char c) { return Is_letter(c) || Is_lower(c) || c == '_'; }
+bool Is_name_char(char c) { return Is_name_start(c) || Is_digit(c); }
+
+bool Allowed_character(char c, bool names) {
+    if (names && (Is_lower(c) || c == '_' || c == '[' || c == ']' || c == '.')) return true;
     switch (c) {
     case ' ': case '#': case '&': case '(': case ')': case '*': case '+': case '-': case '/':
     case '<': case '=': case '>':
@@ -72,7 +77,9 @@ struct Side_facts {
 // side := operand { binop operand }; operand := symbol | number | "(" side ")"
 class Side_checker {
 public:
-    Side_checker(std::string_view wrapped, bool timer2) : lexer_(wrapped, timer2) { Advance(); }
+    Side_checker(std::string_view wrapped, bool timer2, const Condition_name_resolver* names)
+        : lexer_(wrapped, timer2, names) { Advance(); }
+    const std::string& Unknown_name() const { return lexer_.Unknown_name(); }
 
     Side_facts Check() {
         Operand();
@@ -90,6 +97,11 @@ private:
             ++facts_.operands;
             ++facts_.items;
             facts_.symbol_width = std::max(facts_.symbol_width, Symbol_width(t.code));
+            Advance();
+        } else if (t.code == Token_named) {
+            ++facts_.operands;
+            ++facts_.items;
+            facts_.symbol_width = std::max(facts_.symbol_width, int{lexer_.Named().width});
             Advance();
         } else if (t.code == Token_number) {
             ++facts_.operands;
@@ -128,9 +140,11 @@ private:
 // Infix to postfix with a stack of at most two operators.
 class Postfix_writer {
 public:
-    Postfix_writer(std::string_view wrapped, bool timer2, Postfix_side& out)
-        : lexer_(wrapped, timer2), out_(out) {
+    Postfix_writer(std::string_view wrapped, bool timer2, const Condition_name_resolver* names,
+                   Postfix_side& out)
+        : lexer_(wrapped, timer2, names), out_(out) {
         out_.count = 0;
+        out_.named_count = 0;
     }
 
     void Convert() { Operand(lexer_.Next()); }
@@ -145,6 +159,11 @@ private:
     void Operand(const Token& t) {
         if (Is_symbol(t.code)) {
             Emit({1, t.code, 0});
+        } else if (t.code == Token_named) {
+            if (out_.named_count < Max_postfix) {
+                Emit({4, lexer_.Named().width, out_.named_count});
+                out_.named[out_.named_count++] = lexer_.Named().operand;
+            }
         } else if (t.code == Token_number) {
             Emit({3, 0, t.value});
         } else if (t.code == Token_open) {
@@ -198,27 +217,69 @@ std::uint8_t Relation_code(std::string_view relation) {
 
 }  // namespace
 
+Token Condition_lexer::Chip_symbol(std::string_view name) const {
+    for (std::size_t i = 0; i < std::size(Condition_symbols); ++i) {
+        if (Condition_symbols[i].name == name) {
+            return {static_cast<std::uint8_t>(Token_first_symbol + i), 0};
+        }
+    }
+    for (std::size_t i = 0; timer2_ && i < std::size(Timer2_condition_symbols); ++i) {
+        if (Timer2_condition_symbols[i].name == name) {
+            return {static_cast<std::uint8_t>(Token_first_timer2_symbol + i), 0};
+        }
+    }
+    return {Token_unknown_name, 0};
+}
+
+// A name with the program's names known: the chip's names keep their
+// meaning; a longer name of upper-case letters that the program does not
+// have is cut to six characters, as without the program's names.
+Token Condition_lexer::Next_name() {
+    const std::size_t start = pos_;
+    while (pos_ < text_.size()) {
+        const char c = text_[pos_];
+        if (Is_name_char(c)) {
+            ++pos_;
+        } else if (c == '.' && pos_ + 1 < text_.size() && Is_name_start(text_[pos_ + 1])) {
+            ++pos_;
+        } else if (c == '[') {
+            const std::size_t close = text_.find(']', pos_);
+            if (close == std::string_view::npos) break;
+            pos_ = close + 1;
+        } else {
+            break;
+        }
+    }
+    const std::string_view full = text_.substr(start, pos_ - start);
+    const bool chip_like = std::all_of(full.begin(), full.end(),
+                                       [](char ch) { return Is_letter(ch) || Is_digit(ch); });
+    if (chip_like && full.size() <= Name_length) {
+        if (const Token t = Chip_symbol(full); t.code != Token_unknown_name) return t;
+    }
+    if (const auto named = names_->Resolve(full)) {
+        named_ = *named;
+        return {Token_named, 0};
+    }
+    if (chip_like) {
+        if (const Token t = Chip_symbol(full.substr(0, Name_length)); t.code != Token_unknown_name) return t;
+    }
+    unknown_ = std::string(full);
+    return {Token_unknown_name, 0};
+}
+
 Token Condition_lexer::Next() {
     while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
     if (pos_ >= text_.size()) return {Token_end, 0};
     const char c = text_[pos_];
+    if (names_ != nullptr && Is_name_start(c)) return Next_name();
     if (Is_letter(c)) {
         std::string name;
         while (pos_ < text_.size() && (Is_letter(text_[pos_]) || Is_digit(text_[pos_]))) {
             if (name.size() < Name_length) name += text_[pos_];
             ++pos_;
         }
-        for (std::size_t i = 0; i < std::size(Condition_symbols); ++i) {
-            if (Condition_symbols[i].name == name) {
-                return {static_cast<std::uint8_t>(Token_first_symbol + i), 0};
-            }
-        }
-        for (std::size_t i = 0; timer2_ && i < std::size(Timer2_condition_symbols); ++i) {
-            if (Timer2_condition_symbols[i].name == name) {
-                return {static_cast<std::uint8_t>(Token_first_timer2_symbol + i), 0};
-            }
-        }
-        return {Token_unknown_name, 0};
+        const Token t = Chip_symbol(name);
+        return t;
     }
     if (Is_digit(c)) {
         std::uint32_t value = 0;
@@ -288,9 +349,11 @@ std::string Condition_error_text(int code) {
     return s;
 }
 
-Compiled_text Compile_condition(std::string_view full_text, bool timer2) {
+Compiled_text Compile_condition(std::string_view full_text, bool timer2,
+                                const Condition_name_resolver* names) {
     Compiled_text r;
     r.timer2 = timer2;
+    r.names = names;
     std::string_view text = full_text.substr(0, std::min(full_text.size(), Max_text));
     // Positions are reported into the text as given, leading blanks included.
     std::size_t lead = 0;
@@ -305,7 +368,7 @@ Compiled_text Compile_condition(std::string_view full_text, bool timer2) {
     if (text.empty()) return fail(Cond_syntax_error, 1);
 
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!Allowed_character(text[i])) {
+        if (!Allowed_character(text[i], names != nullptr)) {
             return fail(Cond_illegal_character, static_cast<int>(i) + 1 + shift);
         }
     }
@@ -332,10 +395,19 @@ Compiled_text Compile_condition(std::string_view full_text, bool timer2) {
     r.right = std::string(text.substr(rel_end));
     const int right_offset = static_cast<int>(rel_end) + shift;  // characters before the right text
 
-    const Side_facts left = Side_checker(Wrap(r.left), timer2).Check();
-    if (!left.ok) return fail(Cond_invalid_left, 1);
-    const Side_facts right = Side_checker(Wrap(r.right), timer2).Check();
-    if (!right.ok) return fail(Cond_invalid_right, right_offset + 1);
+    const std::string left_text = Wrap(r.left), right_text = Wrap(r.right);  // the lexers keep views
+    Side_checker left_checker(left_text, timer2, names);
+    const Side_facts left = left_checker.Check();
+    if (!left.ok) {
+        r.unknown_name = left_checker.Unknown_name();
+        return fail(Cond_invalid_left, 1);
+    }
+    Side_checker right_checker(right_text, timer2, names);
+    const Side_facts right = right_checker.Check();
+    if (!right.ok) {
+        r.unknown_name = right_checker.Unknown_name();
+        return fail(Cond_invalid_right, right_offset + 1);
+    }
 
     // The lexer stood behind the zero in the wrapped text: less 2 is the
     // zero's last digit in the unwrapped one.
@@ -364,8 +436,8 @@ Compiled_condition Store_condition(const Compiled_text& text) {
     c.Cond_mask = text.Cond_width >= 16   ? 0xFFFF
                   : text.Cond_width <= 0 ? 1  // no valid compilation has width 0
                                          : static_cast<std::uint16_t>((1u << text.Cond_width) - 1);
-    Postfix_writer(Wrap(text.left), text.timer2, c.left).Convert();
-    Postfix_writer(Wrap(text.right), text.timer2, c.right).Convert();
+    Postfix_writer(Wrap(text.left), text.timer2, text.names, c.left).Convert();
+    Postfix_writer(Wrap(text.right), text.timer2, text.names, c.right).Convert();
     c.left_program = Program_of(c.left);
     c.right_program = Program_of(c.right);
     Make_quick(c);
@@ -377,7 +449,7 @@ void Store_condition(Simulator& sim, int k, const Compiled_text& text) {
 }
 
 Compiled_text Set_condition(Simulator& sim, int k, std::string_view text) {
-    Compiled_text r = Compile_condition(text, sim.m.Timer2);
+    Compiled_text r = Compile_condition(text, sim.m.Timer2, sim.dbg.Names);
     if (r.error == 0) {
         Cond_reg& reg = sim.dbg.Cond_regs[static_cast<std::size_t>(k - 1)];
         reg.Cond_txt = std::string(text.substr(0, std::min(text.size(), Max_text)));
@@ -390,7 +462,8 @@ void Init_conditions(Simulator& sim) {
     for (int k = 1; k <= 5; ++k) {
         Cond_reg& reg = sim.dbg.Cond_regs[static_cast<std::size_t>(k - 1)];
         // By the settings: at start-up the chip is reset only afterwards.
-        Compiled_text r = Compile_condition(reg.Cond_txt, Has_timer2(sim.s.Processor_mode));
+        Compiled_text r =
+            Compile_condition(reg.Cond_txt, Has_timer2(sim.s.Processor_mode), sim.dbg.Names);
         if (r.error != 0) {
             reg.Cond_txt = "A = 0";
             r = Compile_condition(reg.Cond_txt);
@@ -404,10 +477,11 @@ unsigned Recompile_conditions(Simulator& sim, Processor_kind previous) {
     unsigned replaced = 0;
     for (int k = 1; k <= 5; ++k) {
         Cond_reg& reg = sim.dbg.Cond_regs[static_cast<std::size_t>(k - 1)];
-        Compiled_text r = Compile_condition(reg.Cond_txt, Has_timer2(sim.s.Processor_mode));
+        Compiled_text r =
+            Compile_condition(reg.Cond_txt, Has_timer2(sim.s.Processor_mode), sim.dbg.Names);
         if (r.error != 0) {
             // A text no mode knows was never compiled: it stays as it is.
-            if (Compile_condition(reg.Cond_txt, Has_timer2(previous)).error != 0) continue;
+            if (Compile_condition(reg.Cond_txt, Has_timer2(previous), sim.dbg.Names).error != 0) continue;
             reg.Cond_txt = "A = 0";
             reg.Cond_ON = false;
             reg.Cond_hit = false;

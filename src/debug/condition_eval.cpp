@@ -202,6 +202,8 @@ Condition_program Program_of(const Postfix_side& side) {
             p.op[k] = item.code;
         } else if (item.kind == 1) {
             p.operand[k] = Operand_of_symbol(item.code);
+        } else if (item.kind == 4) {
+            p.operand[k] = side.named[item.value % Max_postfix];
         } else {
             p.operand[k].value = item.value;
         }
@@ -268,7 +270,9 @@ std::uint16_t Evaluate_side(const Machine_state& m, const Compiled_condition& c,
             const std::uint32_t left = stack[static_cast<std::size_t>(top - 1)];
             stack[static_cast<std::size_t>(top - 1)] = Apply(item.code, left, right) & mask;
         } else {
-            const std::uint32_t v = item.kind == 1 ? Symbol_value(m, item.code) : item.value;
+            const std::uint32_t v = item.kind == 1   ? Symbol_value(m, item.code)
+                                    : item.kind == 4 ? Operand_value(m, side.named[item.value % Max_postfix])
+                                                     : item.value;
             stack[static_cast<std::size_t>(top++)] = v & mask;
         }
     }

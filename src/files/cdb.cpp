@@ -41,11 +41,90 @@ struct Function_ends {
     int number = 0;
 };
 
+int Decimal(std::string_view s, int fallback = 0) {
+    int v = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size()) return fallback;
+    return negative ? -v : v;
+}
+
+// "scope$name$level$block(type),space,on stack,offset[,[r6,r7]]", the body
+// of an S record and of a structure member; false when it is not one.
+bool Parse_symbol_body(std::string_view body, Cdb_symbol& out) {
+    const std::size_t open = body.find('(');
+    if (open == std::string_view::npos) return false;
+    const auto parts = Split(body.substr(0, open), '$');
+    if (parts.size() < 4 || parts[1].empty()) return false;
+    const std::size_t close = body.find(')', open);
+    if (close == std::string_view::npos) return false;
+    out.scope = std::string(parts[0]);
+    out.name = std::string(parts[1]);
+    out.level = std::string(parts[2]);
+    out.block = Decimal(parts[3]);
+    out.type = std::string(body.substr(open + 1, close - open - 1));
+    std::string_view rest = body.substr(close + 1);
+    std::string_view regs;
+    if (const std::size_t bracket = rest.find('['); bracket != std::string_view::npos) {
+        const std::size_t end = rest.find(']', bracket);
+        regs = rest.substr(bracket + 1, end == std::string_view::npos ? rest.npos : end - bracket - 1);
+        rest = rest.substr(0, bracket);
+    }
+    const auto fields = Split(rest, ',');  // fields[0] is empty: the text starts with ','
+    if (fields.size() < 2 || fields[1].size() != 1) return false;
+    out.space = fields[1][0];
+    if (fields.size() > 2) out.on_stack = fields[2] == "1";
+    if (fields.size() > 3) out.stack_offset = Decimal(fields[3]);
+    out.registers.clear();
+    if (!regs.empty()) {
+        for (std::string_view r : Split(regs, ',')) {
+            if (!r.empty()) out.registers.emplace_back(r);
+        }
+    }
+    return true;
+}
+
+// "scope$name[({offset}S:member body)...]"
+bool Parse_struct_body(std::string_view body, Cdb_struct& out) {
+    const std::size_t bracket = body.find('[');
+    if (bracket == std::string_view::npos) return false;
+    const auto parts = Split(body.substr(0, bracket), '$');
+    if (parts.size() < 2 || parts[1].empty()) return false;
+    out.scope = std::string(parts[0]);
+    out.name = std::string(parts[1]);
+    std::size_t pos = bracket + 1;
+    while (pos < body.size() && body[pos] == '(') {
+        // The member's own parentheses nest inside its entry's.
+        int depth = 0;
+        std::size_t end = pos;
+        for (; end < body.size(); ++end) {
+            if (body[end] == '(') ++depth;
+            if (body[end] == ')' && --depth == 0) break;
+        }
+        if (end >= body.size()) return false;
+        const std::string_view entry = body.substr(pos + 1, end - pos - 1);
+        pos = end + 1;
+        const std::size_t brace = entry.find('}');
+        if (entry.empty() || entry[0] != '{' || brace == std::string_view::npos) return false;
+        const std::string_view symbol = entry.substr(brace + 1);
+        Cdb_symbol m;
+        if (symbol.substr(0, 2) != "S:" || !Parse_symbol_body(symbol.substr(2), m)) return false;
+        out.members.push_back(Cdb_member{m.name, Decimal(entry.substr(1, brace - 1)), m.type});
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Parse_cdb(std::string_view text, Cdb_info& out, std::string* error) {
     Cdb_info info;
     std::map<std::string, Function_ends> ends;  // key "scope$name"
+    std::map<std::string, std::uint16_t, std::less<>> symbol_addresses;  // "scope$name$level$block"
+    std::map<std::string, std::string> function_types;  // key "scope$name"
+    std::map<std::string, int> function_banks;
+    std::map<std::string, std::string> function_units;
+    std::string unit;
     bool seen_record = false;
     int line_number = 0;
     std::size_t pos = 0;
@@ -66,6 +145,21 @@ bool Parse_cdb(std::string_view text, Cdb_info& out, std::string* error) {
         }
         seen_record = true;
         const std::string_view body = line.substr(2);
+        if (line[0] == 'M') {
+            info.modules.emplace_back(body);
+            unit = std::string(body);
+            continue;
+        }
+        if (line[0] == 'S') {
+            Cdb_symbol sym;
+            if (Parse_symbol_body(body, sym)) info.symbols.push_back(std::move(sym));
+            continue;
+        }
+        if (line[0] == 'T') {
+            Cdb_struct st;
+            if (Parse_struct_body(body, st)) info.structs.push_back(std::move(st));
+            continue;
+        }
         if (line[0] == 'F') {
             // F:scope$name$level$block(type),space,on stack,offset,interrupt,number,bank
             const auto parts = Split(body, '$');
@@ -79,6 +173,13 @@ bool Parse_cdb(std::string_view text, Cdb_info& out, std::string* error) {
                 if (fields.size() >= 6) {
                     e.interrupt = fields[4] == "1";
                     std::from_chars(fields[5].data(), fields[5].data() + fields[5].size(), e.number);
+                }
+                const std::string key = std::string(parts[0]) + "$" + std::string(parts[1]);
+                if (fields.size() >= 7) function_banks[key] = Decimal(fields[6]);
+                function_units.emplace(key, unit);
+                const std::size_t open = body.find('(');
+                if (open != std::string_view::npos && open < close) {
+                    function_types[key] = std::string(body.substr(open + 1, close - open - 1));
                 }
             }
             continue;
@@ -97,6 +198,7 @@ bool Parse_cdb(std::string_view text, Cdb_info& out, std::string* error) {
             if (ec != std::errc{} || n <= 0 || parts[1].empty()) continue;
             info.lines.push_back(Cdb_line{std::string(parts[1]), n, *address});
         } else if (parts.size() >= 2 && parts[0] != "A") {
+            symbol_addresses.emplace(std::string(name), *address);
             const bool end_record = !parts[0].empty() && parts[0][0] == 'X';
             const std::string scope(end_record ? parts[0].substr(1) : parts[0]);
             Function_ends& e = ends[scope + "$" + std::string(parts[1])];
@@ -118,7 +220,17 @@ bool Parse_cdb(std::string_view text, Cdb_info& out, std::string* error) {
         f.last = *e.last;
         f.interrupt = e.interrupt;
         f.interrupt_number = e.number;
+        if (const auto t = function_types.find(key); t != function_types.end()) f.type = t->second;
+        if (const auto b = function_banks.find(key); b != function_banks.end()) f.bank = b->second;
+        if (const auto u = function_units.find(key); u != function_units.end()) f.unit = u->second;
         info.functions.push_back(std::move(f));
+    }
+    for (Cdb_symbol& sym : info.symbols) {
+        const std::string key = sym.scope + "$" + sym.name + "$" + sym.level + "$" + std::to_string(sym.block);
+        if (const auto a = symbol_addresses.find(key); a != symbol_addresses.end()) {
+            sym.has_address = true;
+            sym.address = a->second;
+        }
     }
     std::sort(info.functions.begin(), info.functions.end(),
               [](const Cdb_function& a, const Cdb_function& b) { return a.first < b.first; });

@@ -37,6 +37,21 @@ public:
     // interactive program must come back to its keyboard and takes 0.
     void Set_idle_wait_ms(int ms) { idle_wait_ms_ = ms; }
 
+    // What the pseudo terminal's peer has not taken yet waits in the pty;
+    // calling this often (every keyboard poll of a run) hands it over once
+    // the peer reads again.
+    void Pump_output() {
+        if (pty_) pty_->Pump();
+    }
+    // Bytes the peer never took: dropped so far, and with Finish_output
+    // also what still waits at the end of a run.
+    std::uint64_t Dropped_output() const { return pty_ ? pty_->Dropped() : 0; }
+    std::uint64_t Finish_output() {
+        if (!pty_) return 0;
+        pty_->Pump_now();
+        return pty_->Dropped() + pty_->Pending();
+    }
+
     void Type(std::uint8_t ch) { input_.push_back(ch); }
     std::size_t Pending_input() const { return input_.size(); }
 

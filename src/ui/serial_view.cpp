@@ -54,8 +54,12 @@ void Draw(Ui& ui) {
     std::string title = " Serial terminal";
     if (v.line.Has_pty()) title += "  -  line on " + v.line.Pty_name();
     if (v.running) title += "  -  running";
-    char right[40];
-    std::snprintf(right, sizeof right, "input waiting: %zu ", v.line.Pending_input());
+    char right[60];
+    if (const std::uint64_t dropped = v.line.Dropped_output())
+        std::snprintf(right, sizeof right, "dropped: %llu  input: %zu ",
+                      static_cast<unsigned long long>(dropped), v.line.Pending_input());
+    else
+        std::snprintf(right, sizeof right, "input waiting: %zu ", v.line.Pending_input());
     title.resize(Text_screen::Columns - std::string_view(right).size(), ' ');
     s.Put_text(1, 1, title + right, Bar_attribute);
 

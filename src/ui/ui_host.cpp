@@ -79,7 +79,10 @@ int Ui_host::Prompt(Prompt_kind kind) {
     return tavro::Prompt(ui_, " Printer not ready. Press any key ...", {});
 }
 
-int Ui_host::Poll_key() { return Poll_run_key(ui_); }
+int Ui_host::Poll_key() {
+    ui_.serial_view.line.Pump_output();
+    return Poll_run_key(ui_);
+}
 
 void Ui_host::Refresh_state(bool full) { tavro::Refresh_state(ui_, full); }
 void Ui_host::Show_message(std::string_view text) { tavro::Show_message(ui_, text); }

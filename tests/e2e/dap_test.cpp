@@ -1,9 +1,10 @@
 // tavro --dap driven as an editor drives it: the real executable over
 // pipes, on dap_demo (SDCC with --debug; build command in programs/build.sh).
 // dap_demo's main calls fill(&origin, i) for i = 1..5 from the LCALL at 0127
-// (i in R7), fill starts at 00A2, the loop's results go to buffer[1..5] in
-// XDATA, "OK\r\n" goes out on the serial port, and a recursion without end
-// begins once trigger (IRAM 0F) is non-zero.
+// (i in R7), fill (00A2) sets origin.x = i and origin.y = square(i), the
+// loop adds origin.y to counter and writes buffer[i] = i (buffer at XDATA
+// 0001), then "OK\r\n" goes out on the serial port, and a recursion without
+// end begins once trigger (IRAM 0F) is non-zero.
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -18,7 +19,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Demo = std::string(TAVRO_SOURCE_DIR) + "/tests/e2e/programs/dap_demo.hex";
+const std::string Programs = std::string(TAVRO_SOURCE_DIR) + "/tests/e2e/programs/";
+const std::string Demo = Programs + "dap_demo.hex";
+
+// A directory of the test's own with dap_demo's files of the given extensions.
+class Demo_copy {
+public:
+    explicit Demo_copy(std::initializer_list<const char*> extensions)
+        : dir_(fs::temp_directory_path() /
+               ("tavro-dap-" + std::to_string(getpid()) + "-" + std::to_string(counter_++))) {
+        fs::create_directories(dir_);
+        for (const char* ext : extensions) fs::copy_file(Programs + "dap_demo." + ext, dir_ / ("dap_demo." + std::string(ext)));
+    }
+    ~Demo_copy() {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Hex() const { return Path("dap_demo.hex"); }
+
+private:
+    static inline int counter_ = 0;
+    fs::path dir_;
+};
 
 std::string Pc_of_top_frame(Dap_client& c) {
     const Json trace = c.Ok("stackTrace", {{"threadId", 1}});
@@ -29,9 +52,9 @@ std::string Register(Dap_client& c, const std::string& name) {
     return c.Ok("evaluate", {{"expression", name}, {"context", "watch"}}).value("result", "");
 }
 
-void Launch(Dap_client& c, Json arguments) {
+void Launch(Dap_client& c, Json arguments, const std::string& program = Demo) {
     c.Ok("initialize", {{"adapterID", "tavro"}, {"linesStartAt1", true}});
-    arguments["program"] = Demo;
+    arguments["program"] = program;
     c.Ok("launch", arguments);
     ASSERT_FALSE(c.Event("initialized").is_null());
 }
@@ -49,9 +72,11 @@ TEST(DapSession, InitializeAnswersWithTheCapabilities) {
     EXPECT_EQ(c.Wait_exit(), 0);
 }
 
-TEST(DapSession, BreaksStepsInspectsAndEndsAtAReport) {
+// Without the .cdb: labels from the .map and .rst, steps by instruction.
+TEST(DapSession, BreaksStepsAndInspectsByInstruction) {
+    const Demo_copy copy({"hex", "map", "rst"});
     Dap_client c;
-    Launch(c, {{"stopOnEntry", true}});
+    Launch(c, {{"stopOnEntry", true}}, copy.Hex());
 
     // fill's third call (hit count), then the call site when i = 4 (condition).
     const Json fb = c.Ok("setFunctionBreakpoints", {{"breakpoints", {{{"name", "fill"}, {"hitCondition", "3"}}}}});
@@ -159,6 +184,7 @@ TEST(DapSession, BreaksStepsInspectsAndEndsAtAReport) {
     EXPECT_EQ(c.Stopped().value("reason", ""), "pause");
 
     // trigger = 1 starts the recursion: the stack overflow is an exception stop.
+    EXPECT_FALSE(c.Request("writeMemory", {{"memoryReference", "IRAM:0x7F"}, {"data", "AQI="}}).value("success", true));
     const std::uint8_t one = 1;
     const Json w = c.Ok("writeMemory", {{"memoryReference", "IRAM:0x0F"}, {"data", dap::Base64_encode(&one, 1)}});
     EXPECT_EQ(w.value("bytesWritten", 0), 1);
@@ -197,6 +223,155 @@ TEST(DapSession, SerialInputFromAFileAndTerminate) {
     c.Ok("disconnect");
     EXPECT_EQ(c.Wait_exit(), 0);
     fs::remove_all(dir);
+}
+
+// Scope's variable of that name, from the scopes of a frame.
+Json Scope_variable(Dap_client& c, int frame, const std::string& scope, const std::string& name, int* reference = nullptr) {
+    const Json scopes = c.Ok("scopes", {{"frameId", frame}}).value("scopes", Json::array());
+    for (const Json& s : scopes) {
+        if (s.value("name", "") != scope) continue;
+        if (reference != nullptr) *reference = s["variablesReference"];
+        const Json vars = c.Ok("variables", {{"variablesReference", s["variablesReference"]}});
+        for (const Json& v : vars.value("variables", Json::array())) {
+            if (v.value("name", "") == name) return v;
+        }
+    }
+    return Json();
+}
+
+Json Frame(Dap_client& c, int i) {
+    const Json trace = c.Ok("stackTrace", {{"threadId", 1}});
+    return trace.value("stackFrames", Json::array()).at(static_cast<std::size_t>(i));
+}
+
+std::string Value(Dap_client& c, const std::string& expression, int frame = 0) {
+    const Json r = c.Request("evaluate", {{"expression", expression}, {"frameId", frame}, {"context", "hover"}});
+    return r.value("success", false) ? r["body"].value("result", "") : "error: " + r.value("message", "");
+}
+
+// With the .cdb: C lines, functions, variables and line steps.
+TEST(DapSession, BreaksStepsAndInspectsInC) {
+    const Demo_copy copy({"hex", "map", "rst", "cdb", "c"});
+    const std::string source = copy.Path("dap_demo.c");
+    Dap_client c;
+    Launch(c, Json::object(), copy.Hex());
+
+    // square's line on its second call; fill's first line once n = 3; a
+    // blank line moves to the next line with code; a line past the end fails.
+    const Json lines = c.Ok("setBreakpoints", {{"source", {{"path", source}}},
+                                               {"breakpoints",
+                                                {{{"line", 33}, {"hitCondition", "== 2"}},
+                                                 {{"line", 39}, {"condition", "n = 3"}},
+                                                 {{"line", 43}},
+                                                 {{"line", 500}}}}})["breakpoints"];
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[0].value("verified", false));
+    EXPECT_TRUE(lines[1].value("verified", false));
+    EXPECT_EQ(lines[2].value("line", 0), 44);  // "void deep(void)"
+    EXPECT_FALSE(lines[3].value("verified", true));
+    const Json other_file = c.Ok("setBreakpoints", {{"source", {{"path", source + ".other"}}},
+                                                    {"breakpoints", {{{"line", 1}}}}})["breakpoints"];
+    EXPECT_FALSE(other_file[0].value("verified", true));
+    const int square_id = lines[0]["id"], fill_id = lines[1]["id"];
+    const Json fb = c.Ok("setFunctionBreakpoints", {{"breakpoints", {{{"name", "fill"}, {"condition", "nosuch = 1"}}}}});
+    EXPECT_FALSE(fb["breakpoints"][0].value("verified", true));
+    EXPECT_NE(fb["breakpoints"][0].value("message", "").find("nosuch"), std::string::npos);
+
+    c.Ok("configurationDone");
+    Json stop = c.Stopped();
+    EXPECT_EQ(stop.value("reason", ""), "breakpoint");
+    EXPECT_EQ(stop["hitBreakpointIds"], Json::array({square_id}));
+    // square(2) called from fill called from main, with file and line each.
+    const Json trace = c.Ok("stackTrace", {{"threadId", 1}});
+    ASSERT_EQ(trace.value("totalFrames", 0), 3);
+    const Json& frames = trace["stackFrames"];
+    EXPECT_EQ(frames[0].value("name", ""), "square");
+    EXPECT_EQ(frames[0].value("line", 0), 33);
+    EXPECT_EQ(frames[0]["source"].value("path", ""), source);
+    EXPECT_EQ(frames[1].value("name", ""), "fill");
+    EXPECT_EQ(frames[1].value("line", 0), 40);
+    EXPECT_EQ(frames[2].value("name", ""), "main");
+    EXPECT_EQ(frames[2].value("line", 0), 59);
+    // At square's first address its parameter is still on its way in; the
+    // local is kept nowhere.
+    EXPECT_EQ(Scope_variable(c, 0, "Locals", "r").value("value", ""), "<optimized out>");
+    EXPECT_EQ(Value(c, "n", 1), "2 '\\002'");
+    EXPECT_EQ(Value(c, "n"), "error: cannot evaluate n: no symbol \"n\"");
+
+    // The condition with a C name: fill's first line when n = 3.
+    c.Ok("continue", {{"threadId", 1}});
+    stop = c.Stopped();
+    EXPECT_EQ(stop["hitBreakpointIds"], Json::array({fill_id}));
+    EXPECT_EQ(Value(c, "n"), "3 '\\003'");
+    EXPECT_EQ(Frame(c, 0).value("line", 0), 39);
+    // fill's pointer expands to the struct's members.
+    const Json p = Scope_variable(c, 0, "Locals", "p");
+    EXPECT_EQ(p.value("type", ""), "struct point *");
+    ASSERT_NE(p.value("variablesReference", 0), 0) << p.dump();
+    const Json members = c.Ok("variables", {{"variablesReference", p["variablesReference"]}});
+    ASSERT_EQ(members["variables"].size(), 3u);
+    EXPECT_EQ(members["variables"][0].value("name", ""), "x");
+    EXPECT_EQ(members["variables"][0].value("value", ""), "2");  // from the last call
+    EXPECT_EQ(members["variables"][0].value("evaluateName", ""), "p->x");
+    EXPECT_EQ(Value(c, "p->y"), "4");
+
+    // Over a line whose code calls a library helper; into square; out again.
+    c.Ok("next", {{"threadId", 1}});
+    EXPECT_EQ(c.Stopped().value("reason", ""), "step");
+    EXPECT_EQ(Frame(c, 0).value("line", 0), 40);
+    c.Ok("stepIn", {{"threadId", 1}});
+    EXPECT_EQ(c.Stopped().value("reason", ""), "step");
+    EXPECT_EQ(Frame(c, 0).value("name", ""), "square");
+    c.Ok("stepOut", {{"threadId", 1}});
+    EXPECT_EQ(c.Stopped().value("reason", ""), "step");
+    EXPECT_EQ(Frame(c, 0).value("name", ""), "fill");
+    c.Ok("next", {{"threadId", 1}});
+    c.Stopped();
+    EXPECT_EQ(Frame(c, 0).value("line", 0), 41);
+
+    // Globals: the struct as a C debugger prints it, an array that expands,
+    // and values set in the scope and read back.
+    int globals = 0;
+    const Json origin = Scope_variable(c, 0, "Globals", "origin", &globals);
+    EXPECT_EQ(origin.value("value", ""), "{x = 3, y = 9, tag = 66 'B'}");
+    EXPECT_EQ(Value(c, "counter"), "5");  // 1 + 4 so far
+    const Json buffer = Scope_variable(c, 0, "Globals", "buffer");
+    EXPECT_EQ(buffer.value("memoryReference", ""), "XDATA:0x0001");
+    const Json elements = c.Ok("variables", {{"variablesReference", buffer["variablesReference"]}});
+    ASSERT_EQ(elements["variables"].size(), 8u);
+    EXPECT_EQ(elements["variables"][2].value("name", ""), "[2]");
+    EXPECT_EQ(elements["variables"][2].value("value", ""), "2 '\\002'");
+    EXPECT_EQ(c.Ok("setVariable", {{"variablesReference", globals}, {"name", "counter"}, {"value", "-300"}})
+                  .value("value", ""),
+              "-300");
+    EXPECT_EQ(Value(c, "counter"), "-300");
+    c.Ok("setVariable", {{"variablesReference", origin["variablesReference"]}, {"name", "y"}, {"value", "0x100"}});
+    EXPECT_EQ(Value(c, "origin.y"), "256");
+    const Json too_big = c.Request("setVariable", {{"variablesReference", globals}, {"name", "trigger"}, {"value", "256"}});
+    EXPECT_FALSE(too_big.value("success", true));
+    EXPECT_EQ(Value(c, "nosuch"), "error: cannot evaluate nosuch: no symbol \"nosuch\"");
+
+    // Run on to the loop, pause, set trigger: the recursion ends in a report.
+    c.Ok("setBreakpoints", {{"source", {{"path", source}}}, {"breakpoints", Json::array()}});
+    c.Ok("continue", {{"threadId", 1}});
+    ASSERT_TRUE(c.Wait_for([&](const Json&) { return c.Output("stdout") == "OK\r\n"; }));
+    c.Ok("pause", {{"threadId", 1}});
+    EXPECT_EQ(c.Stopped().value("reason", ""), "pause");
+    EXPECT_EQ(Frame(c, 0).value("name", ""), "main");
+    c.Ok("setVariable", {{"variablesReference", [&] {
+                              int ref = 0;
+                              Scope_variable(c, 0, "Globals", "trigger", &ref);
+                              return ref;
+                          }()},
+                         {"name", "trigger"},
+                         {"value", "1"}});
+    c.Ok("continue", {{"threadId", 1}});
+    stop = c.Stopped();
+    EXPECT_EQ(stop.value("reason", ""), "exception");
+    EXPECT_EQ(stop.value("description", ""), "SP overflow 7F");
+    EXPECT_EQ(Frame(c, 0).value("name", ""), "deep");
+    c.Ok("disconnect");
+    EXPECT_EQ(c.Wait_exit(), 0);
 }
 
 struct Bad_launch {

@@ -10,6 +10,10 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "platform/serial_pty.h"
 
 namespace {
 
@@ -37,7 +41,7 @@ std::string Read_some(int fd, std::size_t want, int timeout_ms) {
 
 class Serial_pty_test : public ::testing::Test {
 protected:
-    void Start(const char* hex, const char* freq) {
+    void Start(const char* hex, const char* freq, const char* max_cycles = nullptr) {
         int err[2];
         ASSERT_EQ(pipe(err), 0);
         pid_ = fork();
@@ -48,8 +52,15 @@ protected:
             dup2(err[1], 2);
             close(err[0]);
             close(err[1]);
-            execl(TAVRO_EXE, TAVRO_EXE, "--batch", Program(hex).c_str(), "--freq", freq,
-                  "--serial-pty", static_cast<char*>(nullptr));
+            const std::string program = Program(hex);
+            std::vector<const char*> argv{TAVRO_EXE, "--batch", program.c_str(), "--freq", freq,
+                                          "--serial-pty"};
+            if (max_cycles != nullptr) {
+                argv.push_back("--max-cycles");
+                argv.push_back(max_cycles);
+            }
+            argv.push_back(nullptr);
+            execv(TAVRO_EXE, const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         close(err[1]);
@@ -109,6 +120,54 @@ TEST_F(Serial_pty_test, LineEditorAnswersALine) {
     const std::string want = "ab\b \bc\r\n2:ac\r\n";
     EXPECT_EQ(Read_some(fd, want.size(), 5000), want);
     close(fd);
+}
+
+// Everything the firmware sent while nobody read waits for the peer that
+// comes later: more than the terminal itself keeps (40960 bytes), and the
+// firmware is done and no longer sends, so nothing but the run's keyboard
+// poll hands the rest over.
+TEST_F(Serial_pty_test, PeerThatComesLateGetsAllThatWasSent) {
+    Start("serial_burst.hex", "12");
+    usleep(300 * 1000);  // the burst is over after a few simulated ms
+    const int fd = Open_peer();
+    ASSERT_GE(fd, 0) << device_;
+    const std::string got = Read_some(fd, 40960, 10000);
+    close(fd);
+    ASSERT_EQ(got.size(), 40960u);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (static_cast<unsigned char>(got[i]) != i % 256) ++wrong;
+    EXPECT_EQ(wrong, 0u);
+}
+
+// With nobody reading, what the terminal and the waiting buffer cannot keep
+// is dropped, and at the end of the run all that the terminal did not take
+// is counted: about 263 000 bytes are sent in 10 million machine cycles.
+TEST_F(Serial_pty_test, BytesNobodyReadsAreDroppedAndCounted) {
+    const tavro::testing::Process_result counted = tavro::testing::Run_tavro(
+        {"--batch", Program("serial_flood.hex"), "--max-cycles", "10000000", "--serial-out", "-"});
+    ASSERT_EQ(counted.status, 1) << counted.err;
+    const std::size_t sent = counted.out.size();
+    ASSERT_GT(sent, 200000u);
+
+    Start("serial_flood.hex", "12", "10000000");
+    std::string err;
+    while (true) {
+        const std::string more = Read_some(err_fd_, 1, 20000);
+        if (more.empty()) break;
+        err += more;
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const std::string prefix = "tavro: serial line on " + device_ + ": ";
+    const std::size_t at = err.find(prefix);
+    ASSERT_NE(at, std::string::npos) << err;
+    const unsigned long long dropped = std::stoull(err.substr(at + prefix.size()));
+    EXPECT_NE(err.find(" bytes dropped, its peer did not read them\n", at), std::string::npos) << err;
+    EXPECT_LT(dropped, sent);  // the terminal itself keeps some
+    EXPECT_GT(dropped, sent - 2 * tavro::Serial_pty::Pending_limit);
 }
 
 }  // namespace

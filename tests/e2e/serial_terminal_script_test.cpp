@@ -86,5 +86,19 @@ const Terminal_row terminal_rows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, Serial_terminal_script, testing::ValuesIn(terminal_rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A pseudo terminal whose peer never reads: the view says how many bytes
+// were dropped for it. serial_flood.hex sends a byte every 20 instructions
+// or so; the Go lasts until the ESC after it, about 2.5 million instructions.
+TEST_F(Interactive_test, SerialViewCountsWhatThePtyPeerDidNotRead) {
+    Write("p.hex", Read_file(std::string(TAVRO_SOURCE_DIR) + "/tests/e2e/programs/serial_flood.hex"));
+    ASSERT_EQ(Run("SPACE ALT-E ALT-G ESC DUMP t.txt", "--serial-pty p.hex"), 0) << Read("err.txt");
+    const std::string title = Row("t.txt", 1);
+    const std::size_t at = title.find("dropped: ");
+    ASSERT_NE(at, std::string::npos) << title;
+    EXPECT_GT(std::stoul(title.substr(at + 9)), 0u) << title;
+    EXPECT_NE(title.find("  input: 0"), std::string::npos) << title;
+    EXPECT_EQ(title.rfind(" Serial terminal  -  line on /dev/pts/", 0), 0u) << title;
+}
+
 }  // namespace
 }  // namespace tavro::e2e

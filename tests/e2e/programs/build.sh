@@ -4,7 +4,7 @@ set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown batch_idle_timer batch_idle_stopped batch_high_level batch_idle_timer2 batch_code_8k serial_echo serial_lines; do
+for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown batch_idle_timer batch_idle_stopped batch_high_level batch_idle_timer2 batch_code_8k serial_echo serial_lines serial_burst serial_flood; do
     cp "$p.asm" "$work/"
     (cd "$work" && as31 "$p.asm" >/dev/null)
     cp "$work/$p.hex" .

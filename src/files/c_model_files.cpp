@@ -1,0 +1,124 @@
+// The C model's files: the .cdb beside the HEX, checked against the code the
+// HEX loads. The model itself (debug/c_model.cpp) reads no files.
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "debug/c_model.h"
+#include "files/file_system.h"
+#include "files/symbols.h"
+
+namespace tavro {
+
+namespace {
+
+// The CODE bytes an Intel HEX file loads; false when it cannot be read.
+bool Hex_loaded(const std::string& path, std::vector<bool>& out) {
+    const Read_file_result r = Read_whole_file(path);
+    if (!r.ok) return false;
+    out.assign(65536, false);
+    std::string_view text = r.content;
+    while (!text.empty()) {
+        std::size_t eol = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        if (line.size() < 11 || line[0] != ':') continue;
+        const auto hex = [&](std::size_t at, std::size_t n) {
+            unsigned v = 0;
+            std::from_chars(line.data() + at, line.data() + at + n, v, 16);
+            return v;
+        };
+        const unsigned count = hex(1, 2), address = hex(3, 4), type = hex(7, 2);
+        if (type != 0) continue;
+        for (unsigned k = 0; k < count; ++k) out[(address + k) & 0xFFFF] = true;
+    }
+    return true;
+}
+
+std::string Hex4(unsigned v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
+    return text;
+}
+
+// Labels of the relocated listing ("      000000   438 _flag::"): the
+// linker writes no debug record for a bit variable's address.
+std::map<std::string, std::uint16_t> Listing_labels(const std::string& path) {
+    std::map<std::string, std::uint16_t> labels;
+    const Read_file_result r = Read_whole_file(path);
+    if (!r.ok) return labels;
+    std::string_view text = r.content;
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.ends_with(":")) continue;
+        std::size_t at = line.find_first_not_of(' ');
+        if (at == std::string_view::npos) continue;
+        const std::size_t address_end = line.find(' ', at);
+        if (address_end == std::string_view::npos) continue;
+        unsigned address = 0;
+        const auto [end, ec] = std::from_chars(line.data() + at, line.data() + address_end, address, 16);
+        if (ec != std::errc{} || end != line.data() + address_end || address > 0xFFFF) continue;
+        const std::size_t label_start = line.rfind(' ');
+        std::string_view label = line.substr(label_start + 1);
+        while (label.ends_with(":")) label.remove_suffix(1);
+        if (label.empty()) continue;
+        labels.emplace(std::string(label), static_cast<std::uint16_t>(address));
+    }
+    return labels;
+}
+
+}  // namespace
+
+C_load_result C_model::Load_beside(const std::string& hex_path, const std::vector<bool>* loaded) {
+    Clear();
+    C_load_result result;
+    const std::size_t slash = hex_path.rfind('/');
+    const std::size_t dot = hex_path.rfind('.');
+    const std::string base =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? hex_path : hex_path.substr(0, dot);
+    const std::string path = base + ".cdb";
+    if (hex_path.empty() || !File_exists(path)) return result;
+    Cdb_info info;
+    std::string error;
+    if (!Read_cdb(path, info, &error)) {
+        result.warning = path + ": " + error;
+        return result;
+    }
+    // Bit variables take their addresses from the listing's labels.
+    if (std::any_of(info.symbols.begin(), info.symbols.end(),
+                    [](const Cdb_symbol& s) { return s.space == 'H' && !s.has_address; })) {
+        const auto labels = Listing_labels(base + ".rst");
+        for (Cdb_symbol& s : info.symbols) {
+            if (s.space != 'H' || s.has_address) continue;
+            if (const auto it = labels.find("_" + s.name); it != labels.end()) {
+                s.has_address = true;
+                s.address = it->second;
+            }
+        }
+    }
+    // The linker's map (or listing) beside the HEX places the functions
+    // where this build put them; another build's .cdb places them elsewhere.
+    std::string ignored;
+    const Symbol_table symbols = Load_symbols_beside(hex_path, &ignored);
+    for (const Cdb_function& f : info.functions) {
+        const auto at = symbols.Find("_" + f.name);
+        if (at && *at != f.first && f.module.empty()) {
+            result.warning = path + ": does not match the HEX file (function " + f.name + " at " +
+                             Hex4(f.first) + ", the linker placed it at " + Hex4(*at) + ")";
+            return result;
+        }
+    }
+    std::vector<bool> own;
+    if (loaded == nullptr && Hex_loaded(hex_path, own)) loaded = &own;
+    if (!Build(info, loaded, &error)) {
+        result.warning = path + ": " + error;
+        return result;
+    }
+    result.loaded = true;
+    return result;
+}
+
+}  // namespace tavro
