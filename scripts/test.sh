@@ -10,6 +10,8 @@ run_suite() {
   cmake -S . -B "$dir" -DTAVRO_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 600)
+  # ctest says only "(Skipped)": name each skipped test with its reason.
+  scripts/skip_reasons.sh "$dir/Testing/Temporary/LastTest.log"
 }
 run_suite build -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -26,6 +26,7 @@
 #include "files/symbols.h"
 #include "files/live_output.h"
 #include "files/temp_files.h"
+#include "platform/shown_text.h"
 #include "platform/termination.h"
 #include "ui/serial_terminal.h"
 
@@ -480,8 +481,8 @@ Symbol_table Read_batch_symbols(const Batch_options& o) {
     std::string_view rest = warnings;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        std::fprintf(stderr, "tavro: %.*s, symbols ignored\n", static_cast<int>(rest.substr(0, end).size()),
-                     rest.data());
+        std::fprintf(stderr, "tavro: %s, symbols ignored\n",
+                     Shown_text(rest.substr(0, end), Message_word_limit).c_str());
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
     return table;
@@ -689,7 +690,7 @@ int Batch_main(int argc, char** argv) {
         }
         std::string error;
         if (!Parse_serial_dialog(read.content, sim.m.Tcy, dialog_steps, error)) {
-            return Usage_error(*o.serial_dialog + " " + error);
+            return Usage_error(Shown_text(*o.serial_dialog + " " + error, Message_word_limit));
         }
     }
 
@@ -701,7 +702,7 @@ int Batch_main(int argc, char** argv) {
         std::function<void(const std::string&)> progress;
         if (o.verbose) {
             progress = [](const std::string& text) {
-                std::fprintf(stderr, "tavro: %s\n", text.c_str());
+                std::fprintf(stderr, "tavro: %s\n", Shown_text(text, Uncut).c_str());
                 std::fflush(stderr);
             };
         }
@@ -717,7 +718,7 @@ int Batch_main(int argc, char** argv) {
     Recording_session recording;
     if (o.recording.Any()) {
         const File_result started = recording.Start(sim, o.recording, o.hex_path, &symbols);
-        if (!recording.Warnings().empty()) std::fputs(recording.Warnings().c_str(), stderr);
+        std::fputs(Shown_lines(recording.Warnings(), Message_word_limit).c_str(), stderr);
         if (!started.ok) {
             std::fprintf(stderr, "tavro: %s\n", started.error.c_str());
             return Exit_usage;
@@ -787,7 +788,8 @@ int Batch_main(int argc, char** argv) {
     }
 
     if (dialog && dialog->State() == Dialog_state::Failed) {
-        std::fprintf(stderr, "tavro: %s\n", dialog->Failure().c_str());
+        // Its last received bytes are escaped already and kept whole.
+        std::fprintf(stderr, "tavro: %s\n", Shown_text(dialog->Failure(), Uncut).c_str());
         return Exit_dialog;
     }
     if (condition_met) return Exit_stop_address;

@@ -6,12 +6,14 @@
 
 #include "app/modes.h"
 #include "app/version.h"
+#include "ui/startup.h"
 
 namespace tavro {
 namespace {
 
 constexpr const char* Help_text =
-    "Usage: tavro [/LCD] [/NES] [/LPT2 | /LPT2:] [--serial-pty] [FILE.HEX]\n"
+    "Usage: tavro [/LCD] [/NES] [/LPT2 | /LPT2:] [chip options] [--serial-pty]\n"
+    "             [FILE.HEX]\n"
     "       tavro --batch FILE.HEX [batch options]\n"
     "       tavro --script FILE\n"
     "       tavro --disasm FILE.HEX A:B\n"
@@ -25,6 +27,11 @@ constexpr const char* Help_text =
     "  /LCD                 input fields in the colours for LCD screens\n"
     "  /NES                 no call and interrupt nesting bookkeeping\n"
     "  /LPT2, /LPT2:        emulator board on the second printer port\n"
+    "  --8051, --8052, --8032, --xdata-256, --freq MHZ\n"
+    "                       the chip, as in batch mode; they change what TAVRO.PCK\n"
+    "                       restored, as Options / Mode and Frequency would\n"
+    "  --symbols FILE       the symbols of the FILE.HEX named here come from FILE\n"
+    "  --no-symbols         read no symbols for any program\n"
     "  --serial-pty         connect the serial line to a new pseudo terminal, named\n"
     "                       on standard error (also in batch and script mode)\n"
     "  Alt-E                the serial terminal: the output since reset, scrollable;\n"
@@ -85,6 +92,14 @@ constexpr const char* Help_text =
     "                       INT1, TF0, TF1, TI, RI and the interrupt level; one\n"
     "                       time step per machine cycle where --freq allows (12:\n"
     "                       1 us), else steps of 1 ps at each cycle's exact time\n"
+    "  --stop-at FILE:LINE  stop before the first instruction of a C line (SDCC's\n"
+    "                       .cdb beside FILE.HEX; a line without code: the next one)\n"
+    "  --stop-when COND     stop once COND holds after an instruction (exit 0); COND\n"
+    "                       as in the Condition dialog, also with C variables of 1\n"
+    "                       or 2 bytes, name[N] and name.m (numbers in hex)\n"
+    "  --print EXPR         after the run and the dump print \"EXPR = VALUE\": a C\n"
+    "                       variable, name[N], name.m, name->m, *name, or a\n"
+    "                       register or SFR (A, R0, SP, DPTR, P1, ...)\n"
     "\n"
     "Exit status: 0 success (batch: stopped at a --stop-at address); batch 1: the\n"
     "instruction or cycle limit was reached; 2 usage error or a file that cannot be\n"
@@ -112,7 +127,11 @@ int Run_command_line(int argc, char** argv) {
         if (i == 1 && option == "--script") return Script_main(argc, argv);
         if (i == 1 && option == "--disasm") return Disasm_main(argc, argv);
         if (i == 1 && option == "--dap") return Dap_main(argc, argv);
-        if (option == "--serial-pty") continue;  // an option of the interactive program
+        // Options of the interactive program; a value is no option.
+        if (const Start_option_kind kind = Start_option(option); kind != Start_option_kind::Unknown) {
+            if (kind == Start_option_kind::With_value) ++i;
+            continue;
+        }
         if (option == "--batch" || option == "--script" || option == "--disasm" ||
             option == "--dap")
             std::fprintf(stderr, "tavro: %s must be the first argument\n", argv[i]);

@@ -29,7 +29,16 @@ bool Open_serial_pty_option(int argc, char** argv, std::unique_ptr<Serial_pty>& 
     return true;
 }
 
+bool Check_start_options(int argc, char** argv) {
+    Start_options options;
+    std::string error;
+    if (Parse_start_options(argc, argv, options, &error)) return true;
+    std::fprintf(stderr, "tavro: %s\nTry 'tavro --help' for the options.\n", error.c_str());
+    return false;
+}
+
 int Interactive_main(int argc, char** argv) {
+    if (!Check_start_options(argc, argv)) return 2;
     if (!Curses_terminal::Available()) {
         std::fputs("tavro: the simulator needs a terminal on standard input and output\n"
                    "Try 'tavro --help' for the headless modes.\n",

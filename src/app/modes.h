@@ -19,4 +19,8 @@ int Interactive_main(int argc, char** argv);  // no -- option: the full-screen p
 // opened; pty stays null without the option.
 bool Open_serial_pty_option(int argc, char** argv, std::unique_ptr<Serial_pty>& pty);
 
+// The options of the interactive program (also given to script mode): false,
+// with the message on standard error, for one that cannot be taken.
+bool Check_start_options(int argc, char** argv);
+
 }  // namespace tavro

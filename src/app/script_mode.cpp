@@ -61,6 +61,9 @@ int Script_main(int argc, char** argv) {
         if (item.kind != Script_item::Input)
             item.path = std::filesystem::absolute(item.path, ec).string();
 
+    program_args.push_back(nullptr);
+    if (!Check_start_options(static_cast<int>(program_args.size()) - 1, program_args.data())) return 2;
+    program_args.pop_back();
     std::unique_ptr<Serial_pty> pty;
     if (!Open_serial_pty_option(argc, argv, pty)) return 2;
     Set_termination_cleanup(Finish_held_files);

@@ -1182,6 +1182,39 @@ C_eval_result C_model::Evaluate(const Simulator& sim, std::string_view expr, con
     return r;
 }
 
+int C_model::Find_function(std::string_view name) const {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < functions_.size(); ++i) {
+            if (pass == 0 ? functions_[i].name == name : Equal_no_case(functions_[i].name, name)) {
+                return static_cast<int>(i);
+            }
+        }
+    }
+    return -1;
+}
+
+std::optional<std::uint16_t> C_model::Address_of(const Simulator& sim, std::string_view text) const {
+    if (!loaded_) return std::nullopt;
+    const std::size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos && colon > 0 && colon + 1 < text.size()) {
+        return Resolve_file_line(text, nullptr);
+    }
+    if (const int f = Find_function(text); f >= 0) return functions_[static_cast<std::size_t>(f)].first;
+    const C_eval_result r = Evaluate(sim, text);
+    if (!r.ok || r.machine_value) return std::nullopt;
+    switch (r.object.space) {
+    case C_space::Data:
+    case C_space::Idata:
+    case C_space::Xdata:
+    case C_space::Pdata:
+    case C_space::Code:
+    case C_space::Bit:
+    case C_space::Sfr:
+    case C_space::Sbit: return r.object.address;
+    default: return std::nullopt;
+    }
+}
+
 bool C_model::Has_name(std::string_view name) const {
     if (Find_machine_name(name) != nullptr) return true;
     return std::any_of(symbols_.begin(), symbols_.end(), [&](const C_symbol& s) { return s.name == name; }) ||

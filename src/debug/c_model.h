@@ -226,6 +226,14 @@ public:
     C_eval_result Evaluate(const Simulator& sim, std::string_view expr,
                            const C_frame* frame = nullptr) const;
 
+    // Where a name typed for an address points: FILE:LINE its first address,
+    // a function's name its first instruction, a variable (name[N], name.m,
+    // as Evaluate takes them) the address of its storage; nullopt for what
+    // is not one of them or has no address (a register variable).
+    std::optional<std::uint16_t> Address_of(const Simulator& sim, std::string_view text) const;
+    // A C function by name (case-sensitive, then not); -1 none.
+    int Find_function(std::string_view name) const;
+
     // Whether any symbol (of any scope) or register of the chip has the name.
     bool Has_name(std::string_view name) const;
     // EXPR's value in frame 0 as --print shows it; a local of a function that

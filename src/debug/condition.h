@@ -214,5 +214,9 @@ void Init_conditions(Simulator& sim);
 // run; returns those registers, bit k-1 for register k.
 unsigned Recompile_conditions(Simulator& sim, Processor_kind previous);
 void Update_any_cond_on(Simulator& sim);
+// After the program's names changed (another program loaded): compiles every
+// register's text with sim.dbg.Names; a text that no longer compiles (a
+// variable the new program lacks) keeps its text and is switched off.
+void Recompile_named_conditions(Simulator& sim);
 
 }  // namespace tavro

@@ -494,6 +494,20 @@ unsigned Recompile_conditions(Simulator& sim, Processor_kind previous) {
     return replaced;
 }
 
+void Recompile_named_conditions(Simulator& sim) {
+    for (Cond_reg& reg : sim.dbg.Cond_regs) {
+        const Compiled_text r = Compile_condition(reg.Cond_txt, sim.m.Timer2, sim.dbg.Names);
+        if (r.error == 0) {
+            reg.compiled = Store_condition(r);
+        } else {
+            reg.Cond_ON = false;
+            reg.Cond_hit = false;
+            reg.compiled = Store_condition(Compile_condition("A = 0"));
+        }
+    }
+    Update_any_cond_on(sim);
+}
+
 void Update_any_cond_on(Simulator& sim) {
     sim.dbg.Any_cond_on = std::any_of(sim.dbg.Cond_regs.begin(), sim.dbg.Cond_regs.end(),
                                       [](const Cond_reg& r) { return r.Cond_ON; });

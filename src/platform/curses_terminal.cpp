@@ -401,29 +401,53 @@ void Curses_terminal::Handle_signals() {
     }
 }
 
+void Curses_terminal::Draw_cell(int y, int x, Cell cell) {
+    const int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+    attr_t attrs = (cell.attr & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    if (colours_ == 16) {
+        pair = Pair_number(fg, bg, 16);
+    } else if (colours_ == 8) {
+        pair = Pair_number(fg & 7, bg, 8);
+        if (fg & 8) attrs |= A_BOLD;
+    } else {
+        if (bg != 0) attrs |= A_REVERSE;
+        if (fg & 8) attrs |= A_BOLD;
+    }
+    wchar_t glyph[2] = {static_cast<wchar_t>(Cp437_to_unicode(cell.ch)), 0};
+    if (!utf8_) glyph[0] = static_cast<wchar_t>(Ascii_stand_in(cell.ch));
+    cchar_t cc;
+    setcchar(&cc, glyph, attrs, pair, nullptr);
+    mvadd_wch(y, x, &cc);
+}
+
 void Curses_terminal::Render(const Text_screen& screen) {
     if (too_small_) return;
     for (int row = 1; row <= Text_screen::Rows; ++row) {
         for (int column = 1; column <= Text_screen::Columns; ++column) {
             const Cell cell = screen.At(row, column);
             if (shown_valid_ && cell == shown_.At(row, column)) continue;
-            const int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
-            attr_t attrs = (cell.attr & 0x80) ? A_BLINK : A_NORMAL;
-            short pair = 0;
-            if (colours_ == 16) {
-                pair = Pair_number(fg, bg, 16);
-            } else if (colours_ == 8) {
-                pair = Pair_number(fg & 7, bg, 8);
-                if (fg & 8) attrs |= A_BOLD;
-            } else {
-                if (bg != 0) attrs |= A_REVERSE;
-                if (fg & 8) attrs |= A_BOLD;
+            Draw_cell(row - 1, column - 1, cell);
+        }
+    }
+    // The side panel: right of the screen from row 2 where the width allows,
+    // else under its right end; a blank area once it is no longer used.
+    int side_y = -1, side_x = -1;
+    if (COLS >= Text_screen::Columns + 1 + Text_screen::Side_columns) {
+        side_y = 1;
+        side_x = Text_screen::Columns + 1;
+    } else if (LINES >= Text_screen::Rows + Text_screen::Side_rows) {
+        side_y = Text_screen::Rows;
+        side_x = Text_screen::Columns - Text_screen::Side_columns;
+    }
+    if (side_y >= 0 && (screen.side_used || (shown_valid_ && shown_.side_used))) {
+        for (int row = 1; row <= Text_screen::Side_rows; ++row) {
+            for (int column = 1; column <= Text_screen::Side_columns; ++column) {
+                const Cell cell = screen.side_used ? screen.Side_at(row, column) : Cell{' ', 0x07};
+                const Cell before = shown_.side_used ? shown_.Side_at(row, column) : Cell{' ', 0x07};
+                if (shown_valid_ && cell == before) continue;
+                Draw_cell(side_y + row - 1, side_x + column - 1, cell);
             }
-            wchar_t glyph[2] = {static_cast<wchar_t>(Cp437_to_unicode(cell.ch)), 0};
-            if (!utf8_) glyph[0] = static_cast<wchar_t>(Ascii_stand_in(cell.ch));
-            cchar_t cc;
-            setcchar(&cc, glyph, attrs, pair, nullptr);
-            mvadd_wch(row - 1, column - 1, &cc);
         }
     }
     shown_ = screen;

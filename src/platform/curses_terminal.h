@@ -38,6 +38,7 @@ public:
 
 private:
     void Render(const Text_screen& screen);
+    void Draw_cell(int y, int x, Cell cell);  // 0-based terminal position
     void Show_too_small();
     void Check_size();
     void Handle_signals();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/key_decoder.h"
+#include "platform/shown_text.h"
 
 namespace tavro {
 
@@ -79,25 +80,8 @@ private:
     std::string error_;
 };
 
-// A token as a message shows it: control and non-ASCII bytes as \xNN, so
-// that a binary file cannot send escape sequences to the terminal, and cut.
-std::string Shown_token(std::string_view token) {
-    constexpr std::size_t Longest = 40;
-    std::string shown;
-    for (std::size_t i = 0; i < token.size() && i < Longest; ++i) {
-        const auto c = static_cast<unsigned char>(token[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            shown += static_cast<char>(c);
-        } else {
-            constexpr char digits[] = "0123456789ABCDEF";
-            shown += "\\x";
-            shown += digits[c >> 4];
-            shown += digits[c & 0xF];
-        }
-    }
-    if (token.size() > Longest) shown += "...";
-    return shown;
-}
+// A binary file passed as a script is named by its first bytes only.
+constexpr std::size_t Token_shown_length = 40;
 
 bool Parse_number(const std::string& s, int low, int high, int& value) {
     const char* end = s.data() + s.size();
@@ -175,7 +159,7 @@ Script_parse_result Parse_script(std::string_view text) {
             result.items.push_back(std::move(item));
             continue;
         }
-        return fail(line, "unknown token \"" + Shown_token(token) + "\"");
+        return fail(line, "unknown token \"" + Shown_text(token, Token_shown_length) + "\"");
     }
     if (!tok.error().empty()) return fail(tok.line(), tok.error());
     return result;

@@ -32,6 +32,17 @@ struct Text_screen {
     int window_left = 1, window_top = 1, window_right = Columns, window_bottom = Rows;
     std::uint8_t colour = 0x07;
 
+    // A small panel shown beside the 80x25 cells (right of them, else below)
+    // on a terminal that has room for it; nothing on an 80x25 one.
+    static constexpr int Side_rows = 7;
+    static constexpr int Side_columns = 14;
+    std::array<Cell, Side_rows * Side_columns> side{};
+    bool side_used = false;
+    Cell& Side_at(int row, int column) { return side[(row - 1) * Side_columns + (column - 1)]; }
+    const Cell& Side_at(int row, int column) const {
+        return side[(row - 1) * Side_columns + (column - 1)];
+    }
+
     static constexpr bool Inside(int row, int column) {
         return row >= 1 && row <= Rows && column >= 1 && column <= Columns;
     }

@@ -65,7 +65,7 @@ void Cond_draw(Ui& ui) {
         s.Put_text(row, Cond_onoff_column, reg.Cond_ON ? "ON " : "OFF", d.Field_attribute);
         s.Put_text(row, Cond_text_column, Fit(reg.Cond_txt, Text_width), d.Field_attribute);
         // The preview compiles the stored text afresh, so it shows what Run will test.
-        const Compiled_text compiled = Compile_condition(reg.Cond_txt, ui.sim.m.Timer2);
+        const Compiled_text compiled = Compile_condition(reg.Cond_txt, ui.sim.m.Timer2, ui.sim.dbg.Names);
         if (compiled.error == 0) Store_condition(ui.sim, k, compiled);
         Show_preview(ui, row);
     }
@@ -125,7 +125,7 @@ void Cond_accept(Ui& ui) {
     const int row = top.record.dialog.cursor_row;
     if (row < First_row || row > Last_row) return;
     const std::string typed = ui.Message_text;
-    const Compiled_text compiled = Compile_condition(typed, ui.sim.m.Timer2);
+    const Compiled_text compiled = Compile_condition(typed, ui.sim.m.Timer2, ui.sim.dbg.Names);
     if (compiled.error != 0) {
         Error_beep(ui);
         Error_beep(ui);

@@ -507,12 +507,38 @@ void Mem_ascii_print_off(Ui& ui) {
     ui.layout.Mem_ascii_print = 0;
 }
 
+void Show_timer2_side_panel(Ui& ui) {
+    Text_screen& screen = ui.screen;
+    const Machine_state& m = ui.sim.m;
+    screen.side_used = m.Timer2;
+    if (!m.Timer2) return;
+    constexpr int width = Text_screen::Side_columns, rows = Text_screen::Side_rows;
+    const auto put = [&](int row, int column, std::string_view text, std::uint8_t attribute) {
+        for (char c : text) screen.Side_at(row, column++) = Cell{static_cast<std::uint8_t>(c), attribute};
+    };
+    screen.side.fill(Cell{' ', Attr_label});
+    for (int c = 2; c < width; ++c) screen.Side_at(1, c) = screen.Side_at(rows, c) = Cell{Ch_horizontal, Attr_label};
+    for (int r = 2; r < rows; ++r) screen.Side_at(r, 1) = screen.Side_at(r, width) = Cell{Ch_vertical, Attr_label};
+    screen.Side_at(1, 1) = Cell{218, Attr_label};
+    screen.Side_at(1, width) = Cell{191, Attr_label};
+    screen.Side_at(rows, 1) = Cell{192, Attr_label};
+    screen.Side_at(rows, width) = Cell{217, Attr_label};
+    put(1, 3, "TIMER 2", Attr_label);
+    const std::pair<std::string_view, std::uint8_t> lines[5] = {
+        {"T2CON ", T2con_value(m)}, {"RCAP2H", m.RCAP2H}, {"RCAP2L", m.RCAP2L}, {"TH2   ", m.TH2}, {"TL2   ", m.TL2}};
+    for (int i = 0; i < 5; ++i) {
+        put(i + 2, 3, lines[i].first, Attr_label);
+        put(i + 2, 11, Hex2(lines[i].second), Attr_value);
+    }
+}
+
 void Show_sfr_values(Ui& ui, std::uint8_t attribute) {
     for (int reg = 0; reg < Rsf_count; ++reg) {
         const bool shown = reg > Rsf_p3 || Port_shown(ui, reg);
         Put(ui, Sfr_row(reg), Sfr_value_column(reg), shown ? Hex2(Sfr_value(ui, reg)) : "..",
             attribute);
     }
+    Show_timer2_side_panel(ui);
 }
 
 void Show_sfr_detail_panel(Ui& ui, int reg, bool full) {

@@ -60,6 +60,9 @@ void Mem_ascii_print_off(Ui& ui);
 
 // The 14 SFR values; ports not simulated in the PC or on the board show "..".
 void Show_sfr_values(Ui& ui, std::uint8_t attribute);
+// Timer 2 (T2CON, RCAP2H/L, TH2, TL2) in the screen's side panel, shown
+// beside the 80x25 cells where the terminal has room; off without timer 2.
+void Show_timer2_side_panel(Ui& ui);
 // Full: values, narrow-layout line and the whole panel of RSF_reg; otherwise
 // the values and the panel's bit values.
 void Show_sfr_detail(Ui& ui, bool full);

@@ -11,19 +11,21 @@ namespace {
 
 constexpr std::size_t Max_name = 40;
 
-bool Name_character(int key, bool first) {
+bool Name_character(int key, bool first, bool c_level) {
     const bool letter = (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || key == '_' ||
                         key == '.' || key == '$' || key == '?';
-    return letter || (!first && key >= '0' && key <= '9');
+    // FILE.c:LINE, a folder, name[N]
+    const bool c_char = c_level && !first && (key == ':' || key == '/' || key == '[' || key == ']');
+    return letter || c_char || (!first && key >= '0' && key <= '9');
 }
 
 }  // namespace
 
 bool Starts_symbol_name(const Ui& ui, int key) {
-    if (ui.symbols.Empty()) return false;
+    if (ui.symbols.Empty() && !ui.c_model.Loaded()) return false;
     if (key == ':') return true;
     const bool hex = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
-    return !hex && Name_character(key, true);
+    return !hex && Name_character(key, true, false);
 }
 
 std::optional<std::uint16_t> Ask_symbol_address(Ui& ui, int first_key) {
@@ -38,11 +40,15 @@ std::optional<std::uint16_t> Ask_symbol_address(Ui& ui, int first_key) {
         Restore_message(ui);
         if (key == Key_escape) break;
         if (key == Key_return) {
+            // The linker's names first, then the C level's: FILE.c:LINE,
+            // a function, a variable's storage.
             if (const auto address = ui.symbols.Find(name)) return address;
+            if (const auto address = ui.c_model.Address_of(ui.sim, name)) return address;
             Error_beep(ui);
         } else if (key == Key_backspace) {
             if (!name.empty()) name.pop_back();
-        } else if (key < 128 && Name_character(key, name.empty()) && name.size() < Max_name) {
+        } else if (key < 128 && Name_character(key, name.empty(), ui.c_model.Loaded()) &&
+                   name.size() < Max_name) {
             name += static_cast<char>(Typed_case(ui, key));
         } else {
             Error_beep(ui);

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/simulator.h"
 #include "files/file_names.h"
 #include "files/pick_list.h"
 #include "files/recording.h"
 #include "files/saved_settings.h"
+#include "debug/c_model.h"
 #include "files/symbols.h"
 #include "files/trace_listing.h"
 #include "platform/terminal.h"
@@ -53,6 +55,14 @@ struct Ui {
     Listing_output Listing;    // the trace listing while it is open
     Memory_tool_texts Memory_tools;
     Symbol_table symbols;  // of the loaded program, read beside its HEX
+    C_model c_model;       // its C level, from the .cdb beside it (Loaded() false without)
+    // --symbols FILE names the symbols of the programs named on the command
+    // line (absolute paths); --no-symbols reads none for any program.
+    struct {
+        bool none = false;
+        std::string file;
+        std::vector<std::string> programs;
+    } Symbols_choice;
     std::uint16_t Lpt_entry = 0x408;  // BIOS word of the emulator board's printer port
     bool Quit_flag = false;
 

@@ -169,6 +169,59 @@ INSTANTIATE_TEST_SUITE_P(
                 "tavro: script {DIR}/UNTERMINATED.SCR, line 2: unterminated quoted text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ------------------------------------------- file contents quoted in messages
+
+// What a message quotes from a file reaches the terminal with its control
+// bytes escaped and its long words cut: a file cannot set the terminal's
+// title, clear it or flood it.
+struct Quoting_row {
+    const char* name;
+    const char* file;  // beside GOOD.HEX
+    std::string content;
+    std::vector<std::string> args;  // after --batch GOOD.HEX; {DIR} as above
+    std::string shown;              // a part of standard error
+};
+
+void PrintTo(const Quoting_row& row, std::ostream* out) { *out << row.name; }
+
+class Quoted_file_text : public Bad_command_line, public ::testing::WithParamInterface<Quoting_row> {};
+
+TEST_P(Quoted_file_text, IsEscapedAndCut) {
+    const Quoting_row& row = GetParam();
+    Write(row.file, row.content);
+    std::vector<std::string> args{"--batch", Path("GOOD.HEX"), "--max-cycles", "100"};
+    for (const std::string& a : row.args) args.push_back(Expand(a));
+    const auto r = Run_tavro(args);
+    EXPECT_NE(r.err.find(row.shown), std::string::npos) << r.err;
+    std::size_t line_length = 0;
+    for (const char c : r.err) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u >= 0x20 || c == '\n') << "raw byte " << int{u} << " in " << r.err;
+        line_length = c == '\n' ? 0 : line_length + 1;
+        ASSERT_LT(line_length, 400u) << r.err.substr(0, 400);
+    }
+}
+
+const std::string Hostile_word = "\x1B]0;pwned\x07\x1B[2J" + std::string(5000, 'A');
+// As it is quoted: the quote and 14 characters, then A up to the 100 a word keeps.
+const std::string Shown_hostile_word = "\"\\x1B]0;pwned\\x07\\x1B[2J" + std::string(85, 'A') + "...";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Quoted_file_text,
+    ::testing::Values(
+        Quoting_row{"MapBesideTheHex", "GOOD.map",
+                    "AREA  0000  0010 = 16. bytes (REL,CON)\nC:   " + Hostile_word + "  _main\n", {},
+                    "GOOD.map: line 2: bad address " + Shown_hostile_word + ", symbols ignored\n"},
+        Quoting_row{"NamedSymbolFile", "S.map",
+                    "AREA  0000  0010 = 16. bytes (REL,CON)\nC:  00" + Hostile_word + "  _main\n",
+                    {"--symbols", "{DIR}/S.map"},
+                    "S.map: line 2: bad address \"00\\x1B]0;pwned\\x07\\x1B[2J" + std::string(83, 'A') +
+                        "..., symbols ignored\n"},
+        Quoting_row{"SerialDialogStep", "D.txt", Hostile_word + " \"x\"\n",
+                    {"--serial-dialog", "{DIR}/D.txt"},
+                    "D.txt line 1: unknown step " + Shown_hostile_word + " (send, expect or wait): "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------ the file system in the way
 
 class Hostile_files : public Bad_command_line {};

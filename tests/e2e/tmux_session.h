@@ -35,9 +35,10 @@ public:
     Tmux_session(const Tmux_session&) = delete;
     Tmux_session& operator=(const Tmux_session&) = delete;
 
-    // The session on an 80x25 terminal, its pane running sh script.
-    int Start(const std::string& script) {
-        return Run("new-session -d -s " + session_ + " -x 80 -y 25 'sh " + script + "'");
+    // The session on an 80x25 terminal (or another size), its pane running sh script.
+    int Start(const std::string& script, int columns = 80, int rows = 25) {
+        return Run("new-session -d -s " + session_ + " -x " + std::to_string(columns) + " -y " +
+                   std::to_string(rows) + " 'sh " + script + "'");
     }
 
     // A tmux command; its exit status, its output dropped.

@@ -157,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         Options_row{"near_misses_ignored", {"/LPT2::", "/LCD ", "/NESX"}, false, true, 0x408, {}},
         Options_row{"hex_files_kept_in_order", {"b.hex", "/LCD", "a.hex"}, true, true, 0x408,
                     {"b.hex", "a.hex"}},
-        Options_row{"absolute_path_of_a_file", {"/dev/null"}, false, true, 0x408, {"/dev/null"}}),
+        Options_row{"absolute_path_of_a_file", {"/dev/null"}, false, true, 0x408, {"/dev/null"}},
+        Options_row{"option_values_are_no_hex_files",
+                    {"--freq", "11.0592", "--symbols", "p.map", "--8052", "p.hex"}, false, true, 0x408,
+                    {"p.hex"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Keeps row 25 of every screen offered.
