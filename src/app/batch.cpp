@@ -593,6 +593,7 @@ int Batch_main(int argc, char** argv) {
     if (c_level) {
         const C_load_result cl = cmodel.Load_beside(o.hex_path);
         if (!cl.warning.empty()) std::fprintf(stderr, "tavro: %s, C debug information ignored\n", cl.warning.c_str());
+        cmodel.Add_listing_lines(symbols);
     }
     for (const std::string& text : o.stop_at_lines) {
         std::string error;

@@ -417,6 +417,9 @@ struct C_model_builder {
 
 void C_model::Clear() {
     loaded_ = false;
+    c_level_ = false;
+    asm_files_.clear();
+    asm_starts_.clear();
     files_.clear();
     functions_.clear();
     symbols_.clear();
@@ -617,20 +620,64 @@ bool C_model::Build(const Cdb_info& info, const std::vector<bool>* loaded, std::
         symbols_.push_back(std::move(sym));
     }
     loaded_ = true;
+    c_level_ = true;
     return true;
+}
+
+void C_model::Add_listing_lines(const Symbol_table& table) {
+    const auto& lines = table.Source_lines();
+    if (lines.empty()) return;
+    std::vector<std::pair<std::uint16_t, const Source_line*>> by_address;
+    for (const auto& [address, l] : lines) by_address.emplace_back(address, &l);
+    std::sort(by_address.begin(), by_address.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::map<std::string, int> index;
+    std::vector<std::string> files;
+    std::vector<std::vector<std::pair<int, std::uint16_t>>> starts;
+    for (const auto& [address, l] : by_address) {
+        auto [it, added] = index.emplace(l->file, static_cast<int>(files.size()));
+        if (added) {
+            files.push_back(l->file);
+            starts.emplace_back();
+        }
+        starts[static_cast<std::size_t>(it->second)].emplace_back(l->line, address);
+    }
+    for (auto& v : starts) std::sort(v.begin(), v.end());
+    if (c_level_) {
+        asm_files_ = std::move(files);
+        asm_starts_ = std::move(starts);
+        return;
+    }
+    // No .cdb: the listing's lines are the line table, one range from each
+    // line's address to the next line's.
+    files_ = std::move(files);
+    line_starts_ = std::move(starts);
+    for (std::size_t i = 0; i < by_address.size(); ++i) {
+        C_line_range r;
+        r.file = index[by_address[i].second->file];
+        r.line = by_address[i].second->line;
+        r.first = by_address[i].first;
+        r.last = i + 1 < by_address.size() ? static_cast<std::uint16_t>(by_address[i + 1].first - 1) : r.first;
+        ranges_.push_back(r);
+    }
+    starts_map_.assign(65536, 0);
+    for (const C_line_range& r : ranges_) starts_map_[r.first] = 1;
+    loaded_ = true;
 }
 
 // ---- lines ----------------------------------------------------------------
 
-int C_model::Find_file(std::string_view name) const {
+namespace {
+
+int Find_in(const std::vector<std::string>& files, std::string_view name) {
     if (name.empty()) return -1;
     const auto tail_of = [](std::string_view longer, std::string_view shorter) {
         return longer.size() > shorter.size() && longer.ends_with(shorter) &&
                longer[longer.size() - shorter.size() - 1] == '/';
     };
     for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t i = 0; i < files_.size(); ++i) {
-            std::string_view f = files_[i];
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::string_view f = files[i];
             std::string_view n = name;
             std::string lf, ln;
             if (pass == 1) {  // typed names may arrive upper-cased
@@ -648,6 +695,10 @@ int C_model::Find_file(std::string_view name) const {
     }
     return -1;
 }
+
+}  // namespace
+
+int C_model::Find_file(std::string_view name) const { return Find_in(files_, name); }
 
 std::vector<int> C_model::Lines_with_code(int file) const {
     std::vector<int> lines;
@@ -688,7 +739,14 @@ std::optional<std::uint16_t> C_model::Resolve_file_line(std::string_view text, s
     if (line <= 0) return fail("no line number in " + std::string(text));
     const int file = Find_file(name);
     if (file < 0) {
-        return fail(loaded_ ? "no source file " + std::string(name) + " in the program's debug file"
+        // An assembler file of the listing.
+        if (const int a = Find_in(asm_files_, name); a >= 0) {
+            const auto& v = asm_starts_[static_cast<std::size_t>(a)];
+            const auto it = std::lower_bound(v.begin(), v.end(), std::make_pair(line, std::uint16_t{0}));
+            if (it == v.end()) return fail("line " + std::to_string(line) + " of " + std::string(name) + " has no code");
+            return it->second;
+        }
+        return fail(c_level_ ? "no source file " + std::string(name) + " in the program's debug file"
                             : "no source file " + std::string(name) + " (no debug file was read)");
     }
     const auto address = Line_address(file, line);

@@ -17,6 +17,7 @@
 #include "core/simulator.h"
 #include "debug/condition.h"
 #include "files/cdb.h"
+#include "files/symbols.h"
 
 namespace tavro {
 
@@ -173,8 +174,16 @@ public:
     // Builds the model from a parsed .cdb; false (and the model empty) when it
     // does not fit `loaded`. Tests call it directly.
     bool Build(const Cdb_info& info, const std::vector<bool>* loaded, std::string* error);
+    // The assembler source lines of a listing (.rst, .lst): FILE:LINE of an
+    // assembler file resolves through them; without a .cdb they are the line
+    // table itself (so an assembler program steps by its source lines).
+    // Call after Load_beside or Build.
+    void Add_listing_lines(const Symbol_table& symbols);
     void Clear();
+    // A line table is there (from the .cdb or a listing).
     bool Loaded() const { return loaded_; }
+    // The .cdb's C level is there: functions, variables, types.
+    bool Has_c_level() const { return c_level_; }
 
     // The files as the .cdb names them ("types.c", "../uart.h").
     const std::vector<std::string>& Files() const { return files_; }
@@ -259,6 +268,9 @@ public:
 
 private:
     bool loaded_ = false;
+    bool c_level_ = false;
+    std::vector<std::string> asm_files_;  // a listing's files when the .cdb gave the lines
+    std::vector<std::vector<std::pair<int, std::uint16_t>>> asm_starts_;
     std::vector<std::string> files_;
     std::vector<C_function> functions_;
     std::vector<C_symbol> symbols_;

@@ -240,7 +240,8 @@ bool Load_hex_and_show(Ui& ui, const std::string& full_path) {
     // compiled for this one's.
     const bool had_names = ui.sim.dbg.Names != nullptr;
     const C_load_result c = ui.c_model.Load_beside(full_path);
-    ui.sim.dbg.Names = ui.c_model.Loaded() ? &ui.c_model : nullptr;
+    ui.c_model.Add_listing_lines(ui.symbols);
+    ui.sim.dbg.Names = ui.c_model.Has_c_level() ? &ui.c_model : nullptr;
     if (had_names || ui.sim.dbg.Names != nullptr) Recompile_named_conditions(ui.sim);
     if (!c.warning.empty()) {
         const std::string file = c.warning.substr(0, c.warning.find(": "));

@@ -12,6 +12,7 @@
 
 #include "core/sfr_access.h"
 #include "files/intel_hex.h"
+#include "files/symbols.h"
 
 namespace tavro {
 namespace {
@@ -194,6 +195,40 @@ TEST_F(C_stepping, A_break_address_ends_a_step_over_and_a_budget_ends_any_step) 
     EXPECT_EQ(model.Print_text(*sim, "ticks"), "3 '\\003'");
     EXPECT_EQ(Step_line(*sim, model, C_step_kind::Out).stop, C_step_stop::Not_possible);
     EXPECT_EQ(Run_to_line(*sim, model, file, 9999).stop, C_step_stop::Not_possible);
+}
+
+// Without a .cdb an assembler listing's lines are the line table: a step
+// over the delay loop's line runs the loop through.
+TEST(C_stepping_assembler, Steps_by_the_lines_of_a_listing) {
+    const std::string hex = std::string(TAVRO_SOURCE_DIR) + "/tests/e2e/programs/record_toggle.hex";
+    auto sim = Make_simulator();
+    sim->s.Fast_flag = 1;
+    Hardware_reset(*sim);
+    ASSERT_TRUE(Load_hex_file(*sim, hex).ok());
+    sim->m.PC = 0;
+    C_model model;
+    EXPECT_FALSE(model.Load_beside(hex).loaded);
+    std::string warnings;
+    model.Add_listing_lines(Load_symbols_beside(hex, &warnings));
+    ASSERT_TRUE(model.Loaded());
+    EXPECT_FALSE(model.Has_c_level());
+    const int file = model.Find_file("record_toggle.asm");
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(model.Location_at(0x000A).line, 10);  // djnz r6, loop
+    for (int expected : {5, 6, 7}) {
+        const C_step_result r = Step_line(*sim, model, C_step_kind::Over);
+        ASSERT_EQ(r.stop, C_step_stop::Done);
+        EXPECT_EQ(r.location.line, expected);
+    }
+    // "dly: djnz r7, dly" jumps to its own start: one round a step.
+    C_step_result r = Step_line(*sim, model, C_step_kind::Over);
+    EXPECT_EQ(r.location.line, 7);
+    EXPECT_EQ(sim->m.PC, 0x0006);
+    EXPECT_EQ(r.instructions, 1u);
+    r = Run_to_line(*sim, model, file, 8);
+    ASSERT_EQ(r.stop, C_step_stop::Done);
+    EXPECT_EQ(sim->m.PC, 0x0008);
+    EXPECT_EQ(sim->m.Iram[7], 0);  // R7 counted down
 }
 
 }  // namespace

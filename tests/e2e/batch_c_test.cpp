@@ -211,6 +211,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "'" + std::string(TAVRO_SOURCE_DIR) + "/tests/cprog/isr.ihx' --stop-at isr.c:10",
                    "tavro: --stop-at isr.c:10: no source file isr.c (no debug file was read)"}));
 
+// An assembler program's lines come from its listing (as31's .lst here).
+TEST_F(Batch_c, Stop_at_a_line_of_an_assembler_file) {
+    const std::string hex = std::string(TAVRO_SOURCE_DIR) + "/tests/e2e/programs/record_toggle.hex";
+    // Line 10 is "djnz r6, loop" at 000A; line 14 is beyond the file's code.
+    ASSERT_EQ(Run("'" + hex + "' --stop-at record_toggle.asm:10 --dump --max-cycles 100000"), 0) << err;
+    EXPECT_EQ(out.substr(0, 8), "PC=000A ");
+    EXPECT_EQ(Run("'" + hex + "' --stop-at record_toggle.asm:14"), 2);
+    EXPECT_NE(err.find("line 14 of record_toggle.asm has no code"), std::string::npos) << err;
+}
+
 // Without a .cdb the chip's registers still print.
 TEST_F(Batch_c, Registers_print_without_a_debug_file) {
     ASSERT_EQ(Run("'" + std::string(TAVRO_SOURCE_DIR) + "/tests/e2e/programs/batch_sum.hex' --max-instructions 3"
