@@ -466,6 +466,31 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
     return 0;
 }
 
+// Two names of one file where the run writes one of them would destroy the
+// other's content (or the program itself): refused before anything is
+// written, naming both.
+int Check_files_apart(const Batch_options& o) {
+    std::vector<Named_file> files = {{"--batch", o.hex_path, File_use::Read}};
+    if (o.symbols_path) files.push_back({"--symbols", *o.symbols_path, File_use::Read});
+    for (const std::string& path : Files_beside_program(o.hex_path))
+        files.push_back({"the program's", path, File_use::Read});
+    if (o.serial_in && *o.serial_in != "-") files.push_back({"--serial-in", *o.serial_in, File_use::Read});
+    if (o.serial_out && *o.serial_out != "-") files.push_back({"--serial-out", *o.serial_out, File_use::Written});
+    if (!o.recording.coverage.empty()) files.push_back({"--coverage", o.recording.coverage, File_use::Written});
+    if (!o.recording.profile.empty()) files.push_back({"--profile", o.recording.profile, File_use::Written});
+    if (!o.recording.vcd.empty()) files.push_back({"--vcd", o.recording.vcd, File_use::Written});
+    if (o.dump || (o.serial_out && *o.serial_out == "-"))
+        files.push_back({"standard output", "/dev/stdout", File_use::Written});
+    const std::optional<File_clash> clash = Find_clash(files);
+    if (!clash) return 0;
+    const auto named = [&](std::size_t i) {
+        return files[i].label == "standard output" ? files[i].label : files[i].label + " " + files[i].path;
+    };
+    std::fprintf(stderr, "tavro: %s and %s name the same file\n", named(clash->first).c_str(),
+                 named(clash->second).c_str());
+    return Exit_usage;
+}
+
 // A symbol file that cannot be read is reported and the run goes on
 // without it; only a name asked for and not found is an error.
 Symbol_table Read_batch_symbols(const Batch_options& o) {
@@ -560,6 +585,12 @@ int Batch_main(int argc, char** argv) {
     auto options = std::make_unique<Batch_options>();
     Batch_options& o = *options;
     if (const int status = Parse_options(argc, argv, o); status != 0) return status;
+    if (const int status = Check_files_apart(o); status != 0) return status;
+    // A run that a signal ends leaves no work file (a waveform's grows by
+    // megabytes a second), the old outputs as they were, and the serial
+    // output written up to the signal.
+    Set_termination_cleanup(Finish_held_files);
+    Install_termination_handlers();
 
     auto sim_ptr = Make_simulator();
     Simulator& sim = *sim_ptr;
@@ -645,8 +676,6 @@ int Batch_main(int argc, char** argv) {
         }
         serial = std::make_unique<Live_output>(fd, !to_stdout);
         host.Set_serial_out(serial.get());
-        Set_termination_cleanup(Finish_held_files);
-        Install_termination_handlers();
     }
 
     Batch_serial_line line;

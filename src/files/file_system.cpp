@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -55,7 +58,7 @@ std::vector<std::string> Names_in(const std::string& directory) {
 void Split_last(const std::string& path, std::string& directory, std::string& name) {
     const std::size_t slash = path.rfind(Path_separator);
     if (slash == std::string::npos) {
-        directory = ".";
+        directory.assign(1, '.');
         name = path;
     } else {
         directory = slash == 0 ? std::string(1, Path_separator) : path.substr(0, slash);
@@ -302,13 +305,142 @@ Termination_held::Termination_held() {
 
 Termination_held::~Termination_held() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-int Open_output(const std::string& target, std::string& temp) {
-    temp.clear();
+namespace {
+
+constexpr int Max_link_hops = 40;  // as the kernel allows
+
+// The descriptor of ours that name in directory stands for, or -1: the
+// directory must be our own descriptor directory (/proc/self/fd, /dev/fd).
+int Own_descriptor(const std::string& directory, const std::string& name) {
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+    struct stat here, own;
+    if (stat(directory.c_str(), &here) != 0 || stat("/proc/self/fd", &own) != 0) return -1;
+    if (here.st_dev != own.st_dev || here.st_ino != own.st_ino) return -1;
+    const int fd = std::stoi(name);
+    return fcntl(fd, F_GETFD) == -1 ? -1 : fd;
+}
+
+}  // namespace
+
+Output_target Find_output_target(const std::string& resolved) {
+    Output_target out;
+    out.file = resolved;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (lstat(out.file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (hops == Max_link_hops) {
+            out.error = ELOOP;
+            return out;
+        }
+        std::string directory, name;
+        Split_last(out.file, directory, name);
+        // The links of /proc name open files, not paths: what they print
+        // may be gone, renamed or "pipe:[N]".
+        struct statfs fs;
+        if (statfs(directory.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+            out.in_place = true;
+            out.descriptor = Own_descriptor(directory, name);
+            return out;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t got = readlink(out.file.c_str(), link.data(), link.size());
+        if (got < 0 || static_cast<std::size_t>(got) == link.size()) {
+            out.error = got < 0 ? errno : ENAMETOOLONG;
+            return out;
+        }
+        link.resize(static_cast<std::size_t>(got));
+        if (link.front() == Path_separator) {
+            out.file = link;
+        } else {
+            out.file = directory.back() == Path_separator ? directory + link : directory + Path_separator + link;
+        }
+    }
     struct stat st;
-    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        return open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    out.in_place = stat(out.file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    return out;
+}
+
+int Open_output(std::string& target, std::string& temp) {
+    temp.clear();
+    const Output_target out = Find_output_target(target);
+    if (out.error != 0) {
+        errno = out.error;
+        return -1;
+    }
+    target = out.file;
+    if (out.descriptor >= 0) return fcntl(out.descriptor, F_DUPFD_CLOEXEC, 0);
+    if (out.in_place) {
+        // Another program's file behind /proc is replaced by its content.
+        struct stat st;
+        const int truncate = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? O_TRUNC : 0;
+        return open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | truncate);
     }
     return Create_temp_beside(target, temp);
+}
+
+File_result Check_output_place(std::string_view path) {
+    const Termination_held held;
+    const Output_target out = Find_output_target(Resolve_path(path));
+    if (out.error != 0) return {false, Error_text(out.error)};
+    if (out.descriptor >= 0) {
+        const int flags = fcntl(out.descriptor, F_GETFL);
+        if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return {false, Error_text(EBADF)};
+        return {};
+    }
+    // Not opened: a FIFO would wait for its reader here.
+    if (out.in_place) {
+        if (access(out.file.c_str(), W_OK) != 0) return {false, Error_text(errno)};
+        return {};
+    }
+    struct stat st;
+    if (stat(out.file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {false, Error_text(EISDIR)};
+    std::string temp;
+    const int fd = Create_temp_beside(out.file, temp);
+    if (fd == Read_only_target) return {false, std::string(Read_only_text), true};
+    if (fd < 0) return {false, Error_text(errno)};
+    close(fd);
+    unlink(temp.c_str());
+    return {};
+}
+
+File_identity Identify_file(std::string_view path) {
+    File_identity id;
+    const Output_target out = Find_output_target(Resolve_path(path));
+    id.descriptor = out.descriptor;
+    struct stat st;
+    if (stat(out.file.c_str(), &st) == 0) {
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.stream = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+        return id;
+    }
+    std::string directory, name;
+    Split_last(out.file, directory, name);
+    if (stat(directory.c_str(), &st) == 0) {
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.name = name;
+        return id;
+    }
+    // Nowhere to be made: only the same spelling is the same file.
+    id.name = out.file.front() == Path_separator ? out.file : Current_directory() + Path_separator + out.file;
+    return id;
+}
+
+std::optional<File_clash> Find_clash(const std::vector<Named_file>& files) {
+    std::vector<File_identity> ids;
+    ids.reserve(files.size());
+    for (const Named_file& f : files) ids.push_back(Identify_file(f.path));
+    for (std::size_t second = 1; second < files.size(); ++second) {
+        for (std::size_t first = 0; first < second; ++first) {
+            if (files[first].use == File_use::Read && files[second].use == File_use::Read) continue;
+            const File_identity& a = ids[first];
+            if (!a.Same_file(ids[second]) || a.stream) continue;
+            if (a.descriptor >= 0 && a.descriptor == ids[second].descriptor) continue;
+            return File_clash{first, second};
+        }
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -331,7 +463,7 @@ int Write_all(int fd, std::string_view content) {
 
 File_result Replace_file(std::string_view path, std::string_view content) {
     const Termination_held held;
-    const std::string target = Resolve_path(path);
+    std::string target = Resolve_path(path);
     std::string temp;
     const int fd = Open_output(target, temp);
     if (fd == Read_only_target) return {false, std::string(Read_only_text), true};

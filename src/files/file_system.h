@@ -7,8 +7,10 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,11 +137,62 @@ constexpr int Read_only_target = -2;
 constexpr std::string_view Read_only_text = "File is read-only";
 int Create_temp_beside(const std::string& target, std::string& temp);
 
+// The file a write to the resolved path reaches. Symbolic links are
+// followed, never replaced: a rename onto the link would leave the file it
+// names as it was. A device, a pipe or a socket is written in place, and so
+// is what a descriptor link names (/dev/stdout, /proc/self/fd/N): a rename
+// there would replace /dev's entry or the file behind another program's
+// descriptor, not write where the descriptor writes.
+struct Output_target {
+    std::string file;     // links followed
+    bool in_place = false;
+    int descriptor = -1;  // ours, named by a descriptor link: the bytes go through it
+    int error = 0;        // errno when links loop
+};
+Output_target Find_output_target(const std::string& resolved);
+
 // Where a write that replaces the resolved target goes: the temporary file
-// of Create_temp_beside, to be renamed over the target once whole; or, for a
-// device, a pipe or a socket, the target itself with temp left empty, as a
-// rename would put a plain file where it was (/dev/null too).
-int Open_output(const std::string& target, std::string& temp);
+// of Create_temp_beside, to be renamed onto target once whole (target is set
+// to the file at the end of the links); or, for an Output_target in place,
+// the target itself with temp left empty.
+int Open_output(std::string& target, std::string& temp);
+
+// Fails as the write of a file at path would fail (a missing directory, one
+// the user may not write, a read-only file), leaving nothing behind: a run
+// can refuse an output before it has done its work rather than after.
+File_result Check_output_place(std::string_view path);
+
+// What a name reaches, to tell whether two names are one file whatever their
+// spelling (links, "./", "..", case): the device and inode of the file, or of
+// its directory and the name in it when the file does not exist yet.
+struct File_identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;     // empty for an existing file
+    bool stream = false;  // a device, a pipe or a socket
+    int descriptor = -1;  // as in Output_target
+    bool Same_file(const File_identity& other) const {
+        return device == other.device && inode == other.inode && name == other.name;
+    }
+};
+File_identity Identify_file(std::string_view path);
+
+// One file a run reads or writes, named for a message (an option, a field).
+enum class File_use { Read, Written };
+struct Named_file {
+    std::string label;
+    std::string path;
+    File_use use = File_use::Written;
+};
+
+// The first two of files (in their order) that are one file and that one of
+// them writes: the write would destroy what the other reads or writes. A
+// stream takes one output after another, and writes through one descriptor
+// follow each other, so neither clashes.
+struct File_clash {
+    std::size_t first = 0, second = 0;
+};
+std::optional<File_clash> Find_clash(const std::vector<Named_file>& files);
 
 // An empty path changes nothing and succeeds.
 bool Change_directory(std::string_view path);

@@ -289,13 +289,20 @@ File_result Recording_session::Start(Simulator& sim, const Recording_request& re
         if (!has_cdb_) warnings_ += cdb_path + ": " + error + "\n";
     }
 
+    // Known now rather than after the whole run the files are written for.
+    for (const std::string* name : {&request.coverage, &request.profile}) {
+        if (name->empty()) continue;
+        if (const File_result place = Check_output_place(*name); !place.ok)
+            return {false, *name + ": " + place.error, place.read_only};
+    }
+
     Recorder_setup setup;
     setup.coverage = !request.coverage.empty();
     // Coverage counts each function's calls as the profile does.
     setup.profile = !request.profile.empty() || setup.coverage;
     if (!request.vcd.empty()) {
         const Termination_held held;
-        const std::string target = Resolve_path(request.vcd);
+        std::string target = Resolve_path(request.vcd);
         const int fd = Open_output(target, vcd_temp_);
         if (fd < 0) return {false, request.vcd + ": " + Error_text(errno)};
         vcd_ = fdopen(fd, "wb");
@@ -380,6 +387,16 @@ File_result Recording_session::Stop(Simulator& sim) {
     last_counts_ = r.Counts();
     recorder_.reset();
     return result;
+}
+
+std::vector<std::string> Files_beside_program(const std::string& hex_path) {
+    std::vector<std::string> files;
+    if (hex_path.empty()) return files;
+    const std::string base = Without_extension(hex_path);
+    for (const char* extension : {".cdb", ".map", ".noi", ".rst", ".lst"}) {
+        if (File_exists(base + extension)) files.push_back(base + extension);
+    }
+    return files;
 }
 
 }  // namespace tavro

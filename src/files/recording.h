@@ -100,4 +100,8 @@ private:
     std::vector<std::uint64_t> last_counts_;
 };
 
+// The files beside the HEX that a run reads the program's symbols and C
+// lines from, those that exist: no output may take their place.
+std::vector<std::string> Files_beside_program(const std::string& hex_path);
+
 }  // namespace tavro
