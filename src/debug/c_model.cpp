@@ -826,6 +826,24 @@ std::vector<C_frame> C_model::Call_stack(const Simulator& sim) const {
         }
         frames.push_back(f);
     }
+    // Reentrant functions keep their frame at _bp: "push _bp; mov a,sp;
+    // mov _bp,a" on entry (6 bytes), "pop _bp; ret" on the way out; each
+    // frame's saved _bp is the caller's.
+    if (bp_address_) {
+        std::uint8_t bp = m.Iram[*bp_address_];
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            C_frame& f = frames[k];
+            if (f.function < 0) continue;
+            const C_function& fn = functions_[static_cast<std::size_t>(f.function)];
+            const bool uses_stack = std::any_of(fn.locals.begin(), fn.locals.end(), [&](int i) {
+                return symbols_[static_cast<std::size_t>(i)].space == C_space::Stack;
+            });
+            if (!uses_stack) continue;
+            if (k == 0 && (f.pc < fn.first + 6 || f.pc >= fn.last)) continue;  // not set up, or gone
+            f.frame_pointer = bp;
+            bp = m.Iram[bp];
+        }
+    }
     return frames;
 }
 
@@ -896,7 +914,9 @@ C_object C_model::Object_of(int symbol, const C_frame* frame) const {
         o.bank = frame != nullptr ? frame->bank : 0;
         if (frame == nullptr || !frame->registers_valid || frame->function != s.function) o.live = false;
     } else if (s.space == C_space::Stack) {
-        o.live = false;  // reentrant frames are not followed
+        o.space = C_space::Idata;
+        o.live = frame != nullptr && frame->function == s.function && frame->frame_pointer >= 0;
+        if (o.live) o.address = static_cast<std::uint16_t>((frame->frame_pointer + s.stack_offset) & 0xFF);
     } else if (s.scope == C_scope::Local && frame != nullptr && frame->function != s.function) {
         o.live = false;
     }

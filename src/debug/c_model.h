@@ -24,7 +24,8 @@ namespace tavro {
 // Where a variable lives. Data is direct internal RAM (00..7F, SFRs above);
 // Idata indirect internal RAM (00..FF); Pdata a byte address in the XDATA
 // page the linker placed it in; Register the bank registers of its list;
-// Stack an offset from the frame pointer of a reentrant function.
+// Stack an offset from the frame pointer of a reentrant function (its
+// C_object is then Idata at the frame's address).
 enum class C_space : std::uint8_t {
     None,
     Data,
@@ -139,6 +140,7 @@ struct C_frame {
     int bank = 0;               // the register bank its register variables are read in
     bool registers_valid = false;  // register variables of this frame can be read
     int nesting_depth = 0;      // entries of the nesting table below this frame
+    int frame_pointer = -1;     // a reentrant function's frame (the value of _bp), -1 none
 };
 
 // A typed object somewhere in the machine: a variable, an element, a member.
@@ -179,6 +181,9 @@ public:
     // table itself (so an assembler program steps by its source lines).
     // Call after Load_beside or Build.
     void Add_listing_lines(const Symbol_table& symbols);
+    // Where SDCC's frame pointer _bp lives (the .map says); reentrant
+    // functions' stack variables are read through it.
+    void Set_frame_pointer_address(std::optional<std::uint8_t> address) { bp_address_ = address; }
     void Clear();
     // A line table is there (from the .cdb or a listing).
     bool Loaded() const { return loaded_; }
@@ -269,6 +274,7 @@ public:
 private:
     bool loaded_ = false;
     bool c_level_ = false;
+    std::optional<std::uint8_t> bp_address_;
     std::vector<std::string> asm_files_;  // a listing's files when the .cdb gave the lines
     std::vector<std::vector<std::pair<int, std::uint16_t>>> asm_starts_;
     std::vector<std::string> files_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <optional>
 
 #include "debug/c_model.h"
 #include "files/file_system.h"
@@ -70,6 +71,30 @@ std::map<std::string, std::uint16_t> Listing_labels(const std::string& path) {
     return labels;
 }
 
+// A data symbol of the linker's map: "     00000009  _bp   _bp".
+std::optional<std::uint8_t> Map_data_address(const std::string& path, std::string_view name) {
+    const Read_file_result r = Read_whole_file(path);
+    if (!r.ok) return std::nullopt;
+    std::string_view text = r.content;
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        const std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        const std::size_t at = line.find_first_not_of(' ');
+        if (at == std::string_view::npos) continue;
+        const std::size_t end = line.find(' ', at);
+        if (end == std::string_view::npos) continue;
+        const std::size_t name_at = line.find_first_not_of(' ', end);
+        if (name_at == std::string_view::npos) continue;
+        const std::size_t name_end = line.find_first_of(" \r", name_at);
+        if (line.substr(name_at, name_end - name_at) != name) continue;
+        unsigned v = 0;
+        const auto [p, ec] = std::from_chars(line.data() + at, line.data() + end, v, 16);
+        if (ec == std::errc{} && p == line.data() + end && v <= 0xFF) return static_cast<std::uint8_t>(v);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 C_load_result C_model::Load_beside(const std::string& hex_path, const std::vector<bool>* loaded) {
@@ -118,6 +143,7 @@ C_load_result C_model::Load_beside(const std::string& hex_path, const std::vecto
         return result;
     }
     result.loaded = true;
+    Set_frame_pointer_address(Map_data_address(base + ".map", "_bp"));
     return result;
 }
 

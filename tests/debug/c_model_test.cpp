@@ -22,6 +22,10 @@ std::string Program(const std::string& name) {
     return std::string(TAVRO_SOURCE_DIR) + "/tests/cprog/debug/" + name;
 }
 
+std::string Name_of(const C_model& model, const C_frame& f) {
+    return f.function < 0 ? "?" : model.Functions()[static_cast<std::size_t>(f.function)].name;
+}
+
 class C_program : public ::testing::Test {
 protected:
     void Load(const std::string& name, Processor_kind chip = Processor_kind::I8031) {
@@ -201,10 +205,6 @@ TEST_F(C_program, Locals_in_registers_and_in_data_are_read_in_their_frame) {
     EXPECT_EQ(Print("calls"), "2 '\\002'");  // its static, from main's checkpoint(2)
 }
 
-std::string Name_of(const C_model& model, const C_frame& f) {
-    return f.function < 0 ? "?" : model.Functions()[static_cast<std::size_t>(f.function)].name;
-}
-
 // fact(5) down to fact(1), which calls note_depth: seven frames, each fact
 // at its recursive call but the innermost at its call of note_depth.
 TEST_F(C_program, Recursion_gives_a_frame_per_call_at_its_line) {
@@ -248,6 +248,26 @@ TEST_F(C_program, An_interrupt_handler_is_a_frame_entered_by_interrupt) {
     EXPECT_FALSE(stack[2].entered_by_interrupt);
     EXPECT_EQ(stack[2].location.line, Source_line("frames.c", "    while (ticks < 3)"));
     EXPECT_EQ(Print("ticks"), "1 '\\001'");
+}
+
+// sum_down(8, 2) is reentrant: its array and its second parameter are on
+// the stack, read through each frame's _bp; four frames, four values.
+TEST_F(C_program, Stack_variables_of_a_reentrant_function_are_read_per_frame) {
+    Load("stack");
+    Run_to(Function("probe"));
+    const auto stack = model.Call_stack(*sim);
+    ASSERT_EQ(stack.size(), 6u);  // probe, four sum_down, main
+    EXPECT_EQ(Name_of(model, stack[0]), "probe");
+    EXPECT_EQ(Name_of(model, stack[5]), "main");
+    const char* parts[] = {"{2, 2}", "{4, 2}", "{6, 2}", "{8, 2}"};
+    for (std::size_t k = 1; k <= 4; ++k) {
+        EXPECT_EQ(Name_of(model, stack[k]), "sum_down") << k;
+        EXPECT_GE(stack[k].frame_pointer, 0) << k;
+        EXPECT_EQ(Print("parts", &stack[k]), parts[k - 1]) << k;
+        EXPECT_EQ(Print("step", &stack[k]), "2") << k;
+        EXPECT_EQ(Print("parts[0]", &stack[k]), std::string(parts[k - 1]).substr(1, 1)) << k;
+    }
+    EXPECT_EQ(model.Print_text(*sim, "parts"), "<optimized out>");  // not in probe's frame
 }
 
 TEST_F(C_program, Conditions_read_c_variables_compiled_once) {

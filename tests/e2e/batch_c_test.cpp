@@ -177,6 +177,23 @@ TEST_F(Batch_c, Locals_print_in_their_function_and_are_optimized_out_elsewhere) 
     EXPECT_NE(printed["SP"], "");
 }
 
+// In the innermost sum_down of sum_down(8, 2): its stack array and stack
+// parameter, and the total the program then sends.
+TEST_F(Batch_c, Stack_variables_of_a_reentrant_function_print_in_its_frame) {
+    const int line = Source_line("stack.c", "        probe();");
+    ASSERT_EQ(Run("'" + Debug_program("stack.ihx") + "' --stop-at stack.c:" + std::to_string(line) +
+                  " --print parts --print step --print probes"),
+              0)
+        << err;
+    auto printed = Printed();
+    EXPECT_EQ(printed["parts"], "{2, 2}");
+    EXPECT_EQ(printed["step"], "2");
+    EXPECT_EQ(printed["probes"], "0 '\\000'");
+    const std::string serial = (dir / "serial").string();
+    ASSERT_EQ(Run("'" + Debug_program("stack.ihx") + "' --stop-at _finished --serial-out '" + serial + "'"), 0);
+    EXPECT_EQ(Read_file(serial), "total=20 probes=1\n");  // 8 + 6 + 4 + 2
+}
+
 struct Usage_case {
     const char* name;
     std::string args;

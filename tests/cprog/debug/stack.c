@@ -1,0 +1,31 @@
+/* A reentrant function whose locals and second parameter live on the
+   stack, one frame per call: each frame keeps its own. */
+#include "../uart.h"
+
+unsigned char probes;
+
+void probe(void)
+{
+    probes++;
+}
+
+int sum_down(int n, int step) __reentrant
+{
+    int parts[2];
+    parts[0] = n;
+    parts[1] = step;
+    if (n <= step) {
+        probe();
+        return parts[0];
+    }
+    return parts[0] + sum_down(n - parts[1], step);
+}
+
+void main(void)
+{
+    int total;
+    uart_init();
+    total = sum_down(8, 2);
+    printf("total=%d probes=%u\n", total, probes);
+    finished();
+}
