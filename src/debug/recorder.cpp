@@ -131,7 +131,9 @@ Recorder::Recorder(const Simulator& sim, Recorder_setup setup) {
     last_level_ = m.Level_top;
     if (setup.coverage || setup.profile) counts_.assign(0x10000, 0);
     profile_on_ = setup.profile;
-    if (profile_on_) {
+    // Coverage alone counts the calls, without the profile's cycles.
+    calls_only_ = setup.coverage && !setup.profile;
+    if (profile_on_ || calls_only_) {
         std::sort(setup.functions.begin(), setup.functions.end(),
                   [](const Code_function& a, const Code_function& b) { return a.first < b.first; });
         for (Code_function& f : setup.functions) {
@@ -178,7 +180,7 @@ void Recorder::Resume(const Simulator& sim) {
     const Machine_state& m = sim.m;
     next_pc_ = m.PC;
     last_ntp_ = static_cast<std::uint32_t>(m.ntp);
-    if (profile_on_ && m.Level_top < last_level_) {
+    if ((profile_on_ || calls_only_) && m.Level_top < last_level_) {
         while (!frames_.empty() && frames_.back().level > m.Level_top) Pop_frame();
     }
     last_level_ = m.Level_top;
@@ -297,6 +299,7 @@ std::uint64_t Recorder::Replay_logged(const Machine_state& m, std::uint64_t limi
         if (profile_on_) {
             Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next, e.next);
         } else {
+            if (calls_only_) Count_logged_flow(m, e);
             last_level_ = e.level;
         }
         if (vcd_ != nullptr) {
@@ -333,6 +336,12 @@ void Recorder::Last_step(const Simulator& sim, std::uint32_t instruction, std::u
         } else {
             Charge(Stretch_function(), level, entered ? own : delta);
             if (m.Level_top != level) Level_step(m, m.Level_top, entered ? delta - own : 0);
+        }
+    } else if (calls_only_) {
+        if (flow != nullptr) {
+            Count_step(m, flow->pc, flow->opcode);
+        } else if (m.Level_top != last_level_) {
+            Count_step(m, 0, 0);
         }
     } else {
         last_level_ = m.Level_top;
@@ -486,6 +495,14 @@ void Recorder::Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcod
     const std::uint16_t running = by_call_ ? current_ : function_at_[pc];
     Charge(running, level, entered ? own_cycles : delta);
 
+    Track_flow(running, opcode, level, sp_after, entered, target, next);
+    if (new_level != level) Level_step(m, new_level, entry_cycles);
+}
+
+// The calls a flow step makes or ends, at `level` (the step's own level; an
+// entry after it is the caller's to take).
+void Recorder::Track_flow(std::uint16_t running, std::uint8_t opcode, std::uint8_t level,
+                          std::uint8_t sp_after, bool entered, std::uint16_t target, std::uint16_t next) {
     if (opcode == Op_lcall || Is_acall(opcode)) {
         const auto sp = static_cast<std::uint8_t>(entered ? sp_after - 2 : sp_after);
         Open_call(running, level, sp);
@@ -500,11 +517,67 @@ void Recorder::Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcod
             returned = true;
         }
         // A RET that closes no call jumps (PUSH, PUSH, RET).
-        if (!returned && opcode == Op_ret && new_level == level) Computed_jump(level, running, next);
-    } else if (opcode == Op_jmp_a_dptr && new_level == level) {
+        if (!returned && opcode == Op_ret && !entered) Computed_jump(level, running, next);
+    } else if (opcode == Op_jmp_a_dptr && !entered) {
         Computed_jump(level, running, next);
     }
-    if (new_level != level) Level_step(m, new_level, entry_cycles);
+}
+
+// Coverage alone: a flow step or a level change of a step of its own. An
+// interrupt's entry opens a frame of its level, so that the calls in the
+// handler stay apart; the handlers' entries are counted at the end.
+namespace {
+
+// Where an interrupt entered after the step: the return address it pushed.
+std::uint16_t Interrupted_pc(const Machine_state& m) {
+    if (m.SP >= 0x80 && !m.Timer2) return m.PC;  // pushed nowhere
+    return static_cast<std::uint16_t>(m.Iram[m.SP] << 8 | m.Iram[static_cast<std::uint8_t>(m.SP - 1)]);
+}
+
+}  // namespace
+
+void Recorder::Count_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode) {
+    const std::uint8_t level = last_level_;
+    const bool entered = m.Level_top > level;
+    if (Flow_opcode[opcode]) {
+        const bool call = opcode == Op_lcall || Is_acall(opcode);
+        const std::uint16_t target = !call ? 0 : opcode == Op_lcall ? Code_word(m, pc) : Absolute_target(m, pc);
+        const std::uint16_t next = entered ? Interrupted_pc(m) : m.PC;
+        Track_flow(by_call_ ? current_ : function_at_[pc], opcode, level, m.SP, entered, target, next);
+    }
+    if (m.Level_top < level) {
+        while (!frames_.empty() && frames_.back().level > m.Level_top) Pop_frame();
+    } else if (entered) {
+        Count_entry(m, m.PC, m.Level_top, m.SP);
+    }
+    last_level_ = m.Level_top;
+}
+
+// An interrupt's entry to vector at level: its handler's call, as Level_step
+// counts it, and a frame of its level, so that the calls in the handler stay apart.
+void Recorder::Count_entry(const Machine_state& m, std::uint16_t vector, std::uint8_t level, std::uint8_t sp) {
+    const std::uint16_t handler = Handler_function(m, vector);
+    ++stats_[handler].calls;
+    frames_.push_back(Frame{No_frame_function, level, sp, current_});
+    current_ = handler;
+}
+
+// The flows a counted stretch logged. An interrupt's entry inside the
+// stretch shows only as the higher level of the flows after it.
+void Recorder::Count_logged(const Machine_state& m) {
+    for (unsigned i = 0; i < flows_.count; ++i) Count_logged_flow(m, flows_.entries[i]);
+    flows_.count = 0;
+}
+
+void Recorder::Count_logged_flow(const Machine_state& m, const Flow_entry& e) {
+    last_level_ = e.level;
+    if (e.opcode == Flow_interrupt_entry) return Count_entry(m, e.next, e.level, e.sp);
+    const std::uint16_t running = by_call_ ? current_ : function_at_[e.pc];
+    // Back to e.level after a RETI: what ran above it is over.
+    if (e.opcode == Op_reti) {
+        while (!frames_.empty() && frames_.back().level > e.level) Pop_frame();
+    }
+    Track_flow(running, e.opcode, e.level, e.sp, false, e.next, e.next);
 }
 
 // The step's end at a level other than its start's: a RETI's or a reset's
@@ -531,6 +604,7 @@ void Recorder::Level_step(const Machine_state& m, std::uint8_t new_level,
 
 std::vector<Function_profile> Recorder::Profile() const {
     std::vector<Function_profile> out;
+    if (!profile_on_) return out;
     for (std::size_t i = 0; i < stats_.size(); ++i) {
         const Function_stats& s = stats_[i];
         if (s.instructions == 0 && s.calls == 0 && s.own == 0) continue;
@@ -550,9 +624,7 @@ std::vector<Function_profile> Recorder::Profile() const {
 
 std::vector<std::uint64_t> Recorder::Calls_by_address() const {
     std::vector<std::uint64_t> calls(0x10000, 0);
-    for (std::size_t i = 0; i < functions_.size(); ++i) {
-        if (i != named_count_) calls[functions_[i].first] += stats_[i].calls;
-    }
+    for (std::size_t i = 0; i < named_count_; ++i) calls[functions_[i].first] = stats_[i].calls;
     return calls;
 }
 
@@ -585,7 +657,7 @@ void Recorder::Count_jump_entries(const Machine_state& m) {
 void Recorder::Finish(const Simulator& sim) {
     if (finished_) return;
     finished_ = true;
-    if (profile_on_) Count_jump_entries(sim.m);
+    if (profile_on_ || calls_only_) Count_jump_entries(sim.m);
     while (!frames_.empty()) {
         Close(frames_.back());
         frames_.pop_back();

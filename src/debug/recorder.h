@@ -90,12 +90,20 @@ public:
     std::uint64_t* Counts_only() {
         return counts_.empty() || profile_on_ || vcd_ != nullptr ? nullptr : counts_.data();
     }
+    // The calls and returns such a stretch logs, for the calls of each function.
+    Flow_log* Counted_flows() {
+        flows_.count = 0;
+        return &flows_;
+    }
     void Counted(const Simulator& sim, std::uint64_t steps) {
         const auto now = static_cast<std::uint32_t>(sim.m.ntp);
         cycles_ += now - last_ntp_;
         last_ntp_ = now;
         instructions_ += steps;
         next_pc_ = sim.m.PC;
+        if (flows_.count != 0) Count_logged(sim.m);
+        // An entry that ended the stretch, or came in its wait.
+        if (sim.m.Level_top != last_level_) Count_level(sim.m);
     }
 
     // Profile or waveform: whole quiet stretches, told after they end. Each
@@ -224,6 +232,13 @@ private:
     // A RET over two pushed bytes or a JMP @A+DPTR from `running` to `to`.
     void Computed_jump(std::uint8_t level, std::uint16_t running, std::uint16_t to);
     void Count_jump_entries(const Machine_state& m);
+    void Track_flow(std::uint16_t running, std::uint8_t opcode, std::uint8_t level, std::uint8_t sp_after,
+                    bool entered, std::uint16_t target, std::uint16_t next);
+    [[gnu::noinline]] void Count_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode);
+    [[gnu::noinline]] void Count_level(const Machine_state& m) { Count_step(m, 0, 0); }
+    void Count_logged(const Machine_state& m);
+    void Count_logged_flow(const Machine_state& m, const Flow_entry& e);
+    void Count_entry(const Machine_state& m, std::uint16_t vector, std::uint8_t level, std::uint8_t sp);
     void Close(const Frame& f);
     void Pop_frame();
     std::uint16_t Handler_function(const Machine_state& m, std::uint16_t vector);
@@ -273,6 +288,7 @@ private:
 
     // Profile
     bool profile_on_ = false;
+    bool calls_only_ = false;  // coverage alone: the calls without the cycles
     bool by_call_ = false;
     std::uint16_t current_ = 0;  // the called function running (by_call)
     // The named ones sorted, then the entry for code outside them, then
@@ -380,6 +396,10 @@ inline void Recorder::After_step(const Simulator& sim) {
             Charge(by_call_ ? current_ : function_at_[pc], last_level_, delta);
         }
     } else {
+        if (calls_only_) {
+            const std::uint8_t opcode = m.Code_memory[pc];
+            if (Flow_opcode[opcode] | (m.Level_top != last_level_)) [[unlikely]] Count_step(m, pc, opcode);
+        }
         last_level_ = m.Level_top;  // where a stretch's entry shows
     }
     if (vcd_ != nullptr) {

@@ -298,8 +298,7 @@ File_result Recording_session::Start(Simulator& sim, const Recording_request& re
 
     Recorder_setup setup;
     setup.coverage = !request.coverage.empty();
-    // Coverage counts each function's calls as the profile does.
-    setup.profile = !request.profile.empty() || setup.coverage;
+    setup.profile = !request.profile.empty();
     if (!request.vcd.empty()) {
         const Termination_held held;
         std::string target = Resolve_path(request.vcd);
@@ -317,7 +316,8 @@ File_result Recording_session::Start(Simulator& sim, const Recording_request& re
         request_.vcd = target;
         setup.vcd = vcd_;
     }
-    if (setup.profile) {
+    // Coverage counts each function's calls as the profile does.
+    if (setup.profile || setup.coverage) {
         setup.functions = Profile_functions(has_cdb_ ? &cdb_ : nullptr, symbols_);
         // Without the linker's names or the .cdb the labels are a listing's,
         // loop labels among them: the called ones make the functions then.
