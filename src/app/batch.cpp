@@ -47,7 +47,8 @@ constexpr const char* Usage =
     "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
     "       [--no-nesting] [--reports continue|stop]\n"
     "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
-    "       [--serial-dialog FILE] [--verbose]\n"
+    "       [--serial-dialog FILE] [--verbose] [--serial-baud RATE]\n"
+    "       [--serial-format 8N1|8E1|8O1|8N2]\n"
     "       [--stop-at FILE:LINE]... [--stop-when COND] [--print EXPR]...\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
@@ -81,6 +82,9 @@ struct Batch_options {
     bool serial_pty = false;
     std::optional<std::string> serial_dialog;
     bool verbose = false;
+    // The line as a wire.
+    std::optional<long> serial_baud;
+    std::optional<Wire_format> serial_format;
 };
 
 // Whether some enabled interrupt can still become pending while the chip
@@ -441,6 +445,16 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             o.serial_dialog = v;
         } else if (arg == "--verbose") {
             o.verbose = true;
+        } else if (arg == "--serial-baud") {
+            std::uint64_t rate = 0;
+            if (!value(v) || !Parse_decimal(v, rate) || rate < 50 || rate > 2000000) {
+                return Usage_error("--serial-baud needs a bit rate from 50 to 2000000");
+            }
+            o.serial_baud = static_cast<long>(rate);
+        } else if (arg == "--serial-format") {
+            if (!value(v) || !(o.serial_format = Parse_wire_format(v))) {
+                return Usage_error("--serial-format needs 8N1, 8E1, 8O1 or 8N2");
+            }
         } else if (arg == "--dump-xdata" || arg == "--dump-code") {
             Address_range r;
             if (!value(v) || !Parse_range(v, r)) {
@@ -459,6 +473,7 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
     if (int(o.serial_in.has_value()) + int(o.serial_pty) + int(o.serial_dialog.has_value()) > 1) {
         return Usage_error("--serial-dialog, --serial-in and --serial-pty exclude one another");
     }
+    if (o.serial_format && !o.serial_baud) return Usage_error("--serial-format needs --serial-baud");
     if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
     if (!o.stop_at_names.empty() && o.no_symbols) {
         return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
@@ -666,9 +681,13 @@ int Batch_main(int argc, char** argv) {
     std::unique_ptr<Live_output> serial;
     if (o.serial_out) {
         const bool to_stdout = *o.serial_out == "-";
-        const int fd = to_stdout ? STDOUT_FILENO
-                                 : ::open(o.serial_out->c_str(),
-                                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        // /dev/stdout and the like: the descriptor itself, so the serial
+        // text and the dump follow each other as on standard output.
+        const int descriptor = to_stdout ? -1 : Find_output_target(*o.serial_out).descriptor;
+        const int fd = to_stdout          ? STDOUT_FILENO
+                       : descriptor >= 0  ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0)
+                                          : ::open(o.serial_out->c_str(),
+                                                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (fd < 0) {
             std::fprintf(stderr, "tavro: cannot open %s: %s\n", o.serial_out->c_str(),
                          std::strerror(errno));
@@ -709,6 +728,11 @@ int Batch_main(int argc, char** argv) {
     if (o.serial_in || o.serial_pty) {
         line.Set_flush_before_read(serial.get());
         sim.Attach_serial_line(&line);
+    }
+    std::unique_ptr<Serial_wire> wire;
+    if (o.serial_baud) {
+        wire = std::make_unique<Serial_wire>(*o.serial_baud, o.serial_format.value_or(Wire_format{}));
+        sim.Attach_wire(wire.get());
     }
     std::vector<Dialog_step> dialog_steps;
     if (o.serial_dialog) {
@@ -820,8 +844,14 @@ int Batch_main(int argc, char** argv) {
     if (dialog && dialog->State() == Dialog_state::Failed) {
         // Its last received bytes are escaped already and kept whole.
         std::fprintf(stderr, "tavro: %s\n", Shown_text(dialog->Failure(), Uncut).c_str());
-        return Exit_dialog;
     }
+    // The line's losses close the run's messages.
+    if (wire && (wire->Lost() != 0 || wire->Framing_errors() != 0)) {
+        std::fprintf(stderr, "tavro: serial line: %llu bytes lost, %llu framing errors\n",
+                     static_cast<unsigned long long>(wire->Lost()),
+                     static_cast<unsigned long long>(wire->Framing_errors()));
+    }
+    if (dialog && dialog->State() == Dialog_state::Failed) return Exit_dialog;
     if (condition_met) return Exit_stop_address;
     switch (r.stop) {
     case Fast_stop::Stop_address: return Exit_stop_address;

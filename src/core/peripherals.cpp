@@ -43,7 +43,11 @@ unsigned Pulse_count(const Machine_state& m, std::uint8_t counter, Pulse_generat
     return static_cast<unsigned>(std::fmod(whole, 256.0L));
 }
 
-void Send_character(Simulator& sim) {
+void Send_character(Simulator& sim) { Serial_transmit_done(sim); }
+
+}  // namespace
+
+void Serial_transmit_done(Simulator& sim) {
     Machine_state& m = sim.m;
     Serial_list& out = sim.s.Serial_out_list;
     if (out.count >= Serial_list_size) {
@@ -59,9 +63,12 @@ void Send_character(Simulator& sim) {
     out.ninth[out.count] = ninth;
     m.TI = 1;
     m.Tx_busy = false;
+    if (sim.wire != nullptr && m.Serial_mode != 0) return;
     sim.host->Serial_sent(m.Sbuf_out, ninth);
     if (sim.serial_line != nullptr) sim.serial_line->Sent(m.Sbuf_out);
 }
+
+namespace {
 
 // Bit-clock ticks of modes 1 and 3 in the last step: every timer-2
 // overflow, or one for any number of timer-1 overflows.
@@ -316,6 +323,11 @@ void Peripheral_step_full(Simulator& sim) {
     Machine_state& m = sim.m;
     Sim_settings& s = sim.s;
     const std::int32_t d = Cycles_since_start(m);
+    Wire_timer_snapshot before;
+    if (sim.wire != nullptr) [[unlikely]] {
+        before = {m.TL1, m.TH1, m.TL2, m.TH2,
+                  m.TR1 && !m.CT1 && (!m.GATE1 || (m.Port_latch[3] & P3_int1))};
+    }
 
     // The generators set the request flags directly, whatever IT0/IT1 and the pins say.
     Int_generator_step(sim, s.Int0_generator, m.IE0, '0');
@@ -352,6 +364,16 @@ void Peripheral_step_full(Simulator& sim) {
 
     if (m.Timer2) Timer2_step(sim, d);
 
+    if (sim.wire != nullptr) [[unlikely]] {
+        // Modes 1 to 3 on the wire; mode 0 (the chip drives the clock) and
+        // the queued list as before, but no outside byte but through the pin.
+        if (m.Serial_mode == 0) {
+            if (m.Tx_busy) Transmit_step(sim, d);
+            if (m.Rx_busy || Next_rx_index(sim.s.Serial_in_list) != 0) Receive_step(sim, d);
+        }
+        sim.wire->Step(sim, before, d);
+        return;
+    }
     if (m.Tx_busy) Transmit_step(sim, d);
     Receive_step(sim, d);
 }

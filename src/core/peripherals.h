@@ -35,6 +35,10 @@ bool Waits_for_serial_input(const Machine_state& m);
 // The keyboard poll of the run pacing: a waiting key becomes Last_key.
 void Poll_keyboard(Simulator& sim);
 
+// A character is out (TI set, the sent list); the host and the peer hear of
+// it here unless the wire carries it (modes 1 to 3), whose decoder tells them.
+void Serial_transmit_done(Simulator& sim);
+
 // Steps 2 to 9 of the peripheral update, every case.
 void Peripheral_step_full(Simulator& sim);
 
@@ -104,7 +108,8 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
     return (unsigned(m.Tx_busy) | unsigned(m.Rx_busy) | unsigned(m.CT0) | unsigned(m.CT1) |
             unsigned(m.T0_mode3) | unsigned(m.T1_overflow) | unsigned(m.T0_mode == 3) |
             unsigned(m.TR2) | unsigned(m.EXEN2) |
-            (unsigned(m.REN) & (unsigned(m.RI) ^ 1u) & unsigned(sim.Rx_armed))) != 0;
+            (unsigned(m.REN) & (unsigned(m.RI) ^ 1u) & unsigned(sim.Rx_armed)) |
+            unsigned(sim.Wire_on)) != 0;
 }
 
 // The quick path: timers 0 and 1 counting machine cycles (or stopped),

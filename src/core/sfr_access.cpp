@@ -43,6 +43,16 @@ std::uint8_t Port_read(Simulator& sim, std::uint8_t a) {
     Set_mark(sim.m, Mark_direct_read, a);
     switch (sim.s.Port_map[N]) {
     case Map_pc:
+        if constexpr (N == 3) {
+            // On the wire RxD and TxD read as the lines AND the latch.
+            if (sim.wire != nullptr && !sim.m.Read_latch) [[unlikely]] {
+                const std::uint8_t lines = static_cast<std::uint8_t>(
+                    0xFC | sim.wire->Rxd_line(static_cast<long double>(Total_cycles(sim.m)) -
+                                              Cycles_since_start(sim.m)) |
+                    sim.wire->Uart_txd() << 1);
+                return sim.m.Port_latch[N] & lines;
+            }
+        }
         return sim.m.Port_latch[N];
     case Map_board:
         // Read-modify-write instructions see the latch, the others the pins.
@@ -96,6 +106,7 @@ void Port_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
         sim.m.Port_latch[N] = v;
         if constexpr (N == 3) {
             sim.m.Attention = 1;  // the timer gates
+            if (sim.wire != nullptr) sim.wire->Port3_written();
         } else if (sim.m.Stretch_watch & Stretch_watch_ports) {
             sim.m.Attention = 1;
         }
@@ -142,6 +153,7 @@ void Sbuf_write(Simulator& sim, std::uint8_t a, std::uint8_t v) {
     sim.m.Sbuf_out = v;
     sim.m.Tx_busy = true;  // a transmission in progress starts again
     sim.m.Attention = 1;
+    if (sim.wire != nullptr) sim.wire->Sbuf_written();
     sim.m.Tx_remaining = Serial_frame_length(sim.m);
 }
 
@@ -486,6 +498,7 @@ void Hardware_reset(Simulator& sim) {
     m.Rx_busy = false;
     sim.Rx_from_line = false;
     m.Tx_busy = false;
+    if (sim.wire != nullptr) sim.wire->Chip_reset();
 }
 
 }  // namespace tavro

@@ -8,6 +8,7 @@
 #include "core/host.h"
 #include "core/machine_state.h"
 #include "core/serial_line.h"
+#include "core/serial_wire.h"
 #include "link/link.h"
 
 namespace tavro {
@@ -27,6 +28,16 @@ struct Simulator {
     Serial_line* serial_line = nullptr;
     std::uint8_t Rx_armed = 0;
     bool Rx_from_line = false;  // the frame in progress carries the peer's byte
+
+    // The line as a wire at a bit rate, or null (the line as above). Wire_on
+    // keeps every step on the general path while it is attached.
+    Serial_wire* wire = nullptr;
+    std::uint8_t Wire_on = 0;
+
+    void Attach_wire(Serial_wire* w) {
+        wire = w;
+        Wire_on = w != nullptr ? 1 : 0;
+    }
 
     void Attach_serial_line(Serial_line* line) {
         serial_line = line;

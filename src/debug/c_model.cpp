@@ -342,7 +342,7 @@ struct C_model_builder {
                 t.kind = C_kind::Array;
                 std::string_view n = e.substr(2);
                 if (!n.empty() && n.back() == 'd') n.remove_suffix(1);
-                t.count = std::max(0, To_int(n, 0));
+                t.count = std::clamp(To_int(n, 0), 0, 65536);
                 const int element_size = size > 0 && t.count > 0 ? size / t.count : -1;
                 t.element = Elements(parts, i + 1, element_size, is_signed);
                 const C_type& el = model.types_[static_cast<std::size_t>(t.element)];
@@ -1000,7 +1000,7 @@ std::optional<C_object> C_model::Dereference(const Simulator& sim, const C_objec
     return o;
 }
 
-std::vector<std::pair<std::string, C_object>> C_model::Children(const C_object& o) const {
+std::vector<std::pair<std::string, C_object>> C_model::Children(const C_object& o, std::size_t limit) const {
     std::vector<std::pair<std::string, C_object>> out;
     const C_type& t = Type(o.type);
     if (t.kind == C_kind::Struct) {
@@ -1020,7 +1020,7 @@ std::vector<std::pair<std::string, C_object>> C_model::Children(const C_object& 
         }
     } else if (t.kind == C_kind::Array) {
         const int size = std::max(1, Type(t.element).size);
-        for (int i = 0; i < t.count; ++i) {
+        for (int i = 0; i < t.count && static_cast<std::size_t>(i) < limit; ++i) {
             C_object c = o;
             c.type = t.element;
             if (o.space == C_space::Register) {
@@ -1038,8 +1038,13 @@ std::vector<std::pair<std::string, C_object>> C_model::Children(const C_object& 
     return out;
 }
 
-std::string C_model::Format(const Simulator& sim, const C_object& o) const {
+std::string C_model::Format(const Simulator& sim, const C_object& o) const { return Format_at(sim, o, 0); }
+
+// A .cdb may describe a struct that holds itself: the nesting is cut.
+std::string C_model::Format_at(const Simulator& sim, const C_object& o, int depth) const {
     if (!o.live) return "<optimized out>";
+    constexpr int Max_depth = 12;
+    constexpr std::size_t Max_text = 4096;  // a value line stays readable
     const C_type& t = Type(o.type);
     const Byte_reader read{sim, o};
     switch (t.kind) {
@@ -1110,15 +1115,18 @@ std::string C_model::Format(const Simulator& sim, const C_object& o) const {
     }
     case C_kind::Struct: {
         std::string s = "{";
-        const auto children = Children(o);
-        const bool names = t.kind == C_kind::Struct;
         constexpr std::size_t Max_shown = 200;
-        for (std::size_t i = 0; i < children.size() && i < Max_shown; ++i) {
+        const auto children = Children(o, Max_shown + 1);
+        const bool names = t.kind == C_kind::Struct;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (i == Max_shown || s.size() > Max_text) {
+                s += ", ...";  // as a debugger cuts a long value
+                break;
+            }
             if (i > 0) s += ", ";
             if (names) s += children[i].first + " = ";
-            s += Format(sim, children[i].second);
+            s += depth >= Max_depth ? std::string("...") : Format_at(sim, children[i].second, depth + 1);
         }
-        if (children.size() > Max_shown) s += "...";
         return s + "}";
     }
     default: return "void";
@@ -1208,8 +1216,7 @@ C_eval_result C_model::Evaluate(const Simulator& sim, std::string_view expr, con
             const C_type& t = Type(o.type);
             if (t.kind == C_kind::Array) {
                 if (n >= t.count) return fail("index " + std::to_string(n) + " is beyond " + std::string(name) + "'s " + std::to_string(t.count) + " elements");
-                const auto children = Children(o);
-                o = children[static_cast<std::size_t>(n)].second;
+                o = Children(o, static_cast<std::size_t>(n) + 1)[static_cast<std::size_t>(n)].second;
             } else if (t.kind == C_kind::Pointer) {
                 const auto target = Dereference(sim, o);
                 if (!target) {
@@ -1352,7 +1359,7 @@ std::optional<Condition_named_operand> C_model::Resolve(std::string_view text) c
             pos = close + 1;
             const C_type& t = Type(o.type);
             if (t.kind != C_kind::Array || n < 0 || n >= t.count) return std::nullopt;
-            o = Children(o)[static_cast<std::size_t>(n)].second;
+            o = Children(o, static_cast<std::size_t>(n) + 1)[static_cast<std::size_t>(n)].second;
         } else if (text[pos] == '.') {
             ++pos;
             const std::size_t start = pos;

@@ -259,7 +259,8 @@ public:
     std::string Format(const Simulator& sim, const C_object& object) const;
     std::string Format(const Simulator& sim, const C_eval_result& result) const;
     // Members of a struct or elements of an array ("x", "[0]"); empty for others.
-    std::vector<std::pair<std::string, C_object>> Children(const C_object& object) const;
+    std::vector<std::pair<std::string, C_object>> Children(const C_object& object,
+                                                           std::size_t limit = 65536) const;
     // An integer, bit or pointer's value; nullopt for others or not live.
     std::optional<std::int64_t> Integer_value(const Simulator& sim, const C_object& object) const;
     // The object a pointer points to (its target type); nullopt when not a pointer.
@@ -272,6 +273,8 @@ public:
     std::optional<Condition_named_operand> Resolve(std::string_view name) const override;
 
 private:
+    std::string Format_at(const Simulator& sim, const C_object& object, int depth) const;
+
     bool loaded_ = false;
     bool c_level_ = false;
     std::optional<std::uint8_t> bp_address_;

@@ -1023,7 +1023,8 @@ void Recorder::Vcd_step(const Simulator& sim, std::uint32_t instruction, std::ui
     std::uint32_t latch;
     std::memcpy(&latch, m.Port_latch.data(), sizeof latch);
     const bool quiet = !(m.Tx_busy | last_tx_busy_ | m.Rx_busy | last_rx_busy_) &&
-                       latch == last_latch_word_ && !(flags & ~last_flags_ & 0x0F);
+                       latch == last_latch_word_ && !(flags & ~last_flags_ & 0x0F) &&
+                       (sim.wire == nullptr || sim.wire->Step_edges().empty());
     if (!quiet || !Flag_step(m, flags, delta, time_ - delta + instruction)) Vcd_events(sim, instruction, delta);
 }
 
@@ -1053,8 +1054,18 @@ void Recorder::Vcd_events(const Simulator& sim, std::uint32_t instruction, std::
     const bool overflow = m.T1_overflow;
     const bool tx_was_active = tx_.active;
     const bool rx_was_active = rx_.active;
-    if (tx) Tx_step(sim, t_start, t_end, t_ov1, overflow);
-    if (rx) Rx_step(sim, t_start, t_end, t_ov1, overflow);
+    if (sim.wire != nullptr) {
+        // The wire's own levels, each at the first cycle that sees it.
+        const long double offset = static_cast<long double>(time_) -
+                                   static_cast<long double>(Total_cycles(m));
+        for (const Serial_wire::Edge& e : sim.wire->Step_edges()) {
+            Add_event(static_cast<std::uint64_t>(std::ceil(e.time + offset)), e.txd ? Vcd_txd : Vcd_rxd,
+                      e.level);
+        }
+    } else {
+        if (tx) Tx_step(sim, t_start, t_end, t_ov1, overflow);
+        if (rx) Rx_step(sim, t_start, t_end, t_ov1, overflow);
+    }
 
     if (changed & 0x01) Add_event(rose & 0x01 ? t_ov0 : t_end, Vcd_tf0, m.TF0);
     if (changed & 0x02) Add_event(rose & 0x02 && m.T0_mode != 3 ? t_ov1 : t_end, Vcd_tf1, m.TF1);

@@ -404,7 +404,7 @@ inline void Recorder::After_step(const Simulator& sim) {
     }
     if (vcd_ != nullptr) {
         time_ += delta;
-        if (Vcd_due(m)) [[unlikely]] {
+        if (Vcd_due(m) || (sim.wire != nullptr && !sim.wire->Step_edges().empty())) [[unlikely]] {
             Vcd_step(sim, std::min<std::uint32_t>(delta, Opcode_cycles[m.Code_memory[pc]]), delta);
         }
     }

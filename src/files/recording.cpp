@@ -357,15 +357,8 @@ File_result Recording_session::Stop(Simulator& sim) {
     const auto keep_first = [&](const std::string& name, File_result f) {
         if (!f.ok && result.ok) result = {false, name + ": " + f.error};
     };
-    if (!request_.coverage.empty()) {
-        const auto sources = Coverage_sources(hex_path_, has_cdb_ ? &cdb_ : nullptr, symbols_, by_call_);
-        keep_first(request_.coverage,
-                   Replace_file(request_.coverage, Lcov_text(sources, r.Counts(), r.Calls_by_address())));
-    }
-    if (!request_.profile.empty()) {
-        keep_first(request_.profile,
-                   Replace_file(request_.profile, Profile_text(r.Profile(), r.Instructions(), r.Cycles(), sim.m.Fre)));
-    }
+    // The waveform first: on a stream it is still coming, and the other
+    // files follow it rather than cut into it.
     if (vcd_ != nullptr) {
         const Termination_held held;
         int error_number = 0;
@@ -383,6 +376,15 @@ File_result Recording_session::Stop(Simulator& sim) {
         }
         Release_temp_file(vcd_held_);
         vcd_held_ = -1;
+    }
+    if (!request_.coverage.empty()) {
+        const auto sources = Coverage_sources(hex_path_, has_cdb_ ? &cdb_ : nullptr, symbols_, by_call_);
+        keep_first(request_.coverage,
+                   Replace_file(request_.coverage, Lcov_text(sources, r.Counts(), r.Calls_by_address())));
+    }
+    if (!request_.profile.empty()) {
+        keep_first(request_.profile,
+                   Replace_file(request_.profile, Profile_text(r.Profile(), r.Instructions(), r.Cycles(), sim.m.Fre)));
     }
     last_counts_ = r.Counts();
     recorder_.reset();

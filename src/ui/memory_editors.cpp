@@ -101,13 +101,18 @@ void Memory_window_key(Ui& ui, int window) {
     const int key = ui.windows.Dialog_key;
     const Dialog_fields& d = Dialog(ui);
     if (!Is_hex_key(key) && Starts_symbol_name(ui, key)) {
-        if (w.Space != Space_code || On_data_row(w, d.cursor_row)) {
+        // A CODE window's address field takes a label too, an IDATA or
+        // XDATA window's a C variable of its space.
+        const bool takes_name = w.Space == Space_code || ui.c_model.Has_c_level();
+        if (!takes_name || On_data_row(w, d.cursor_row)) {
             Error_beep(ui);
             Position(ui, w);
             return;
         }
-        // A CODE window's address field takes a label too.
-        if (const auto address = Ask_symbol_address(ui, key)) {
+        const Name_use use = w.Space == Space_code    ? Name_use::Code
+                             : w.Space == Space_xdata ? Name_use::Xdata_variable
+                                                      : Name_use::Idata_variable;
+        if (const auto address = Ask_symbol_address(ui, key, use)) {
             w.Current_address = *address;
             Show_memory_window(ui, w, Normal_attr(ui), Field_attr(ui));
             Mark_cursor_cell(ui);

@@ -1,9 +1,12 @@
 #include "ui/record_actions.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/file_system.h"
+#include "files/recording.h"
 #include "files/trace_listing.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
@@ -79,6 +82,33 @@ void Record_names_accepted(Ui& ui) {
     if (!request.Any()) {
         Error_box(ui, "  No file named ");
         return;
+    }
+    // Two names of one file would leave only the last one written, and one
+    // on the program or its symbols would destroy them.
+    std::vector<Named_file> files;
+    if (!ui.Loaded_hex.empty()) {
+        files.push_back({"HEX file", ui.Loaded_hex, File_use::Read});
+        for (const std::string& path : Files_beside_program(ui.Loaded_hex))
+            files.push_back({"program's symbols", path, File_use::Read});
+    }
+    const char* kinds[3] = {"coverage", "profile", "VCD"};
+    const char* heads[3] = {"Coverage", "Profile", "VCD"};
+    for (int i = 0; i < 3; ++i) {
+        if (!targets[i]->empty()) files.push_back({kinds[i], *targets[i], File_use::Written});
+    }
+    if (const std::optional<File_clash> clash = Find_clash(files)) {
+        Error_box(ui, "  The " + files[clash->first].label + " and the " + files[clash->second].label +
+                          " name the same file ");
+        return;
+    }
+    // Known now, not when the recording is written; the box has no room
+    // for a whole path.
+    for (int i = 0; i < 3; ++i) {
+        if (targets[i]->empty()) continue;
+        if (const File_result place = Check_output_place(*targets[i]); !place.ok) {
+            Error_box(ui, "  " + std::string(heads[i]) + ": " + place.error + " ");
+            return;
+        }
     }
     const File_result started = ui.Recording.Start(ui.sim, request, ui.Loaded_hex, &ui.symbols);
     if (!started.ok) {

@@ -41,9 +41,17 @@ void Draw(Ui& ui) {
     Serial_view_state& v = ui.serial_view;
     v.scroll = std::clamp(v.scroll, 0, Max_scroll(v));
     const int hex_state = v.hex_digits < 0 ? -1 : v.hex_digits * 16 + v.hex_value;
+    const std::uint64_t lost = v.wire ? v.wire->Lost() : 0;
+    const std::uint64_t framing = v.wire ? v.wire->Framing_errors() : 0;
+    const long rate = v.wire ? v.wire->Baud() : v.rate_typed < 0 ? -1 : -3 - v.rate_typed;
     if (v.drawn_sent == v.line.Sent_count() && v.drawn_pending == v.line.Pending_input() &&
-        v.drawn_scroll == v.scroll && v.drawn_hex == hex_state && v.drawn_running == v.running)
+        v.drawn_scroll == v.scroll && v.drawn_hex == hex_state && v.drawn_running == v.running &&
+        v.drawn_lost == lost && v.drawn_framing == framing && v.drawn_rate == rate &&
+        v.rate_typed < 0)
         return;
+    v.drawn_lost = lost;
+    v.drawn_framing = framing;
+    v.drawn_rate = rate;
     v.drawn_sent = v.line.Sent_count();
     v.drawn_pending = v.line.Pending_input();
     v.drawn_scroll = v.scroll;
@@ -54,8 +62,15 @@ void Draw(Ui& ui) {
     std::string title = " Serial terminal";
     if (v.line.Has_pty()) title += "  -  line on " + v.line.Pty_name();
     if (v.running) title += "  -  running";
-    char right[60];
-    if (const std::uint64_t dropped = v.line.Dropped_output())
+    char right[80];
+    if (v.wire) {
+        // The wire's rate and what it cost: only with a wire, so the view
+        // without one stays as it was.
+        std::snprintf(right, sizeof right, "%ld %s  lost: %llu  framing: %llu  input: %zu ",
+                      v.wire->Baud(), Wire_format_name(v.wire->Format()),
+                      static_cast<unsigned long long>(lost), static_cast<unsigned long long>(framing),
+                      v.line.Pending_input());
+    } else if (const std::uint64_t dropped = v.line.Dropped_output())
         std::snprintf(right, sizeof right, "dropped: %llu  input: %zu ",
                       static_cast<unsigned long long>(dropped), v.line.Pending_input());
     else
@@ -81,7 +96,11 @@ void Draw(Ui& ui) {
         s.cursor_end = 0;
     }
 
-    if (v.hex_digits >= 0) {
+    if (v.rate_typed >= 0) {
+        Hint_line(s, {{"", " Line rate in bit/s (0: no wire), Enter: "}});
+        const std::string digits = v.rate_typed > 0 ? std::to_string(v.rate_typed) : "";
+        s.Put_text(25, 43, digits, Key_attribute);
+    } else if (v.hex_digits >= 0) {
         Hint_line(s, {{"", " Byte to send, two hex digits: "}});
         if (v.hex_digits == 1) {
             char digit[2] = {"0123456789ABCDEF"[v.hex_value], 0};
@@ -90,6 +109,9 @@ void Draw(Ui& ui) {
     } else if (v.running) {
         Hint_line(s, {{"ESC", "-Stop Go  "}, {"F2", "-Hex byte  "}, {"PgUp PgDn", "-Scroll  "},
                       {"AltE", "-Run screen  "}, {"", "keys go to RxD"}});
+    } else if (v.wire) {
+        Hint_line(s, {{"AltG", "-Go  "}, {"F2", "-Hex byte  "}, {"F3", "-Rate  "},
+                      {"PgUp PgDn", "-Scroll  "}, {"ESC AltE", "-Back  "}, {"", "keys to RxD"}});
     } else {
         Hint_line(s, {{"AltG", "-Go  "}, {"F2", "-Hex byte  "}, {"PgUp PgDn", "-Scroll  "},
                       {"ESC AltE", "-Back  "}, {"", "keys go to RxD"}});
@@ -101,6 +123,22 @@ enum class Outcome { Stay, Leave, Go, Stop };
 Outcome Handle_key(Ui& ui, const Input_event& ev) {
     Serial_view_state& v = ui.serial_view;
     const int key = ev.key;
+    if (v.rate_typed >= 0) {
+        // Digits, Backspace, Enter to take the rate, any other key to drop it.
+        if (key >= '0' && key <= '9') {
+            if (v.rate_typed <= Line_rate_max / 10) v.rate_typed = v.rate_typed * 10 + (key - '0');
+        } else if (key == Key_backspace) {
+            v.rate_typed /= 10;
+        } else if (key == Key_enter) {
+            if (v.rate_typed == 0 || (v.rate_typed >= Line_rate_min && v.rate_typed <= Line_rate_max)) {
+                Set_line_rate(ui, v.rate_typed, v.format);
+                v.rate_typed = -1;
+            }
+        } else {
+            v.rate_typed = -1;
+        }
+        return Outcome::Stay;
+    }
     if (v.hex_digits >= 0) {
         const int d = Hex_digit(key);
         if (d < 0) {
@@ -122,6 +160,10 @@ Outcome Handle_key(Ui& ui, const Input_event& ev) {
         v.hex_digits = 0;
         v.hex_value = 0;
         return Outcome::Stay;
+    case Key_F3:
+        // A new rate while Go runs would cut a frame in two.
+        if (!v.running) v.rate_typed = 0;
+        return Outcome::Stay;
     case Key_pgup: v.scroll += Text_rows - 1; return Outcome::Stay;
     case Key_pgdn: v.scroll -= Text_rows - 1; return Outcome::Stay;
     case Key_up: ++v.scroll; return Outcome::Stay;
@@ -138,6 +180,18 @@ Outcome Handle_key(Ui& ui, const Input_event& ev) {
 }
 
 }  // namespace
+
+void Set_line_rate(Ui& ui, long rate, Wire_format format) {
+    Serial_view_state& v = ui.serial_view;
+    v.format = format;
+    ui.sim.Attach_wire(nullptr);
+    v.wire.reset();
+    if (rate > 0) {
+        v.wire = std::make_unique<Serial_wire>(rate, format);
+        ui.sim.Attach_wire(v.wire.get());
+        ui.sim.Rx_armed = 1;
+    }
+}
 
 void Serial_view_type(Ui& ui, std::uint8_t byte) {
     ui.serial_view.line.Type(byte);

@@ -53,6 +53,8 @@ Start_option_kind Start_option(std::string_view word) {
         {"--freq", Start_option_kind::With_value},
         {"--symbols", Start_option_kind::With_value},
         {"--no-symbols", Start_option_kind::Flag},
+        {"--serial-baud", Start_option_kind::With_value},
+        {"--serial-format", Start_option_kind::With_value},
     };
     for (const auto& [name, kind] : options)
         if (word == name) return kind;
@@ -96,6 +98,18 @@ bool Parse_start_options(int argc, char** argv, Start_options& o, std::string* e
             o.symbols_file = argv[i];
         } else if (arg == "--no-symbols") {
             o.no_symbols = true;
+        } else if (arg == "--serial-baud") {
+            const char* v = argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            const long rate = std::strtol(v, &end, 10);
+            if (*v < '0' || *v > '9' || errno != 0 || *end != '\0' || rate < Line_rate_min ||
+                rate > Line_rate_max)
+                return fail("--serial-baud needs a bit rate from 50 to 2000000");
+            o.serial_baud = rate;
+        } else if (arg == "--serial-format") {
+            o.serial_format = Parse_wire_format(argv[++i]);
+            if (!o.serial_format) return fail("--serial-format needs 8N1, 8E1, 8O1 or 8N2");
         } else if (arg == "/LPT2" || arg == "/LPT2:") {
             o.Lpt_entry = 0x40A;
         } else if (arg.empty() || (arg.front() == '/' && !File_exists(arg))) {
@@ -104,6 +118,7 @@ bool Parse_start_options(int argc, char** argv, Start_options& o, std::string* e
             o.hex_files.emplace_back(arg);
         }
     }
+    if (o.serial_format && !o.serial_baud) return fail("--serial-format needs --serial-baud");
     if (o.symbols_file && o.no_symbols) return fail("--symbols and --no-symbols exclude each other");
     if (o.symbols_file && o.hex_files.empty())
         return fail("--symbols names the symbols of a HEX file named on the command line");
@@ -132,6 +147,7 @@ void Apply_chip_options(Ui& ui, const Start_options& o) {
         ui.sim.m.Fre = *o.freq;
         ui.sim.m.Tcy = 12.0L / (*o.freq * 1e6L);
     }
+    if (o.serial_baud) Set_line_rate(ui, *o.serial_baud, o.serial_format.value_or(Wire_format{}));
     ui.Symbols_choice.none = o.no_symbols;
     ui.Symbols_choice.file = o.symbols_file.value_or("");
     ui.Symbols_choice.programs.clear();

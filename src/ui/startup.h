@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/machine_state.h"
+#include "core/serial_wire.h"
 
 namespace tavro {
 
@@ -25,6 +26,9 @@ struct Start_options {
     std::optional<long double> freq;  // MHz
     std::optional<std::string> symbols_file;
     bool no_symbols = false;
+    // The serial line as a wire at this bit rate, in this format.
+    std::optional<long> serial_baud;
+    std::optional<Wire_format> serial_format;
 };
 
 // The option that connects the serial line to a new pseudo terminal.

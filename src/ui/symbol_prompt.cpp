@@ -28,7 +28,22 @@ bool Starts_symbol_name(const Ui& ui, int key) {
     return !hex && Name_character(key, true, false);
 }
 
-std::optional<std::uint16_t> Ask_symbol_address(Ui& ui, int first_key) {
+namespace {
+
+// A C variable's storage for a data window: only in the window's space.
+std::optional<std::uint16_t> Variable_address(const Ui& ui, const std::string& name, Name_use use) {
+    const C_eval_result r = ui.c_model.Evaluate(ui.sim, name);
+    if (!r.ok || r.machine_value || !r.object.live) return std::nullopt;
+    const C_space s = r.object.space;
+    const bool fits = use == Name_use::Xdata_variable ? s == C_space::Xdata || s == C_space::Pdata
+                                                      : s == C_space::Data || s == C_space::Idata;
+    if (!fits) return std::nullopt;
+    return r.object.address;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> Ask_symbol_address(Ui& ui, int first_key, Name_use use) {
     // Names keep the case typed: C is case-sensitive (_ticks and _TICKS).
     std::string name;
     if (first_key != ':') name += static_cast<char>(Typed_case(ui, first_key));
@@ -42,8 +57,12 @@ std::optional<std::uint16_t> Ask_symbol_address(Ui& ui, int first_key) {
         if (key == Key_return) {
             // The linker's names first, then the C level's: FILE.c:LINE,
             // a function, a variable's storage.
-            if (const auto address = ui.symbols.Find(name)) return address;
-            if (const auto address = ui.c_model.Address_of(ui.sim, name)) return address;
+            if (use == Name_use::Xdata_variable || use == Name_use::Idata_variable) {
+                if (const auto address = Variable_address(ui, name, use)) return address;
+            } else {
+                if (const auto address = ui.symbols.Find(name)) return address;
+                if (const auto address = ui.c_model.Address_of(ui.sim, name)) return address;
+            }
             Error_beep(ui);
         } else if (key == Key_backspace) {
             if (!name.empty()) name.pop_back();

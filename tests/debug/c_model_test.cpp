@@ -331,5 +331,60 @@ TEST_F(C_model_files, A_debug_file_that_is_damaged_or_of_another_program_is_igno
     EXPECT_TRUE(r.loaded) << r.warning;
 }
 
+struct Bad_cdb_case {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const Bad_cdb_case& c, std::ostream* os) { *os << c.name; }
+
+class C_model_bad_input : public ::testing::TestWithParam<Bad_cdb_case> {};
+
+// Damaged records build a model that prints every variable without a crash
+// and within bounds; what cannot be placed is <optimized out>.
+TEST_P(C_model_bad_input, Builds_and_prints_without_failing) {
+    Cdb_info info;
+    std::string error;
+    if (!Parse_cdb(GetParam().text, info, &error)) {
+        EXPECT_FALSE(error.empty());
+        return;
+    }
+    C_model model;
+    ASSERT_TRUE(model.Build(info, nullptr, &error)) << error;
+    auto sim = Make_simulator();
+    for (std::size_t i = 0; i < model.Symbols().size(); ++i) {
+        const C_object o = model.Object_of(static_cast<int>(i), nullptr);
+        const std::string text = model.Format(*sim, o);
+        EXPECT_FALSE(text.empty());
+        EXPECT_LT(text.size(), 100000u);
+        model.Print_text(*sim, model.Symbols()[i].name + "[3].x->y");
+        model.Resolve(model.Symbols()[i].name + ".a[1]");
+    }
+    for (const C_line_range& r : model.Line_ranges()) EXPECT_LE(r.first, r.last);
+    model.Call_stack(*sim);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, C_model_bad_input,
+    ::testing::Values(
+        Bad_cdb_case{"NotADebugFile", "hello\n"},
+        Bad_cdb_case{"SelfContainingStruct",
+                     "M:m\nT:Fm$loop[({0}S:S$self$0_0$0({4}STloop:S),Z,0,0)]\n"
+                     "S:G$v$0_0$0({4}STloop:S),E,0,0\nL:G$v$0_0$0:30\n"},
+        Bad_cdb_case{"HugeArrayOfArrays",
+                     "M:m\nS:G$a$0_0$0({60000}DA99999999d,DA70000d,SC:U),F,0,0\nL:G$a$0_0$0:0\n"},
+        Bad_cdb_case{"ZeroAndNegativeSizes",
+                     "M:m\nS:G$z$0_0$0({0}DA0d,SI:S),E,0,0\nS:G$n$0_0$0({-4}SL:S),E,0,0\n"
+                     "L:G$z$0_0$0:10\nL:G$n$0_0$0:7F\n"},
+        Bad_cdb_case{"GarbageTypeChains",
+                     "M:m\nS:G$g$0_0$0({3}DG,DG,DG,DG,QQ:Z),E,0,0\nS:G$h$0_0$0(),E,0,0\n"
+                     "S:G$i$0_0$0({2}SB99$99:U),E,0,0\nS:G$j$0_0$0({1}ST:S),E,0,0\n"
+                     "L:G$g$0_0$0:7E\nL:G$i$0_0$0:7F\nL:G$j$0_0$0:FFFF\n"},
+        Bad_cdb_case{"OddRegistersAndSpaces",
+                     "M:m\nF:G$f$0_0$0({2}DF,SV:S),C,0,0,0,0,9\nL:G$f$0$0:100\nL:XG$f$0$0:110\n"
+                     "S:Lm.f$r$1_0$1({4}SL:S),R,0,0,[r9,xx,r1]\nS:Lm.f$s$1_0$1({2}SI:S),B,1,-300\n"
+                     "S:Lm.f$t$1_0$1({2}SI:S),Q,0,0\nL:C$m.c$0$1_0$1:100\nL:C$m.c$5$1_0$1:FFFF\n"},
+        Bad_cdb_case{"StructWithoutRecord", "M:m\nS:G$p$0_0$0({2}DX,STnowhere:S),E,0,0\nL:G$p$0_0$0:20\n"}));
+
 }  // namespace
 }  // namespace tavro

@@ -34,14 +34,15 @@ struct Run_result {
     std::string err;
 };
 
-// Starts tavro in dir with args, standard output appended to dir/stdout,
-// standard error into dir/stderr; SIGALRM ends it after the deadline.
-pid_t Start(const fs::path& dir, const std::vector<std::string>& args) {
+// Starts tavro in dir with args, standard output appended to dir/stdout (or
+// written from its start), standard error into dir/stderr; SIGALRM ends it
+// after the deadline.
+pid_t Start(const fs::path& dir, const std::vector<std::string>& args, bool append = true) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(121);
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open("stdout", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const int out = open("stdout", O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
         const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(120);
         dup2(in, 0);
@@ -148,6 +149,32 @@ TEST_F(Batch_outputs, OutputsGoThroughLinksAndTheLinksStay) {
     const std::string out = Read_file(dir / "stdout");
     EXPECT_EQ(out.find(plain.profile, plain.profile.size()), plain.profile.size() + 7) << out;
     EXPECT_NE(out.find("PC=0080"), std::string::npos) << out;
+
+    // All three on one stream: one after the other, the waveform first, as
+    // it comes during the run.
+    fs::remove(dir / "stdout");
+    ASSERT_EQ(Run({"--stop-at", "80", "--coverage", "/dev/fd/1", "--profile", "/dev/fd/1", "--vcd", "/dev/fd/1"})
+                  .status,
+              0);
+    EXPECT_EQ(Read_file(dir / "stdout"), plain.vcd + plain.lcov + plain.profile);
+}
+
+// --serial-out /dev/fd/1 is standard output as "-" is: the dump follows the
+// serial text instead of writing over it.
+TEST_F(Batch_outputs, SerialOutputThroughTheDescriptorOfStandardOutput) {
+    fs::copy_file(fs::path(TAVRO_SOURCE_DIR) / "tests" / "e2e" / "programs" / "batch_serial.hex",
+                  dir / "batch_serial.hex");
+    const std::vector<std::string> run = {"batch_serial.hex", "--max-cycles", "20000", "--dump", "--serial-out"};
+    std::vector<std::string> args = run;
+    args.push_back("-");
+    ASSERT_EQ(Wait(dir, Start(dir, args, false)).status, 1);
+    const std::string expected = Read_file(dir / "stdout");
+    ASSERT_NE(expected.find("\nPC="), std::string::npos) << expected;
+    fs::remove(dir / "stdout");
+    args = run;
+    args.push_back("/dev/fd/1");
+    ASSERT_EQ(Wait(dir, Start(dir, args, false)).status, 1);
+    EXPECT_EQ(Read_file(dir / "stdout"), expected);
 }
 
 // ---- two names for one file ----

@@ -37,7 +37,14 @@ protected:
         return text;
     }
 
+    // Variables' addresses do not depend on the machine's state.
+    const Simulator& Simulator_for_names() {
+        if (!names_sim) names_sim = Make_simulator();
+        return *names_sim;
+    }
+
     C_model model;
+    std::unique_ptr<Simulator> names_sim;
 };
 
 TEST_F(C_names_screen, BreakDialogTakesAFileAndLine) {
@@ -71,6 +78,25 @@ TEST_F(C_names_screen, CodeMemoryWindowTakesAFunctionAndAVariable) {
     EXPECT_EQ(At("v.txt", 12, 31, 32),
               "mem:CODE  pos:.... adr.from:" + Hex4(model.Symbols()[static_cast<std::size_t>(greeting)].address))
         << Read("v.txt");
+}
+
+// A data window takes a C variable of its own space; a code name there beeps.
+TEST_F(C_names_screen, DataMemoryWindowsTakeTheirVariables) {
+    // "far_points" begins with hex digits: ":" opens the name line first.
+    ASSERT_EQ(Run("SPACE \"M\" \"1\" F8 UP \":far_points\" ENTER DUMP x.txt", "types.ihx"), 0) << Read("err.txt");
+    const auto xdata = model.Address_of(Simulator_for_names(), "far_points");
+    ASSERT_TRUE(xdata.has_value());
+    EXPECT_EQ(At("x.txt", 12, 31, 32), "mem:XDATA pos:.... adr.from:" + Hex4(*xdata)) << Read("x.txt");
+    ASSERT_EQ(Run("SPACE \"M\" \"1\" UP \"temperature\" ENTER DUMP i.txt UP \"main\" ENTER DUMP code.txt",
+                  "types.ihx"),
+              0)
+        << Read("err.txt");
+    const auto data = model.Address_of(Simulator_for_names(), "temperature");
+    ASSERT_TRUE(data.has_value());
+    const std::string field = "adr.from:" + Hex4(*data).substr(2) + " ";
+    EXPECT_NE(Row("i.txt", 12).find(field), std::string::npos) << Read("i.txt");
+    // "main" is no variable of the internal RAM: the address stays.
+    EXPECT_NE(Row("code.txt", 12).find(field), std::string::npos) << Read("code.txt");
 }
 
 // count reaches 9 in main's loop; the condition stops Go there.

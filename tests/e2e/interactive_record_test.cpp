@@ -77,5 +77,44 @@ TEST_F(Interactive_test, RecordWithoutNamesIsAnError) {
     EXPECT_NE(Read("e.txt").find("No file named"), std::string::npos) << Read("e.txt");
 }
 
+struct Refused_row {
+    const char* name;
+    const char* names;  // typed into Break / Record
+    const char* error;
+};
+
+void PrintTo(const Refused_row& row, std::ostream* os) { *os << row.name; }
+
+class Record_refused : public Interactive_test, public testing::WithParamInterface<Refused_row> {};
+
+// Refused at once with an error box: no recording starts, so a Go and a
+// second Break / Record write nothing, and every file stays as it was.
+TEST_P(Record_refused, NamesThatWouldDestroyAFileStartNothing) {
+    Write("p.hex", Count_program);
+    Write("p.lst", "0000: 78 00        start:  mov r0, #0\n");
+    Write("locked", "old\n");
+    fs::permissions(dir / "locked", fs::perms(0444));
+    fs::create_directories(dir / "sub");
+    const std::string script = std::string("SPACE \"B\" \"R\" \"") + GetParam().names +
+                               "\" ENTER DUMP e.txt ESC ESC \"R\" \"G\" SPACE ESC \"B\" \"R\" DUMP again.txt";
+    ASSERT_EQ(Run(script, "p.hex"), 0) << Read("err.txt");
+    EXPECT_NE(Read("e.txt").find(GetParam().error), std::string::npos) << Read("e.txt");
+    // The second Break / Record offers the names again: none was recording.
+    EXPECT_NE(Read("again.txt").find(GetParam().names), std::string::npos) << Read("again.txt");
+    EXPECT_EQ(Read("p.hex"), Count_program);
+    EXPECT_EQ(Read("p.lst"), "0000: 78 00        start:  mov r0, #0\n");
+    EXPECT_EQ(Read("locked"), "old\n");
+    EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Record_refused,
+    testing::Values(Refused_row{"ThreeTimesOneName", "x, x, x", "The coverage and the profile name the same file"},
+                    Refused_row{"VcdOnTheProgram", ", , ./p.hex", "The HEX file and the VCD name the same file"},
+                    Refused_row{"ProfileOnItsListing", ", p.lst", "The program's symbols and the profile name the same file"},
+                    Refused_row{"CoverageOnAReadOnlyFile", "locked", "Coverage: File is read-only"},
+                    Refused_row{"VcdOnADirectory", ", , sub", "VCD: Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tavro::e2e

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "files/pick_list.h"
 #include "files/settings_fixture.h"
 #include "files/state_file.h"
+#include "files/trace_listing.h"
 #include "files/temp_dir.h"
 #include "targets/settings_bundle.h"
 
@@ -139,6 +141,68 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 const std::string Program = ":03000000020030CB\r\n:00000001FF\r\n";
+
+// ---- every writer through a symbolic link ----
+
+struct Writer_row {
+    const char* name;
+    // Writes path; the error text, empty on success.
+    std::function<std::string(const std::string& path)> write;
+    bool appends = false;  // keeps the old file's records
+};
+
+void PrintTo(const Writer_row& row, std::ostream* os) { *os << row.name; }
+
+class Written_through_a_link : public testing::Temp_dir_test,
+                               public ::testing::WithParamInterface<Writer_row> {};
+
+// The file the link names gets the new content and the link stays; neither
+// directory keeps a temporary file. Appending ones read the old content
+// through the link as well.
+TEST_P(Written_through_a_link, ReplacesTheFileAndKeepsTheLink) {
+    std::filesystem::create_directories(Path("links"));
+    std::filesystem::create_directories(Path("other"));
+    Write("other/out", Program);
+    std::filesystem::create_symlink("../other/out", Path("links/out"));
+    EXPECT_EQ(GetParam().write(Path("links/out")), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("links/out")));
+    EXPECT_NE(Read("other/out"), Program);
+    EXPECT_FALSE(Read("other/out").empty());
+    EXPECT_EQ(Read("other/out").find(":03000000020030CB") != std::string::npos, GetParam().appends)
+        << Read("other/out");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("links")), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("other")), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Written_through_a_link,
+    ::testing::Values(
+        Writer_row{"HexAppend",
+                   [](const std::string& path) {
+                       auto sim = Make_simulator();
+                       return Save_hex_to_path(*sim, path, 0x100, 0x10F, Save_mode::Append).error;
+                   },
+                   true},
+        Writer_row{"State",
+                   [](const std::string& path) {
+                       Fuzz_settings b;
+                       return Store_state(path, b.Refs(), Code_list_snapshot{}, Date_time{}).error;
+                   }},
+        Writer_row{"PickList",
+                   [](const std::string& path) {
+                       Fuzz_settings b;
+                       return Write_pick_file(path, b.Refs()).error;
+                   }},
+        Writer_row{"ListingAppend",
+                   [](const std::string& path) {
+                       Listing_output out;
+                       File_result r = out.Open(path, true);
+                       if (r.ok) r = out.Write_line("PC=0000 00  NOP");
+                       if (r.ok) r = out.Close();
+                       return r.error;
+                   },
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 
 // A writer that comes late and writes in pieces: the reader waits for it.
