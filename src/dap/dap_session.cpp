@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/defaults.h"
+#include "core/serial_wire.h"
 #include "core/sfr_access.h"
 #include "dap/c_values.h"
 #include "dap/encoding.h"
@@ -34,6 +35,9 @@ constexpr int Thread_id = 1;
 // Machine cycles of one slice of a run: well under a millisecond of the
 // host's time, so that a pause is served at once.
 constexpr std::uint64_t Slice_cycles = 20000;
+
+// Machine cycles one instruction step may wait in IDLE.
+constexpr std::uint64_t Idle_step_cycles = 1'000'000;
 
 constexpr std::uint8_t Opcode_lcall = 0x12;
 
@@ -193,6 +197,8 @@ struct Session::State {
     std::unique_ptr<Simulator> sim;
     Session_host host;
     std::unique_ptr<Buffer_line> serial_in;
+    std::unique_ptr<Serial_wire> wire;
+    std::uint64_t wire_faults = 0;  // lost frames and framing errors reported so far
     Symbol_table symbols;
     C_model model;
     std::unique_ptr<Stop_addresses> line_starts = std::make_unique<Stop_addresses>();
@@ -266,9 +272,16 @@ struct Session::State {
     bool Timer2() const { return sim && sim->m.Timer2; }
 
     void Flush_serial() {
-        if (host.serial_.empty()) return;
-        Output("stdout", Bytes_as_text(host.serial_));
-        host.serial_.clear();
+        if (!host.serial_.empty()) {
+            Output("stdout", Bytes_as_text(host.serial_));
+            host.serial_.clear();
+        }
+        // The wire's losses as they happen, not only at the end.
+        if (wire && wire->Lost() + wire->Framing_errors() != wire_faults) {
+            wire_faults = wire->Lost() + wire->Framing_errors();
+            Output("stderr", "tavro: serial line: " + std::to_string(wire->Lost()) + " bytes lost, " +
+                                 std::to_string(wire->Framing_errors()) + " framing errors\n");
+        }
     }
 
     void Rebuild_stops() {
@@ -336,6 +349,9 @@ struct Session::State {
         Simulator& s = *sim;
         Fast_run_limits limits;
         limits.max_instructions = 1;
+        // An IDLE wait no interrupt ends must not hold the session: the step
+        // then ends with the chip still waiting.
+        limits.max_cycles = Idle_step_cycles;
         limits.set_instruction_address = true;
         s.run.Stop_request = 0;
         host.report_.reset();
@@ -479,6 +495,9 @@ struct Session::State {
                 {"supportsSteppingGranularity", true},
                 {"supportsInstructionBreakpoints", true},
                 {"supportsTerminateRequest", true},
+                // Step back needs the history told of every slice of a run
+                // (Run_slice, Single_instruction): true once stepBack and
+                // reverseContinue are served.
                 {"supportsStepBack", false}};
     }
 
@@ -524,8 +543,21 @@ struct Session::State {
             freq = args["freq"].get<double>();
             if (!(freq >= 1.2L && freq <= 40.0L)) throw Request_error{"freq must be 1.2 .. 40 MHz"};
         }
+        std::optional<long> baud;
         if (args.contains("serialBaud") && !args["serialBaud"].is_null()) {
-            throw Request_error{"serialBaud is not supported yet: leave it out"};
+            if (!args["serialBaud"].is_number_integer()) throw Request_error{"serialBaud must be a whole number"};
+            const std::int64_t rate = args["serialBaud"].get<std::int64_t>();
+            if (rate < Line_rate_min || rate > Line_rate_max)
+                throw Request_error{"serialBaud must be " + std::to_string(Line_rate_min) + " .. " +
+                                    std::to_string(Line_rate_max)};
+            baud = static_cast<long>(rate);
+        }
+        Wire_format format;
+        if (const std::string f = String_arg(args, "serialFormat"); !f.empty()) {
+            const std::optional<Wire_format> parsed = Parse_wire_format(f);
+            if (!parsed) throw Request_error{"serialFormat must be 8N1, 8E1, 8O1 or 8N2"};
+            if (!baud) throw Request_error{"serialFormat needs serialBaud"};
+            format = *parsed;
         }
         if (args.contains("stopOnEntry") && !args["stopOnEntry"].is_null()) {
             if (!args["stopOnEntry"].is_boolean()) throw Request_error{"stopOnEntry must be true or false"};
@@ -560,6 +592,10 @@ struct Session::State {
         if (has_serial_in) {
             serial_in = std::make_unique<Buffer_line>(std::move(serial_bytes));
             s->Attach_serial_line(serial_in.get());
+        }
+        if (baud) {
+            wire = std::make_unique<Serial_wire>(*baud, format);
+            s->Attach_wire(wire.get());
         }
         Hardware_reset(*s);
         s->m.PC = loaded.has_end_record ? loaded.end_address : 0x0000;
@@ -1270,7 +1306,7 @@ struct Session::State {
         const std::int64_t skip = args.value("instructionOffset", std::int64_t{0});
         const std::int64_t count = args.value("instructionCount", std::int64_t{0});
         if (count < 0 || count > 100000) throw Request_error{"instructionCount must be 0 .. 100000"};
-        std::vector<std::int64_t> addresses;  // -1: no instruction there
+        std::vector<std::int64_t> addresses;  // outside 0..FFFF: no instruction there
         if (base < 0 || base > 0xFFFF) {
             addresses.assign(static_cast<std::size_t>(count), -1);
         } else {
@@ -1290,7 +1326,8 @@ struct Session::State {
             }
             while (static_cast<std::int64_t>(addresses.size()) < count) {
                 if (a > 0xFFFF) {
-                    addresses.push_back(-1);
+                    // Past the end: placeholders that keep the addresses ascending.
+                    addresses.push_back(a++);
                     continue;
                 }
                 addresses.push_back(a);
@@ -1299,8 +1336,10 @@ struct Session::State {
         }
         Json list = Json::array();
         for (const std::int64_t a : addresses) {
-            if (a < 0) {
-                list.push_back({{"address", "0x0000"}, {"instruction", "??"}, {"presentationHint", "invalid"}});
+            if (a < 0 || a > 0xFFFF) {
+                list.push_back({{"address", "0x" + Hex(static_cast<std::uint32_t>(std::max<std::int64_t>(a, 0)), a > 0xFFFF ? 5 : 4)},
+                                {"instruction", "??"},
+                                {"presentationHint", "invalid"}});
             } else {
                 list.push_back(Instruction_json(static_cast<std::uint16_t>(a)));
             }

@@ -238,6 +238,17 @@ TEST_F(Batch_c, Stop_at_a_line_of_an_assembler_file) {
     EXPECT_NE(err.find("line 14 of record_toggle.asm has no code"), std::string::npos) << err;
 }
 
+// A damaged .cdb is named and left out; the run goes on without C names.
+TEST_F(Batch_c, A_damaged_debug_file_is_named_and_ignored) {
+    fs::copy_file(Debug_program("types.ihx"), dir / "p.ihx");
+    std::ofstream(dir / "p.cdb") << "garbage\n";
+    ASSERT_EQ(Run("'" + (dir / "p.ihx").string() + "' --8052 --max-instructions 10 --print SP"), 1) << err;
+    EXPECT_EQ(err, "tavro: " + (dir / "p.cdb").string() + ": line 1: not a debug record, C debug information ignored\n");
+    EXPECT_EQ(out, "SP = 126\n");
+    EXPECT_EQ(Run("'" + (dir / "p.ihx").string() + "' --8052 --print letter"), 2);
+    EXPECT_NE(err.find("--print letter: no variable or register named letter"), std::string::npos) << err;
+}
+
 // Without a .cdb the chip's registers still print.
 TEST_F(Batch_c, Registers_print_without_a_debug_file) {
     ASSERT_EQ(Run("'" + std::string(TAVRO_SOURCE_DIR) + "/tests/e2e/programs/batch_sum.hex' --max-instructions 3"

@@ -175,6 +175,14 @@ TEST(DapSession, BreaksStepsAndInspectsByInstruction) {
     EXPECT_EQ(dis[1].value("instructionBytes", ""), "12 00 A2");
     EXPECT_EQ(dis[1].value("instruction", ""), "LCALL _fill");
     EXPECT_EQ(dis[2].value("address", ""), "0x012A");
+    // At the end of CODE the list goes on with placeholders, addresses ascending.
+    const Json end = c.Ok("disassemble", {{"memoryReference", "CODE:0xFFFF"}, {"instructionCount", 3}})
+                         .value("instructions", Json::array());
+    ASSERT_EQ(end.size(), 3u);
+    EXPECT_EQ(end[0].value("address", ""), "0xFFFF");
+    EXPECT_EQ(end[1].value("presentationHint", ""), "invalid");
+    EXPECT_EQ(end[1].value("address", ""), "0x10000");
+    EXPECT_EQ(end[2].value("address", ""), "0x10001");
 
     // Run on: the serial output arrives, the loop waits for trigger; pause.
     c.Ok("setInstructionBreakpoints", {{"breakpoints", Json::array()}});
@@ -197,33 +205,50 @@ TEST(DapSession, BreaksStepsAndInspectsByInstruction) {
     EXPECT_EQ(c.Wait_exit(), 0);
 }
 
-TEST(DapSession, SerialInputFromAFileAndTerminate) {
-    // A byte for the receiver changes nothing in dap_demo; it only must not
-    // stop the run, and terminate must end the program with its events.
-    const fs::path dir = fs::temp_directory_path() / ("tavro-dap-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+struct Serial_case {
+    const char* name;
+    Json extra;  // launch arguments beyond serialIn
+    const char* sbuf;  // what the receiver holds at the pause
+    friend void PrintTo(const Serial_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class DapSerial : public ::testing::TestWithParam<Serial_case> {};
+
+// dap_demo sets 9600 baud for 11.0592 MHz; a byte for the receiver changes
+// nothing in its run. Terminate ends the program with its events.
+TEST_P(DapSerial, InputFromAFileOutputAsEventsAndTerminate) {
+    const Demo_copy copy({"hex"});
     {
-        std::FILE* f = std::fopen((dir / "in.txt").c_str(), "wb");
+        std::FILE* f = std::fopen(copy.Path("in.txt").c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fputs("X", f);
         std::fclose(f);
     }
     Dap_client c;
-    Launch(c, {{"serialIn", "in.txt"}, {"cwd", dir.string()}, {"chip", "8052"}, {"freq", 11.0592}});
+    Json args{{"serialIn", "in.txt"}, {"cwd", copy.Path("")}, {"chip", "8052"}, {"freq", 11.0592}};
+    args.update(GetParam().extra);
+    Launch(c, args, "dap_demo.hex");
     c.Ok("configurationDone");
     ASSERT_TRUE(c.Wait_for([&](const Json&) { return c.Output("stdout") == "OK\r\n"; }));
     c.Ok("pause", {{"threadId", 1}});
     EXPECT_EQ(c.Stopped().value("reason", ""), "pause");
-    // The receiver took the byte: SBUF holds it.
-    EXPECT_EQ(Register(c, "SBUF"), "0x58");
+    EXPECT_EQ(Register(c, "SBUF"), GetParam().sbuf);
     EXPECT_EQ(c.Ok("threads")["threads"][0].value("name", ""), "8052");
     c.Ok("terminate");
     EXPECT_FALSE(c.Event("exited").is_null());
     EXPECT_FALSE(c.Event("terminated").is_null());
     c.Ok("disconnect");
     EXPECT_EQ(c.Wait_exit(), 0);
-    fs::remove_all(dir);
+    EXPECT_EQ(c.Output("stderr"), "");  // no losses on the wire
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, DapSerial,
+                         // The line hands the byte over once the receiver is on;
+                         // the wire drives it at once, before the program
+                         // enables its receiver (as batch mode does).
+                         ::testing::Values(Serial_case{"Line", Json::object(), "0x58"},
+                                           Serial_case{"Wire", {{"serialBaud", 9600}, {"serialFormat", "8N1"}}, "0xFF"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Scope's variable of that name, from the scopes of a frame.
 Json Scope_variable(Dap_client& c, int frame, const std::string& scope, const std::string& name, int* reference = nullptr) {
@@ -403,7 +428,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad_launch{"BadFreq", {{"program", Demo}, {"freq", 100}}, "1.2 .. 40"},
                       Bad_launch{"FreqNotANumber", {{"program", Demo}, {"freq", "fast"}}, "number"},
                       Bad_launch{"SerialInMissing", {{"program", Demo}, {"serialIn", "/nonexistent"}}, "serialIn"},
-                      Bad_launch{"ProgramNotAString", {{"program", 5}}, "must be a string"}),
+                      Bad_launch{"ProgramNotAString", {{"program", 5}}, "must be a string"},
+                      Bad_launch{"BaudOutOfRange", {{"program", Demo}, {"serialBaud", 10}}, "50 .. 2000000"},
+                      Bad_launch{"FormatWithoutBaud", {{"program", Demo}, {"serialFormat", "8E1"}}, "needs serialBaud"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DapSession, MalformedInputIsReportedAndTheSessionGoesOn) {
@@ -434,6 +461,22 @@ TEST(DapSession, MalformedInputIsReportedAndTheSessionGoesOn) {
     // ends it quietly with status 0.
     EXPECT_EQ(c.Ok("threads")["threads"].size(), 1u);
     c.Write_raw("Content-Length: 100\r\n\r\n{\"seq\":");
+    EXPECT_EQ(c.Wait_exit(), 0);
+}
+
+// batch_idle sets IDL with EA off at 0000: nothing ever ends the wait.
+TEST(DapSession, AnEndlessIdleWaitHoldsNeitherAStepNorAPause) {
+    Dap_client c;
+    Launch(c, {{"stopOnEntry", true}}, Programs + "batch_idle.hex");
+    c.Ok("configurationDone");
+    EXPECT_EQ(c.Stopped().value("reason", ""), "entry");
+    c.Ok("stepIn", {{"threadId", 1}, {"granularity", "instruction"}});
+    EXPECT_EQ(c.Stopped().value("reason", ""), "step");
+    EXPECT_EQ(Register(c, "PCON"), "0x71");  // IDL still set: the chip waits
+    c.Ok("continue", {{"threadId", 1}});
+    c.Ok("pause", {{"threadId", 1}});
+    EXPECT_EQ(c.Stopped().value("reason", ""), "pause");
+    c.Ok("disconnect");
     EXPECT_EQ(c.Wait_exit(), 0);
 }
 
