@@ -402,8 +402,8 @@ struct C_model_builder {
             const std::string_view rest = e.substr(2);
             const std::size_t dollar = rest.find('$');
             t.kind = C_kind::Bitfield;
-            t.bit_start = To_int(rest.substr(0, dollar), 0);
-            t.bit_width = dollar == std::string_view::npos ? 1 : To_int(rest.substr(dollar + 1), 1);
+            t.bit_start = std::clamp(To_int(rest.substr(0, dollar), 0), 0, 31);
+            t.bit_width = std::clamp(dollar == std::string_view::npos ? 1 : To_int(rest.substr(dollar + 1), 1), 1, 32);
             t.size = std::max(1, size);
             t.name = sign + "int : " + std::to_string(t.bit_width);
         } else if (e.substr(0, 2) == "ST") {
@@ -967,7 +967,8 @@ std::optional<std::int64_t> C_model::Integer_value(const Simulator& sim, const C
         if (o.space == C_space::Bit) return C_peek(sim, C_space::Bit, o.address);  // a __bit variable
         std::uint32_t unit = 0;
         for (int i = std::min(t.size, 4) - 1; i >= 0; --i) unit = unit << 8 | read(i);
-        const std::uint32_t mask = t.bit_width >= 32 ? ~0u : (1u << t.bit_width) - 1;
+        if (t.bit_start < 0 || t.bit_start >= 32) return 0;
+        const std::uint32_t mask = t.bit_width >= 32 ? ~0u : t.bit_width <= 0 ? 0u : (1u << t.bit_width) - 1;
         return (unit >> t.bit_start) & mask;
     }
     default: return std::nullopt;
