@@ -1,6 +1,7 @@
 #include "app/batch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,6 +30,7 @@
 #include "files/temp_files.h"
 #include "platform/shown_text.h"
 #include "platform/termination.h"
+#include "ui/real_time.h"
 #include "ui/serial_terminal.h"
 
 namespace tavro {
@@ -44,7 +47,7 @@ constexpr const char* Usage =
     "usage: tavro --batch FILE.HEX [--8051 | --8052 | --8032] [--xdata-256] [--freq MHZ]\n"
     "       [--stop-at ADDR|NAME]... [--max-instructions N] [--max-cycles N]\n"
     "       [--serial-out FILE] [--dump] [--dump-xdata A:B] [--dump-code A:B]\n"
-    "       [--serial-in FILE] [--serial-pty] [--symbols FILE | --no-symbols]\n"
+    "       [--serial-in FILE] [--serial-pty [--realtime]] [--symbols FILE | --no-symbols]\n"
     "       [--no-nesting] [--reports continue|stop]\n"
     "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
     "       [--serial-dialog FILE] [--verbose] [--serial-baud RATE]\n"
@@ -80,6 +83,7 @@ struct Batch_options {
     // The serial peer.
     std::optional<std::string> serial_in;
     bool serial_pty = false;
+    bool realtime = false;
     std::optional<std::string> serial_dialog;
     bool verbose = false;
     // The line as a wire.
@@ -143,6 +147,7 @@ public:
     // for ESC forever, or up to a cycle limit: it is reported at its first
     // poll and ended as ESC would.
     int Poll_key() override {
+        if (real_time_) Pace_run();
         if (serial_out_ != nullptr) serial_out_->Tick();
         if (pty_ != nullptr) pty_->Pump_output();
         if (sim_.m.IDL && !Idle_can_end(sim_)) [[unlikely]] {
@@ -156,7 +161,15 @@ public:
         if (serial_out_ != nullptr) serial_out_->Put(ch);
     }
 
+    // --realtime: the run keeps to the wall clock, for a person at the pty.
+    void Set_real_time(bool on) { real_time_ = on; }
+
 private:
+    void Pace_run() {
+        const double wait = pacer_.Wait(wall_clock_.Seconds(), Total_cycles(sim_.m), sim_.m.Tcy);
+        if (wait >= 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.05)));
+    }
+
     void Print_report(const std::string& text, std::uint16_t pc) {
         if (reported_) return;
         reported_ = true;
@@ -167,6 +180,9 @@ private:
     Simulator& sim_;
     Live_output* serial_out_ = nullptr;
     Serial_terminal* pty_ = nullptr;
+    bool real_time_ = false;
+    Real_time_pacer pacer_;
+    Steady_wall_clock wall_clock_;
     bool reported_ = false;
     bool continue_ = false;
 };
@@ -440,6 +456,8 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
             o.serial_in = v;
         } else if (arg == "--serial-pty") {
             o.serial_pty = true;
+        } else if (arg == "--realtime") {
+            o.realtime = true;
         } else if (arg == "--serial-dialog") {
             if (!value(v) || *v == '\0') return Usage_error("--serial-dialog needs a file name");
             o.serial_dialog = v;
@@ -475,6 +493,9 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
     }
     if (o.serial_format && !o.serial_baud) return Usage_error("--serial-format needs --serial-baud");
     if (o.symbols_path && o.no_symbols) return Usage_error("--symbols and --no-symbols exclude each other");
+    if (o.realtime && !o.serial_pty) {
+        return Usage_error("--realtime paces a run for a peer on --serial-pty: give both");
+    }
     if (!o.stop_at_names.empty() && o.no_symbols) {
         return Usage_error("--stop-at " + o.stop_at_names.front() + " needs symbols, --no-symbols reads none");
     }
@@ -483,8 +504,9 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
 
 // Two names of one file where the run writes one of them would destroy the
 // other's content (or the program itself): refused before anything is
-// written, naming both.
-int Check_files_apart(const Batch_options& o) {
+// written, naming both. Then the recording's places, so that no work is
+// done for a file that cannot be written.
+int Check_outputs(const Batch_options& o) {
     std::vector<Named_file> files = {{"--batch", o.hex_path, File_use::Read}};
     if (o.symbols_path) files.push_back({"--symbols", *o.symbols_path, File_use::Read});
     for (const std::string& path : Files_beside_program(o.hex_path))
@@ -497,7 +519,17 @@ int Check_files_apart(const Batch_options& o) {
     if (o.dump || (o.serial_out && *o.serial_out == "-"))
         files.push_back({"standard output", "/dev/stdout", File_use::Written});
     const std::optional<File_clash> clash = Find_clash(files);
-    if (!clash) return 0;
+    if (!clash) {
+        // Known before the run and before any other output is opened.
+        for (const std::string* name : {&o.recording.coverage, &o.recording.profile, &o.recording.vcd}) {
+            if (name->empty()) continue;
+            if (const File_result place = Check_output_place(*name); !place.ok) {
+                std::fprintf(stderr, "tavro: %s: %s\n", name->c_str(), place.error.c_str());
+                return Exit_usage;
+            }
+        }
+        return 0;
+    }
     const auto named = [&](std::size_t i) {
         return files[i].label == "standard output" ? files[i].label : files[i].label + " " + files[i].path;
     };
@@ -600,7 +632,7 @@ int Batch_main(int argc, char** argv) {
     auto options = std::make_unique<Batch_options>();
     Batch_options& o = *options;
     if (const int status = Parse_options(argc, argv, o); status != 0) return status;
-    if (const int status = Check_files_apart(o); status != 0) return status;
+    if (const int status = Check_outputs(o); status != 0) return status;
     // A run that a signal ends leaves no work file (a waveform's grows by
     // megabytes a second), the old outputs as they were, and the serial
     // output written up to the signal.
@@ -610,6 +642,7 @@ int Batch_main(int argc, char** argv) {
     auto sim_ptr = Make_simulator();
     Simulator& sim = *sim_ptr;
     Batch_host host(sim);
+    host.Set_real_time(o.realtime);
     sim.host = &host;
     Load_defaults(sim);
     Init_conditions(sim);

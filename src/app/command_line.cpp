@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* Help_text =
     "Usage: tavro [/LCD] [/NES] [/LPT2 | /LPT2:] [chip options] [--serial-pty]\n"
-    "             [FILE.HEX]\n"
+    "             [--realtime] [FILE.HEX]\n"
     "       tavro --batch FILE.HEX [batch options]\n"
     "       tavro --script FILE\n"
     "       tavro --disasm FILE.HEX A:B\n"
@@ -34,6 +34,8 @@ constexpr const char* Help_text =
     "  --no-symbols         read no symbols for any program\n"
     "  --serial-pty         connect the serial line to a new pseudo terminal, named\n"
     "                       on standard error (also in batch and script mode)\n"
+    "  --realtime           Go keeps to the wall clock (speed factor 1), as\n"
+    "                       Options / Real time switches it; off by default\n"
     "  --serial-baud RATE, --serial-format F\n"
     "                       the serial line as a wire, as in batch mode\n"
     "  Alt-E                the serial terminal: the output since reset, scrollable;\n"
@@ -71,6 +73,8 @@ constexpr const char* Help_text =
     "                       input); each starts once REN = 1 and RI = 0\n"
     "  --serial-pty         the serial line on a new pseudo terminal, named on\n"
     "                       standard error before the run\n"
+    "  --realtime           with --serial-pty: the run keeps to the wall clock, so\n"
+    "                       a person at the pty sees the firmware's own timing\n"
     "  --serial-dialog FILE a conversation over the serial line, a step a line:\n"
     "                       send \"TEXT\" [every DURATION], expect \"TEXT\" [within\n"
     "                       DURATION] (default 1s), wait DURATION; DURATION is\n"

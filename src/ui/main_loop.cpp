@@ -119,6 +119,9 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
     case 148:
         Information_window(ui);
         return;
+    case 230:
+        Toggle_real_time(ui);
+        return;
 
     case Empty_action:
         Alert_line(ui, Empty_slot_alert);

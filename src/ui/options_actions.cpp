@@ -87,6 +87,23 @@ void Accept_frequency(Ui& ui) {
     }
 }
 
+void Show_real_time_item(Ui& ui) {
+    Menu_fields& menu = ui.windows.Description(Window_id::Options_menu).menu;
+    for (int i = 0; i < menu.count; ++i)
+        if (menu.actions[i] == 230) menu.items[i] = ui.Real_time ? Real_time_item_on : Real_time_item_off;
+}
+
+void Toggle_real_time(Ui& ui) {
+    ui.Real_time = !ui.Real_time;
+    // Closing writes the pull-down's copy back: the new text goes in after.
+    Close_window(ui);
+    Show_real_time_item(ui);
+    Open_window(ui, Window_id::Options_menu);
+    Show_message(ui, ui.Real_time ? "  Go in real time  ..." : "  Go as fast as it can  ...");
+    Delay(ui, Half_second);
+    Restore_message(ui);
+}
+
 void Reset_hardware(Ui& ui) {
     Close_window(ui);
     Show_message(ui, "  Reset Hardware ...");

@@ -12,6 +12,12 @@ struct Ui;
 // The frequency as the "Frequency [MHz]" window offers it: ten decimals,
 // leading blanks and trailing zeros removed ("12." and "11.0592").
 std::string Frequency_text(long double mhz);
+
+// Options / Real time: switches the pacing of Go to the wall clock; the
+// Options pull-down stays open with the item saying "on" or not.
+void Toggle_real_time(Ui& ui);
+// The Options menu's item as ui.Real_time says.
+void Show_real_time_item(Ui& ui);
 // A real number as typed after leading blanks: sign, digits, point, exponent.
 std::optional<long double> Parse_real(std::string_view text);
 // "  Range error, available  1.2 MHz to 40.0 MHz ".

@@ -19,6 +19,7 @@
 #include "ui/file_actions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
+#include "ui/options_actions.h"
 #include "ui/state_display.h"
 #include "ui/ui.h"
 #include "ui/ui_settings.h"
@@ -53,6 +54,7 @@ Start_option_kind Start_option(std::string_view word) {
         {"--freq", Start_option_kind::With_value},
         {"--symbols", Start_option_kind::With_value},
         {"--no-symbols", Start_option_kind::Flag},
+        {"--realtime", Start_option_kind::Flag},
         {"--serial-baud", Start_option_kind::With_value},
         {"--serial-format", Start_option_kind::With_value},
     };
@@ -98,6 +100,8 @@ bool Parse_start_options(int argc, char** argv, Start_options& o, std::string* e
             o.symbols_file = argv[i];
         } else if (arg == "--no-symbols") {
             o.no_symbols = true;
+        } else if (arg == "--realtime") {
+            o.realtime = true;
         } else if (arg == "--serial-baud") {
             const char* v = argv[++i];
             char* end = nullptr;
@@ -147,6 +151,8 @@ void Apply_chip_options(Ui& ui, const Start_options& o) {
         ui.sim.m.Fre = *o.freq;
         ui.sim.m.Tcy = 12.0L / (*o.freq * 1e6L);
     }
+    ui.Real_time = o.realtime;
+    Show_real_time_item(ui);
     if (o.serial_baud) Set_line_rate(ui, *o.serial_baud, o.serial_format.value_or(Wire_format{}));
     ui.Symbols_choice.none = o.no_symbols;
     ui.Symbols_choice.file = o.symbols_file.value_or("");

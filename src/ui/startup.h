@@ -26,6 +26,7 @@ struct Start_options {
     std::optional<long double> freq;  // MHz
     std::optional<std::string> symbols_file;
     bool no_symbols = false;
+    bool realtime = false;  // Go keeps to the wall clock
     // The serial line as a wire at this bit rate, in this format.
     std::optional<long> serial_baud;
     std::optional<Wire_format> serial_format;

@@ -70,6 +70,9 @@ struct Ui {
     Recording_session Recording;    // Break / Record
     std::string Record_command;     // the names typed last
     bool Show_counts = false;       // Break / Exec counts: counts in the code list
+    // Options / Real time (--realtime): Go keeps to the wall clock. A setting
+    // of the session only: no file keeps it.
+    bool Real_time = false;
 
     Ui(Simulator& simulator, Terminal& term) : sim(simulator), terminal(term) {}
     Ui(const Ui&) = delete;

@@ -1,5 +1,6 @@
 #include "ui/ui_host.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/terminal.h"
@@ -81,7 +82,16 @@ int Ui_host::Prompt(Prompt_kind kind) {
 
 int Ui_host::Poll_key() {
     ui_.serial_view.line.Pump_output();
+    if (ui_.Real_time) Pace_run();
     return Poll_run_key(ui_);
+}
+
+// At most a few frames at a time, so that keys and the screen stay as lively
+// as in any Go; the rest of a long wait comes at the next polls.
+void Ui_host::Pace_run() {
+    constexpr double longest_wait = 0.05;
+    const double wait = pacer_.Wait(ui_.terminal.Clock_seconds(), Total_cycles(ui_.sim.m), ui_.sim.m.Tcy);
+    if (wait >= 0.001) ui_.terminal.Delay_ms(static_cast<int>(std::min(wait, longest_wait) * 1000.0));
 }
 
 void Ui_host::Refresh_state(bool full) { tavro::Refresh_state(ui_, full); }
@@ -162,6 +172,7 @@ void Ui_host::Trace_listing_line(std::uint16_t address) {
 bool Ui_host::Printer_ready() { return tavro::Printer_ready(); }
 
 void Ui_host::Speed_field_reset() {
+    pacer_.Restart();  // every run starts here
     Speed_frame(ui_, 3);
     ui_.screen.cursor_row = Speed_row;
     ui_.screen.cursor_column = 3;

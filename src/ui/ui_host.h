@@ -7,6 +7,7 @@
 
 #include "core/host.h"
 #include "debug/run_control.h"
+#include "ui/real_time.h"
 
 namespace tavro {
 
@@ -52,8 +53,12 @@ public:
     void Drop_report_escape();
 
 private:
+    // Real time on: waits while the simulated clock is ahead of the wall clock.
+    void Pace_run();
+
     Ui& ui_;
     std::size_t escape_depth_ = 0;  // queue size right after that ESC; 0 none
+    Real_time_pacer pacer_;
 };
 
 // The speed factor's clock: the terminal's, so tests can inject time.

@@ -144,7 +144,8 @@ Window_record Initial_window_record(Window_id id) {
                           {"Map CODE    ", 'C', 5, 146},
                           {"Map XDATA   ", 'X', 5, 147},
                           {"Disasm      ", 'D', 1, 149},
-                          {"Autor_Info  ", 'A', 1, 148}});
+                          {"Autor_Info  ", 'A', 1, 148},
+                          {Real_time_item_off, 'R', 1, 230}});
 
     case Window_id::Load_file_name: return Names(Text("Load file name", 5, 5, 12, 42, 200));
     case Window_id::Directory_mask: return Names(Text("Directory", 10, 10, 12, 52, 201));

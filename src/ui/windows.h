@@ -35,6 +35,9 @@ enum Window_kind : std::uint8_t {
 
 inline constexpr int Max_menu_items = 11;  // the Interrupt menu's 11th only with timer 2
 inline constexpr std::uint8_t Empty_action = 213;  // action of empty slots
+// The last item of the Options menu says whether Go keeps to real time.
+inline constexpr std::string_view Real_time_item_off = "Real time   ";
+inline constexpr std::string_view Real_time_item_on = "Real time on";
 
 struct Menu_fields {
     int column = 1;  // bar: first item; pull-down: left border

@@ -247,7 +247,8 @@ TEST_P(Batch_output_place, UnwritablePlaceEndsTheRunBeforeItStarts) {
     fs::create_directories(dir / "sub");
     fs::create_symlink("../missing/p.txt", dir / "links" / "dangling");
     const auto before = Entries();
-    const Run_result r = Run({GetParam().option, GetParam().name});
+    // Nor is another output opened first.
+    const Run_result r = Run({"--serial-out", "serial.txt", GetParam().option, GetParam().name});
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(GetParam().name), std::string::npos) << r.err;
     EXPECT_EQ(Entries(), before);
@@ -258,6 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Place_row{"CoverageIntoAMissingDirectory", "--coverage", "missing/c.info"},
                       Place_row{"ProfileIntoAMissingDirectory", "--profile", "missing/deeper/p.txt"},
                       Place_row{"ProfileOnADirectory", "--profile", "sub"},
+                      Place_row{"VcdIntoAMissingDirectory", "--vcd", "missing/w.vcd"},
                       Place_row{"CoverageOnAReadOnlyFile", "--coverage", "locked"},
                       Place_row{"ProfileOnALinkIntoAMissingDirectory", "--profile", "links/dangling"}),
     [](const auto& info) { return std::string(info.param.label); });

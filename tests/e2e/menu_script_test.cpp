@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         Pull_down_row{"Options", "O", 67, 12, 6,
                       {"Listing     ", "Reset Hardw ", "Frequency   ", "Reset timer ",
                        "Res nesting ", "Mode 8031/51", "Map CODE    ", "Map XDATA   ",
-                       "Disasm      ", "Autor_Info  "},
-                      {1, 7, 1, 7, 5, 1, 5, 5, 1, 1}}),
+                       "Disasm      ", "Autor_Info  ", "Real time   "},
+                      {1, 7, 1, 7, 5, 1, 5, 5, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu_script, RightAndLeftMoveToTheNeighbouringPullDown) {

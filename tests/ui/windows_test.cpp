@@ -150,7 +150,7 @@ TEST_F(Windows, LettersHomeEndExitAndMainKeys) {
     EXPECT_EQ(Select_action(ui), 147);
     EXPECT_EQ(Top_window(ui).record.menu.selection, 8);
     Keys({Key_end, Key_return});
-    EXPECT_EQ(Select_action(ui), 148);
+    EXPECT_EQ(Select_action(ui), 230);  // Real time, the last item
     Keys({Key_home, Key_return});
     EXPECT_EQ(Select_action(ui), 140);
     Open_window(ui, Window_id::Load_file_name, "");
