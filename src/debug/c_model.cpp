@@ -481,13 +481,14 @@ bool C_model::Build(const Cdb_info& info, const std::vector<bool>* loaded, std::
         int file;
         int line;
         std::size_t order;
+        int block;
     };
     std::vector<Record> records;
     for (std::size_t i = 0; i < info.lines.size(); ++i) {
         const Cdb_line& l = info.lines[i];
         auto [it, added] = file_index.emplace(l.file, static_cast<int>(files_.size()));
         if (added) files_.push_back(l.file);
-        records.push_back(Record{l.address, it->second, l.line, i});
+        records.push_back(Record{l.address, it->second, l.line, i, l.block});
     }
     line_starts_.assign(files_.size(), {});
     for (const Record& r : records) line_starts_[static_cast<std::size_t>(r.file)].emplace_back(r.line, r.address);
@@ -529,6 +530,7 @@ bool C_model::Build(const Cdb_info& info, const std::vector<bool>* loaded, std::
         C_line_range r;
         r.file = records[best].file;
         r.line = records[best].line;
+        r.block = records[best].block;
         r.first = records[i].address;
         const int fn = Function_at(r.first);
         std::uint32_t last = j < records.size() ? records[j].address - 1u : r.first;
@@ -873,9 +875,16 @@ int C_model::Find_symbol(std::string_view name, const C_frame* frame) const {
         if (frame != nullptr && frame->function >= 0) {
             const C_function& f = functions_[static_cast<std::size_t>(frame->function)];
             module = f.module;
+            // A block's own variable hides the function's of the same name.
+            const C_line_range* here = Range_at(frame->pc);
+            int found = -1;
             for (int i : f.locals) {
-                if (same(symbols_[static_cast<std::size_t>(i)].name)) return i;
+                const C_symbol& s = symbols_[static_cast<std::size_t>(i)];
+                if (!same(s.name)) continue;
+                if (here != nullptr && s.block == here->block) return i;
+                if (found < 0) found = i;
             }
+            if (found >= 0) return found;
         }
         for (std::size_t i = 0; i < symbols_.size(); ++i) {
             const C_symbol& s = symbols_[i];

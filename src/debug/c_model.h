@@ -119,6 +119,7 @@ struct C_function {
 struct C_line_range {
     int file = -1;
     int line = 0;
+    int block = 0;  // the C block (the .cdb's numbering): which of equal names is meant
     std::uint16_t first = 0;
     std::uint16_t last = 0;  // inclusive
 };
@@ -203,6 +204,10 @@ public:
     // A file named as the .cdb names it, by its tail ("types.c" also finds
     // "src/types.c", and "tests/x/types.c" finds "types.c"); -1 none.
     int Find_file(std::string_view name) const;
+    // Where a file of Files() lies: beside the HEX (as the .cdb names it,
+    // relative to where the compiler ran), else as named; the name itself
+    // when neither exists. Set by Load_beside.
+    std::string Source_path(int file) const;
     // The lines of a file that have code, ascending.
     std::vector<int> Lines_with_code(int file) const;
     // The first address of a line; a line without code gives the first line
@@ -278,6 +283,7 @@ private:
     bool loaded_ = false;
     bool c_level_ = false;
     std::optional<std::uint8_t> bp_address_;
+    std::string hex_directory_;  // with its trailing '/', empty for the current directory
     std::vector<std::string> asm_files_;  // a listing's files when the .cdb gave the lines
     std::vector<std::vector<std::pair<int, std::uint16_t>>> asm_starts_;
     std::vector<std::string> files_;

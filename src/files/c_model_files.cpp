@@ -97,10 +97,21 @@ std::optional<std::uint8_t> Map_data_address(const std::string& path, std::strin
 
 }  // namespace
 
+std::string C_model::Source_path(int file) const {
+    if (file < 0 || static_cast<std::size_t>(file) >= files_.size()) return {};
+    const std::string& name = files_[static_cast<std::size_t>(file)];
+    if (name.empty() || name[0] == '/') return name;
+    for (const std::string& candidate : {hex_directory_ + name, name}) {
+        if (File_exists(candidate)) return candidate;
+    }
+    return name;
+}
+
 C_load_result C_model::Load_beside(const std::string& hex_path, const std::vector<bool>* loaded) {
     Clear();
     C_load_result result;
     const std::size_t slash = hex_path.rfind('/');
+    hex_directory_ = slash == std::string::npos ? std::string() : hex_path.substr(0, slash + 1);
     const std::size_t dot = hex_path.rfind('.');
     const std::string base =
         dot == std::string::npos || (slash != std::string::npos && dot < slash) ? hex_path : hex_path.substr(0, dot);

@@ -196,7 +196,8 @@ bool Parse_cdb(std::string_view text, Cdb_info& out, std::string* error) {
             int n = 0;
             const auto [end, ec] = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), n);
             if (ec != std::errc{} || n <= 0 || parts[1].empty()) continue;
-            info.lines.push_back(Cdb_line{std::string(parts[1]), n, *address});
+            const int block = parts.size() >= 5 ? Decimal(parts[4]) : 0;
+            info.lines.push_back(Cdb_line{std::string(parts[1]), n, *address, block});
         } else if (parts.size() >= 2 && parts[0] != "A") {
             symbol_addresses.emplace(std::string(name), *address);
             const bool end_record = !parts[0].empty() && parts[0][0] == 'X';

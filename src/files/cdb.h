@@ -15,6 +15,7 @@ struct Cdb_line {
     std::string file;  // as the compiler names it (relative to where it ran)
     int line = 0;
     std::uint16_t address = 0;
+    int block = 0;     // the C block the line's code belongs to
 };
 
 struct Cdb_function {

@@ -90,6 +90,8 @@ TEST_F(C_program, Line_table_covers_each_function_with_its_lines) {
     EXPECT_EQ(model.Find_file("TYPES.C"), file);                     // typed upper-cased
     EXPECT_EQ(model.Find_file("other.c"), -1);
     EXPECT_GE(model.Find_file("uart.h"), 0);
+    // The source beside the HEX, for a view to read.
+    EXPECT_EQ(model.Source_path(file), Program("types.c"));
 
     const auto& ranges = model.Line_ranges();
     ASSERT_FALSE(ranges.empty());

@@ -191,7 +191,25 @@ TEST_F(Batch_c, Stack_variables_of_a_reentrant_function_print_in_its_frame) {
     EXPECT_EQ(printed["probes"], "0 '\\000'");
     const std::string serial = (dir / "serial").string();
     ASSERT_EQ(Run("'" + Debug_program("stack.ihx") + "' --stop-at _finished --serial-out '" + serial + "'"), 0);
-    EXPECT_EQ(Read_file(serial), "total=20 probes=1\n");  // 8 + 6 + 4 + 2
+    EXPECT_EQ(Read_file(serial), "total=20 probes=8\n");  // 8 + 6 + 4 + 2; 1 + 7
+}
+
+// main's total (in R6/R7) and a block's own total (in data) of the same name:
+// inside the block the block's, after it main's.
+TEST_F(Batch_c, A_block_variable_hides_the_function_variable_of_its_name) {
+    const int inside = Source_line("stack.c", "        probes += total;");
+    const int after = Source_line("stack.c", "    printf(");
+    ASSERT_EQ(Run("'" + Debug_program("stack.ihx") + "' --stop-at stack.c:" + std::to_string(inside) +
+                  " --print total"),
+              0)
+        << err;
+    EXPECT_EQ(Printed()["total"], "7");
+    ASSERT_EQ(Run("'" + Debug_program("stack.ihx") + "' --stop-at stack.c:" + std::to_string(after) +
+                  " --print total --print probes"),
+              0)
+        << err;
+    EXPECT_EQ(Printed()["total"], "20");
+    EXPECT_EQ(Printed()["probes"], "8 '\\010'");
 }
 
 struct Usage_case {

@@ -1,5 +1,6 @@
 /* A reentrant function whose locals and second parameter live on the
-   stack, one frame per call: each frame keeps its own. */
+   stack, one frame per call: each frame keeps its own; and a block whose
+   variable hides one of main's. */
 #include "../uart.h"
 
 unsigned char probes;
@@ -26,6 +27,10 @@ void main(void)
     int total;
     uart_init();
     total = sum_down(8, 2);
+    {
+        volatile int total = 7;  /* a block's own total hides main's */
+        probes += total;
+    }
     printf("total=%d probes=%u\n", total, probes);
     finished();
 }
