@@ -207,6 +207,11 @@ void Start_up(Ui& ui, const Start_options& options) {
 
     // 15, 16. Pick list, then what it may have left inconsistent.
     Read_pick_list_at_startup(ui);
+    // Conditions kept with C names compile against the first program named.
+    if (!options.hex_files.empty()) {
+        ui.c_model.Load_beside(options.hex_files.front());
+        if (ui.c_model.Has_c_level()) sim.dbg.Names = &ui.c_model;
+    }
     Clean_up_restored_settings(sim);
     Apply_chip_options(ui, options);
 

@@ -112,5 +112,20 @@ TEST_F(C_names_screen, ConditionDialogTakesACVariable) {
     EXPECT_EQ(At("g.txt", 20, 3, 12), "Condition 1 ") << Read("g.txt");
 }
 
+// A condition with a C name kept in TAVRO.PCK is still there at the next
+// start with the program named on the command line, and stops Go.
+TEST_F(C_names_screen, AKeptConditionWithACNameSurvivesTheStart) {
+    Write_pick_list(dir, [](Simulator& sim) {
+        sim.s.Processor_mode = Processor_kind::I8052;
+        sim.dbg.Cond_regs[0].Cond_txt = "COUNT = 9";
+        sim.dbg.Cond_regs[0].Cond_ON = true;
+        sim.dbg.Any_cond_on = true;
+    });
+    ASSERT_EQ(Run("SPACE \"R\" \"G\" DUMP g.txt ESC \"BC\" DUMP c.txt", "types.ihx"), 0) << Read("err.txt");
+    EXPECT_EQ(At("g.txt", 20, 3, 12), "Condition 1 ") << Read("g.txt");
+    EXPECT_EQ(At("c.txt", 6, 15, 24), "  CR1:  ON    COUNT = 9 ") << Read("c.txt");
+    EXPECT_NE(Row("c.txt", 6).find("0009 0009 T"), std::string::npos) << Row("c.txt", 6);
+}
+
 }  // namespace
 }  // namespace tavro::e2e
