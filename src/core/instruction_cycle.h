@@ -112,17 +112,22 @@ struct Flow_entry {
     std::uint8_t priority;  // Level_stack[level]
 };
 
+// The opcode of a logged interrupt entry (an undefined opcode, never a
+// flow of its own): pc is the instruction it followed, next its vector.
+constexpr std::uint8_t Flow_interrupt_entry = 0xA5;
+
 // A logged stretch is at most this long, so that the log cannot fill.
 constexpr unsigned Flow_log_capacity = 256;
 
 struct Flow_log {
-    std::array<Flow_entry, Flow_log_capacity> entries{};
+    // A step logs its flow and at most an interrupt entry after it.
+    std::array<Flow_entry, 2 * Flow_log_capacity> entries{};
     unsigned count = 0;
 };
 
 // What a stretch tells its observer: with counts, one increment of the
 // instruction's counter per step, and with flows too an entry per call,
-// return and RETI; with flows alone, an entry per RETI.
+// return, RETI and JMP @A+DPTR; with flows alone, an entry per RETI.
 struct Step_observer {
     std::uint64_t* counts = nullptr;  // 64 K, by instruction address
     Flow_log* flows = nullptr;        // starts empty; the stretch is at most its capacity

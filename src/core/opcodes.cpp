@@ -1377,8 +1377,8 @@ namespace {
 // it leaves pending ends the stretch.
 // Observed, in a copy of the loop of its own so that the loop without it
 // pays nothing: Count increments the observer's per-address counter of each
-// instruction (the waiting one's included) and logs the calls, returns and
-// RETIs if it has a flow log; Retis only logs the RETIs (a waveform without a
+// instruction (the waiting one's included) and logs the calls, returns,
+// RETIs and JMP @A+DPTR if it has a flow log; Retis only logs the RETIs (a waveform without a
 // profile needs no more).
 enum class Watch { None, Retis, Count };
 
@@ -1468,7 +1468,7 @@ fetch:
 
 #define TAVRO_CASE(K)                                                  \
     op_##K : Quiet_entries[K].handler(c);                              \
-    if constexpr (Observed == Watch::Count ? Is_flow_opcode(K)         \
+    if constexpr (Observed == Watch::Count ? Is_flow_opcode(K) || K == 0x73 \
                                            : Observed == Watch::Retis && K == 0x32) { \
         if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, n - left); \
     }                                                                  \
@@ -1483,7 +1483,19 @@ fetch:
 
 overflowed: __attribute__((unused));
     c.Sync();
-    Interrupt_check(sim);
+    if constexpr (Observed == Watch::Count) {
+        const std::uint8_t level = m.Level_top;
+        Interrupt_check(sim);
+        // An entry the stretch goes on after (no recording watches
+        // overflows) is logged as a flow of its own.
+        if (observer.flows != nullptr && m.Level_top > level && !(m.Stretch_watch & Stretch_watch_overflow)) {
+            observer.flows->entries[observer.flows->count++] = Flow_entry{
+                static_cast<std::uint32_t>(m.Cycle_start), c.ipc, m.PC, static_cast<std::uint16_t>(n - left - 1),
+                Flow_interrupt_entry, m.SP, m.Level_top, m.Level_stack[m.Level_top]};
+        }
+    } else {
+        Interrupt_check(sim);
+    }
     c.Reload();
     TAVRO_OBSERVE
     // A request still pending (blocked or a second one), a report of the

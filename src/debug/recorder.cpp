@@ -131,7 +131,9 @@ Recorder::Recorder(const Simulator& sim, Recorder_setup setup) {
     last_level_ = m.Level_top;
     if (setup.coverage || setup.profile) counts_.assign(0x10000, 0);
     profile_on_ = setup.profile;
-    if (profile_on_) {
+    // Coverage alone counts the calls, without the profile's cycles.
+    calls_only_ = setup.coverage && !setup.profile;
+    if (profile_on_ || calls_only_) {
         std::sort(setup.functions.begin(), setup.functions.end(),
                   [](const Code_function& a, const Code_function& b) { return a.first < b.first; });
         for (Code_function& f : setup.functions) {
@@ -178,7 +180,7 @@ void Recorder::Resume(const Simulator& sim) {
     const Machine_state& m = sim.m;
     next_pc_ = m.PC;
     last_ntp_ = static_cast<std::uint32_t>(m.ntp);
-    if (profile_on_ && m.Level_top < last_level_) {
+    if ((profile_on_ || calls_only_) && m.Level_top < last_level_) {
         while (!frames_.empty() && frames_.back().level > m.Level_top) Pop_frame();
     }
     last_level_ = m.Level_top;
@@ -234,7 +236,9 @@ void Recorder::Build_marks(const Machine_state& m) {
     for (std::uint32_t i = 0; i < 0x10000; ++i) {
         const auto a = static_cast<std::uint16_t>(i);
         const std::uint8_t op = m.Code_memory[a];
-        // Calls, returns and RETIs are in the stretch's flow log.
+        // Calls, returns and RETIs are in the stretch's flow log; a JMP
+        // @A+DPTR is a step of its own.
+        if (profile_on_ && op == Op_jmp_a_dptr) marks_[a] = 1;
         if (!profile_on_ || by_call_) continue;
         // Into another function without a call: the stretch ends before the
         // first instruction there, so that each one charges one function.
@@ -243,7 +247,6 @@ void Recorder::Build_marks(const Machine_state& m) {
         if (function_at_[next] != here) marks_[next] = 1;
         std::uint16_t target = 0;
         if (Jump_target(m, a, target) && function_at_[target] != here) marks_[target] = 1;
-        if (op == Op_jmp_a_dptr) marks_[a] = 1;  // anywhere
     }
 }
 
@@ -294,8 +297,9 @@ std::uint64_t Recorder::Replay_logged(const Machine_state& m, std::uint64_t limi
         ++instructions_;
         // Inside a stretch no interrupt entry follows it: that ends the stretch.
         if (profile_on_) {
-            Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next);
+            Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next, e.next);
         } else {
+            if (calls_only_) Count_logged_flow(m, e);
             last_level_ = e.level;
         }
         if (vcd_ != nullptr) {
@@ -332,6 +336,12 @@ void Recorder::Last_step(const Simulator& sim, std::uint32_t instruction, std::u
         } else {
             Charge(Stretch_function(), level, entered ? own : delta);
             if (m.Level_top != level) Level_step(m, m.Level_top, entered ? delta - own : 0);
+        }
+    } else if (calls_only_) {
+        if (flow != nullptr) {
+            Count_step(m, flow->pc, flow->opcode);
+        } else if (m.Level_top != last_level_) {
+            Count_step(m, 0, 0);
         }
     } else {
         last_level_ = m.Level_top;
@@ -385,9 +395,25 @@ void Recorder::Open_call(std::uint16_t function, std::uint8_t level, std::uint8_
         Close(frames_.back());
         frames_.pop_back();
     }
+    // Only the first flow after a call can be the jump into what it calls.
+    if (!frames_.empty() && frames_.back().level == level) frames_.back().jump_may_follow = false;
     Function_stats& f = stats_[function];
     if (f.active[level]++ == 0) f.span_start[level] = level_clock_[level];
-    frames_.push_back(Frame{function, level, sp, function});
+    frames_.push_back(Frame{function, level, sp, function, true});
+}
+
+// A function entered at its first address by the computed jump that follows
+// a call is called once, by that call; a jump inside the running function,
+// or one that follows no call, enters nothing.
+void Recorder::Computed_jump(std::uint8_t level, std::uint16_t running, std::uint16_t to) {
+    if (frames_.empty()) return;
+    Frame& call = frames_.back();
+    if (call.level != level || !call.jump_may_follow) return;
+    call.jump_may_follow = false;
+    const std::uint16_t f = Starting_at(to);
+    if (f == No_start || f == running) return;
+    ++stats_[f].calls;
+    if (by_call_) current_ = f;
 }
 
 void Recorder::Pop_frame() {
@@ -456,12 +482,12 @@ void Recorder::Flow_step(const Machine_state& m, std::uint16_t pc, std::uint8_t 
     const bool call = opcode == Op_lcall || Is_acall(opcode);
     const std::uint16_t target =
         !call ? 0 : opcode == Op_lcall ? Code_word(m, pc) : Absolute_target(m, pc);
-    Flow(m, pc, opcode, delta, m.SP, m.Level_top, target);
+    Flow(m, pc, opcode, delta, m.SP, m.Level_top, target, m.PC);
 }
 
 void Recorder::Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode,
                     std::uint32_t delta, std::uint8_t sp_after, std::uint8_t new_level,
-                    std::uint16_t target) {
+                    std::uint16_t target, std::uint16_t next) {
     const std::uint8_t level = last_level_;
     const bool entered = new_level > level;
     const std::uint32_t own_cycles = std::min<std::uint32_t>(delta, Opcode_cycles[opcode]);
@@ -469,17 +495,89 @@ void Recorder::Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcod
     const std::uint16_t running = by_call_ ? current_ : function_at_[pc];
     Charge(running, level, entered ? own_cycles : delta);
 
+    Track_flow(running, opcode, level, sp_after, entered, target, next);
+    if (new_level != level) Level_step(m, new_level, entry_cycles);
+}
+
+// The calls a flow step makes or ends, at `level` (the step's own level; an
+// entry after it is the caller's to take).
+void Recorder::Track_flow(std::uint16_t running, std::uint8_t opcode, std::uint8_t level,
+                          std::uint8_t sp_after, bool entered, std::uint16_t target, std::uint16_t next) {
     if (opcode == Op_lcall || Is_acall(opcode)) {
         const auto sp = static_cast<std::uint8_t>(entered ? sp_after - 2 : sp_after);
         Open_call(running, level, sp);
         current_ = function_at_[target];
-        ++stats_[current_].calls;
+        // A call into a function's middle (code without a name of its own)
+        // is no call of the function whose range holds it.
+        if (Starting_at(target) == current_) ++stats_[current_].calls;
     } else if (opcode == Op_ret || opcode == Op_reti) {
+        bool returned = false;
         while (!frames_.empty() && frames_.back().level == level && frames_.back().sp > sp_after) {
             Pop_frame();
+            returned = true;
         }
+        // A RET that closes no call jumps (PUSH, PUSH, RET).
+        if (!returned && opcode == Op_ret && !entered) Computed_jump(level, running, next);
+    } else if (opcode == Op_jmp_a_dptr && !entered) {
+        Computed_jump(level, running, next);
     }
-    if (new_level != level) Level_step(m, new_level, entry_cycles);
+}
+
+// Coverage alone: a flow step or a level change of a step of its own. An
+// interrupt's entry opens a frame of its level, so that the calls in the
+// handler stay apart; the handlers' entries are counted at the end.
+namespace {
+
+// Where an interrupt entered after the step: the return address it pushed.
+std::uint16_t Interrupted_pc(const Machine_state& m) {
+    if (m.SP >= 0x80 && !m.Timer2) return m.PC;  // pushed nowhere
+    return static_cast<std::uint16_t>(m.Iram[m.SP] << 8 | m.Iram[static_cast<std::uint8_t>(m.SP - 1)]);
+}
+
+}  // namespace
+
+void Recorder::Count_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode) {
+    const std::uint8_t level = last_level_;
+    const bool entered = m.Level_top > level;
+    if (Flow_opcode[opcode]) {
+        const bool call = opcode == Op_lcall || Is_acall(opcode);
+        const std::uint16_t target = !call ? 0 : opcode == Op_lcall ? Code_word(m, pc) : Absolute_target(m, pc);
+        const std::uint16_t next = entered ? Interrupted_pc(m) : m.PC;
+        Track_flow(by_call_ ? current_ : function_at_[pc], opcode, level, m.SP, entered, target, next);
+    }
+    if (m.Level_top < level) {
+        while (!frames_.empty() && frames_.back().level > m.Level_top) Pop_frame();
+    } else if (entered) {
+        Count_entry(m, m.PC, m.Level_top, m.SP);
+    }
+    last_level_ = m.Level_top;
+}
+
+// An interrupt's entry to vector at level: its handler's call, as Level_step
+// counts it, and a frame of its level, so that the calls in the handler stay apart.
+void Recorder::Count_entry(const Machine_state& m, std::uint16_t vector, std::uint8_t level, std::uint8_t sp) {
+    const std::uint16_t handler = Handler_function(m, vector);
+    ++stats_[handler].calls;
+    frames_.push_back(Frame{No_frame_function, level, sp, current_});
+    current_ = handler;
+}
+
+// The flows a counted stretch logged. An interrupt's entry inside the
+// stretch shows only as the higher level of the flows after it.
+void Recorder::Count_logged(const Machine_state& m) {
+    for (unsigned i = 0; i < flows_.count; ++i) Count_logged_flow(m, flows_.entries[i]);
+    flows_.count = 0;
+}
+
+void Recorder::Count_logged_flow(const Machine_state& m, const Flow_entry& e) {
+    last_level_ = e.level;
+    if (e.opcode == Flow_interrupt_entry) return Count_entry(m, e.next, e.level, e.sp);
+    const std::uint16_t running = by_call_ ? current_ : function_at_[e.pc];
+    // Back to e.level after a RETI: what ran above it is over.
+    if (e.opcode == Op_reti) {
+        while (!frames_.empty() && frames_.back().level > e.level) Pop_frame();
+    }
+    Track_flow(running, e.opcode, e.level, e.sp, false, e.next, e.next);
 }
 
 // The step's end at a level other than its start's: a RETI's or a reset's
@@ -506,6 +604,7 @@ void Recorder::Level_step(const Machine_state& m, std::uint8_t new_level,
 
 std::vector<Function_profile> Recorder::Profile() const {
     std::vector<Function_profile> out;
+    if (!profile_on_) return out;
     for (std::size_t i = 0; i < stats_.size(); ++i) {
         const Function_stats& s = stats_[i];
         if (s.instructions == 0 && s.calls == 0 && s.own == 0) continue;
@@ -523,9 +622,42 @@ std::vector<Function_profile> Recorder::Profile() const {
     return out;
 }
 
+std::vector<std::uint64_t> Recorder::Calls_by_address() const {
+    std::vector<std::uint64_t> calls(0x10000, 0);
+    for (std::size_t i = 0; i < named_count_; ++i) calls[functions_[i].first] = stats_[i].calls;
+    return calls;
+}
+
+// A jump of its own (LJMP, AJMP, SJMP) from another function to a function's
+// first address enters it, as the startup code enters main: each time the
+// jump ran. Jumps are no steps the recorder sees one by one, so they are
+// counted once, from the counts and the code. Among a listing's labels
+// (by_call) a jump is never a call.
+void Recorder::Count_jump_entries(const Machine_state& m) {
+    if (by_call_ || counts_.empty()) return;
+    for (std::uint32_t a = 0; a < 0x10000; ++a) {
+        if (counts_[a] == 0) continue;
+        const auto at = static_cast<std::uint16_t>(a);
+        const std::uint8_t op = m.Code_memory[at];
+        std::uint16_t target;
+        if (op == Op_ljmp) {
+            target = Code_word(m, at);
+        } else if (Is_ajmp(op)) {
+            target = Absolute_target(m, at);
+        } else if (op == Op_sjmp) {
+            target = static_cast<std::uint16_t>(at + 2 + static_cast<std::int8_t>(m.Code_memory[static_cast<std::uint16_t>(at + 1)]));
+        } else {
+            continue;
+        }
+        const std::uint16_t f = Starting_at(target);
+        if (f != No_start && f != function_at_[at]) stats_[f].calls += counts_[a];
+    }
+}
+
 void Recorder::Finish(const Simulator& sim) {
     if (finished_) return;
     finished_ = true;
+    if (profile_on_ || calls_only_) Count_jump_entries(sim.m);
     while (!frames_.empty()) {
         Close(frames_.back());
         frames_.pop_back();

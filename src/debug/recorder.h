@@ -90,12 +90,20 @@ public:
     std::uint64_t* Counts_only() {
         return counts_.empty() || profile_on_ || vcd_ != nullptr ? nullptr : counts_.data();
     }
+    // The calls and returns such a stretch logs, for the calls of each function.
+    Flow_log* Counted_flows() {
+        flows_.count = 0;
+        return &flows_;
+    }
     void Counted(const Simulator& sim, std::uint64_t steps) {
         const auto now = static_cast<std::uint32_t>(sim.m.ntp);
         cycles_ += now - last_ntp_;
         last_ntp_ = now;
         instructions_ += steps;
         next_pc_ = sim.m.PC;
+        if (flows_.count != 0) Count_logged(sim.m);
+        // An entry that ended the stretch, or came in its wait.
+        if (sim.m.Level_top != last_level_) Count_level(sim.m);
     }
 
     // Profile or waveform: whole quiet stretches, told after they end. Each
@@ -143,6 +151,8 @@ public:
     // Executions of the instruction at each address (coverage or profile on).
     const std::vector<std::uint64_t>& Counts() const { return counts_; }
     std::vector<Function_profile> Profile() const;
+    // Calls of the function that begins at each address (profile on), else 0.
+    std::vector<std::uint64_t> Calls_by_address() const;
     std::uint64_t Instructions() const { return instructions_; }
     std::uint64_t Cycles() const { return cycles_; }
 
@@ -161,6 +171,9 @@ private:
         std::uint8_t level = 0;      // Level_top it belongs to
         std::uint8_t sp = 0;         // SP with its return address pushed
         std::uint16_t resume = 0;    // the function running again after it (by_call)
+        // A call whose next flow may still be a computed jump into the
+        // function it really calls (a call through a pointer's helper).
+        bool jump_may_follow = false;
     };
 
     // One serial frame drawn on TxD or RxD from the port's own timing.
@@ -189,7 +202,7 @@ private:
     // m: the state after the step, read only for an interrupt entry after it.
     // sp and level: after the step; target: a call's.
     void Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode, std::uint32_t delta,
-              std::uint8_t sp, std::uint8_t level, std::uint16_t target);
+              std::uint8_t sp, std::uint8_t level, std::uint16_t target, std::uint16_t next);
     void Level_step(const Machine_state& m, std::uint8_t new_level, std::uint32_t entry_cycles);
     // The logged flows of a stretch up to its step `limit` (excluded), with
     // the steps between them; returns the steps taken, and the one at
@@ -209,6 +222,23 @@ private:
     void Functions_moved(const Machine_state& m);
     void Merge_stops();
     void Open_call(std::uint16_t function, std::uint8_t level, std::uint8_t sp);
+    // The function that begins at a (named, or a handler found at its
+    // vector), else No_start.
+    std::uint16_t Starting_at(std::uint16_t a) const {
+        const std::uint16_t f = function_at_[a];
+        return f != named_count_ && functions_[f].first == a ? f : No_start;
+    }
+    static constexpr std::uint16_t No_start = 0xFFFF;
+    // A RET over two pushed bytes or a JMP @A+DPTR from `running` to `to`.
+    void Computed_jump(std::uint8_t level, std::uint16_t running, std::uint16_t to);
+    void Count_jump_entries(const Machine_state& m);
+    void Track_flow(std::uint16_t running, std::uint8_t opcode, std::uint8_t level, std::uint8_t sp_after,
+                    bool entered, std::uint16_t target, std::uint16_t next);
+    [[gnu::noinline]] void Count_step(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode);
+    [[gnu::noinline]] void Count_level(const Machine_state& m) { Count_step(m, 0, 0); }
+    void Count_logged(const Machine_state& m);
+    void Count_logged_flow(const Machine_state& m, const Flow_entry& e);
+    void Count_entry(const Machine_state& m, std::uint16_t vector, std::uint8_t level, std::uint8_t sp);
     void Close(const Frame& f);
     void Pop_frame();
     std::uint16_t Handler_function(const Machine_state& m, std::uint16_t vector);
@@ -258,6 +288,7 @@ private:
 
     // Profile
     bool profile_on_ = false;
+    bool calls_only_ = false;  // coverage alone: the calls without the cycles
     bool by_call_ = false;
     std::uint16_t current_ = 0;  // the called function running (by_call)
     // The named ones sorted, then the entry for code outside them, then
@@ -332,10 +363,11 @@ inline void Recorder::Charge(std::uint16_t function, std::uint8_t level, std::ui
     level_clock_[level] += cycles;
 }
 
-// Is_flow_opcode as a table, for the per-step test.
+// Is_flow_opcode and JMP @A+DPTR (a computed jump that may enter the function
+// a call is for) as a table, for the per-step test.
 constexpr std::array<std::uint8_t, 256> Flow_opcode = [] {
     std::array<std::uint8_t, 256> t{};
-    for (int op = 0; op < 256; ++op) t[static_cast<std::size_t>(op)] = Is_flow_opcode(op);
+    for (int op = 0; op < 256; ++op) t[static_cast<std::size_t>(op)] = Is_flow_opcode(op) || op == 0x73;
     return t;
 }();
 
@@ -364,6 +396,10 @@ inline void Recorder::After_step(const Simulator& sim) {
             Charge(by_call_ ? current_ : function_at_[pc], last_level_, delta);
         }
     } else {
+        if (calls_only_) {
+            const std::uint8_t opcode = m.Code_memory[pc];
+            if (Flow_opcode[opcode] | (m.Level_top != last_level_)) [[unlikely]] Count_step(m, pc, opcode);
+        }
         last_level_ = m.Level_top;  // where a stretch's entry shows
     }
     if (vcd_ != nullptr) {

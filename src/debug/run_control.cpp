@@ -353,6 +353,7 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
     if constexpr (Recording) {
         observer.counts = recorder->Counts_only();
         counts_only = observer.counts != nullptr;
+        if (counts_only) observer.flows = recorder->Counted_flows();
         if (!counts_only) {
             recorder->Begin_stretches(sim, stop_map);
             observer.counts = recorder->Stretch_counts();

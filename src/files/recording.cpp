@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <filesystem>
 #include <map>
+#include <numeric>
 
 #include "files/temp_files.h"
 
@@ -54,46 +55,70 @@ std::uint64_t Max_count(const std::vector<std::uint64_t>& counts,
 }  // namespace
 
 std::vector<Covered_file> Coverage_sources(const std::string& hex_path, const Cdb_info* cdb,
-                                           const Symbol_table& symbols) {
+                                           const Symbol_table& symbols, bool called_labels_only) {
     std::vector<Covered_file> files;
     if (cdb != nullptr && !cdb->lines.empty()) {
+        const std::vector<Cdb_line>& lines = cdb->lines;
         // A line's code runs from its address to the next line's address
-        // within its function; lines at one address share that code.
+        // within its function; lines at one address share that code. The
+        // first line of a function also holds the code before it (a
+        // function on one line has its line only at its end).
         std::vector<std::uint16_t> starts;
-        for (const Cdb_line& l : cdb->lines) starts.push_back(l.address);
+        starts.reserve(lines.size());
+        for (const Cdb_line& l : lines) starts.push_back(l.address);
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        std::vector<const Cdb_function*> by_first;
+        for (const Cdb_function& f : cdb->functions) by_first.push_back(&f);
+        std::stable_sort(by_first.begin(), by_first.end(),
+                         [](const Cdb_function* a, const Cdb_function* b) { return a->first < b->first; });
         const auto function_of = [&](std::uint16_t a) -> const Cdb_function* {
-            for (const Cdb_function& f : cdb->functions) {
-                if (a >= f.first && a <= f.last) return &f;
-            }
-            return nullptr;
+            // The functions do not overlap: the last one starting at or below a.
+            auto it = std::upper_bound(by_first.begin(), by_first.end(), a,
+                                       [](std::uint16_t x, const Cdb_function* f) { return x < f->first; });
+            if (it == by_first.begin() || a > (*std::prev(it))->last) return nullptr;
+            return *std::prev(it);
+        };
+        // The line records by address, then line: a function's first record
+        // is the first one at or after its start.
+        std::vector<std::uint32_t> by_address(lines.size());
+        std::iota(by_address.begin(), by_address.end(), 0u);
+        std::stable_sort(by_address.begin(), by_address.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return lines[a].address != lines[b].address ? lines[a].address < lines[b].address
+                                                        : lines[a].line < lines[b].line;
+        });
+        const auto first_record = [&](const Cdb_function& f) -> const Cdb_line* {
+            auto it = std::lower_bound(by_address.begin(), by_address.end(), f.first,
+                                       [&](std::uint32_t i, std::uint16_t a) { return lines[i].address < a; });
+            if (it == by_address.end() || lines[*it].address > f.last) return nullptr;
+            return &lines[*it];
         };
         std::map<std::string, std::map<int, Covered_line>> by_file;
-        for (const Cdb_line& l : cdb->lines) {
+        for (const Cdb_line& l : lines) {
             const auto next = std::upper_bound(starts.begin(), starts.end(), l.address);
             std::uint32_t last = next == starts.end() ? l.address : std::uint32_t{*next} - 1;
-            if (const Cdb_function* f = function_of(l.address)) last = std::min<std::uint32_t>(last, f->last);
+            std::uint16_t first = l.address;
+            if (const Cdb_function* f = function_of(l.address)) {
+                last = std::min<std::uint32_t>(last, f->last);
+                if (const Cdb_line* r = first_record(*f); r != nullptr && r->address == l.address) first = f->first;
+            }
             if (last < l.address) last = l.address;
             Covered_line& c = by_file[l.file][l.line];
             c.line = l.line;
-            const std::pair<std::uint16_t, std::uint16_t> range{l.address, static_cast<std::uint16_t>(last)};
+            const std::pair<std::uint16_t, std::uint16_t> range{first, static_cast<std::uint16_t>(last)};
             if (std::find(c.ranges.begin(), c.ranges.end(), range) == c.ranges.end()) c.ranges.push_back(range);
         }
-        for (auto& [file, lines] : by_file) {
+        // A function's line: the first line compiled in it, in the file of that line.
+        std::map<std::string, std::vector<Covered_function>> functions_in;
+        for (const Cdb_function& f : cdb->functions) {
+            if (const Cdb_line* r = first_record(f))
+                functions_in[r->file].push_back(Covered_function{f.name, r->line, f.first, false});
+        }
+        for (auto& [file, file_lines] : by_file) {
             Covered_file out;
             out.path = Source_path(hex_path, file);
-            for (auto& [n, line] : lines) out.lines.push_back(std::move(line));
-            for (const Cdb_function& f : cdb->functions) {
-                // A function's line: the first line compiled at its start.
-                int first_line = 0;
-                for (const Cdb_line& l : cdb->lines) {
-                    if (l.file == file && l.address == f.first && (first_line == 0 || l.line < first_line)) {
-                        first_line = l.line;
-                    }
-                }
-                if (first_line != 0) out.functions.push_back(Covered_function{f.name, first_line, f.first});
-            }
+            for (auto& [n, line] : file_lines) out.lines.push_back(std::move(line));
+            if (auto it = functions_in.find(file); it != functions_in.end()) out.functions = std::move(it->second);
             files.push_back(std::move(out));
         }
         return files;
@@ -105,6 +130,16 @@ std::vector<Covered_file> Coverage_sources(const std::string& hex_path, const Cd
             c.line = source.line;
             c.ranges.emplace_back(address, address);
         }
+        // Each label once, the first name read at its address.
+        std::map<std::string, std::vector<Covered_function>> functions_in;
+        const std::vector<Symbol>& code = symbols.Code_symbols();
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            if (i > 0 && code[i - 1].address == code[i].address) continue;
+            if (const Source_line* at = symbols.Source_at(code[i].address)) {
+                functions_in[at->file].push_back(
+                    Covered_function{code[i].name, at->line, code[i].address, called_labels_only});
+            }
+        }
         for (auto& [file, lines] : by_file) {
             Covered_file out;
             out.path = Source_path(hex_path, file);
@@ -112,13 +147,7 @@ std::vector<Covered_file> Coverage_sources(const std::string& hex_path, const Cd
                 std::sort(line.ranges.begin(), line.ranges.end());
                 out.lines.push_back(std::move(line));
             }
-            for (const Symbol& s : symbols.Code_symbols()) {
-                const Source_line* at = symbols.Source_at(s.address);
-                if (at != nullptr && at->file == file && symbols.Name_at(s.address) != nullptr &&
-                    *symbols.Name_at(s.address) == s.name) {
-                    out.functions.push_back(Covered_function{s.name, at->line, s.address});
-                }
-            }
+            if (auto it = functions_in.find(file); it != functions_in.end()) out.functions = std::move(it->second);
             files.push_back(std::move(out));
         }
         return files;
@@ -127,24 +156,28 @@ std::vector<Covered_file> Coverage_sources(const std::string& hex_path, const Cd
     return files;
 }
 
-std::string Lcov_text(const std::vector<Covered_file>& sources,
-                      const std::vector<std::uint64_t>& counts) {
+std::string Lcov_text(const std::vector<Covered_file>& sources, const std::vector<std::uint64_t>& counts,
+                      const std::vector<std::uint64_t>& calls) {
     std::string out = "TN:\n";
     char buffer[96];
     for (const Covered_file& f : sources) {
         out += "SF:" + f.path + "\n";
-        std::size_t hit_functions = 0;
+        std::vector<const Covered_function*> shown;
         for (const Covered_function& fn : f.functions) {
-            out += "FN:" + std::to_string(fn.line) + "," + fn.name + "\n";
+            if (!fn.only_if_called || calls[fn.address] != 0) shown.push_back(&fn);
         }
-        for (const Covered_function& fn : f.functions) {
-            const std::uint64_t n = counts[fn.address];
+        std::size_t hit_functions = 0;
+        for (const Covered_function* fn : shown) {
+            out += "FN:" + std::to_string(fn->line) + "," + fn->name + "\n";
+        }
+        for (const Covered_function* fn : shown) {
+            const std::uint64_t n = calls[fn->address];
             if (n) ++hit_functions;
             std::snprintf(buffer, sizeof buffer, "FNDA:%" PRIu64 ",", n);
-            out += buffer + fn.name + "\n";
+            out += buffer + fn->name + "\n";
         }
-        if (!f.functions.empty()) {
-            out += "FNF:" + std::to_string(f.functions.size()) + "\n";
+        if (!shown.empty()) {
+            out += "FNF:" + std::to_string(shown.size()) + "\n";
             out += "FNH:" + std::to_string(hit_functions) + "\n";
         }
         std::size_t found = 0, hit = 0;
@@ -172,11 +205,20 @@ std::vector<Code_function> Profile_functions(const Cdb_info* cdb, const Symbol_t
     if (cdb != nullptr) {
         for (const Cdb_function& f : cdb->functions) out.push_back(Code_function{f.first, f.last, "_" + f.name});
     }
+    // The .cdb's functions by start, and the highest end among those up to
+    // each: an address is inside one of them when the last one starting at
+    // or below it (or one before) reaches it.
+    std::vector<Code_function> named = out;
+    std::sort(named.begin(), named.end(), [](const Code_function& a, const Code_function& b) { return a.first < b.first; });
+    std::vector<std::uint16_t> reach(named.size());
+    for (std::size_t i = 0; i < named.size(); ++i) reach[i] = std::max(named[i].last, i ? reach[i - 1] : std::uint16_t{0});
+    const auto first_above = [&](std::uint32_t a) {
+        return std::upper_bound(named.begin(), named.end(), a,
+                                [](std::uint32_t x, const Code_function& f) { return x < f.first; });
+    };
     const auto inside = [&](std::uint32_t a) {
-        for (const Code_function& f : out) {
-            if (a >= f.first && a <= f.last) return true;
-        }
-        return false;
+        const auto it = first_above(a);
+        return it != named.begin() && reach[static_cast<std::size_t>(it - named.begin()) - 1] >= a;
     };
     const std::vector<Symbol>& code = symbols.Code_symbols();
     std::vector<Code_function> from_symbols;
@@ -190,9 +232,9 @@ std::vector<Code_function> Profile_functions(const Cdb_info* cdb, const Symbol_t
                 break;
             }
         }
-        for (const Code_function& f : out) {
-            if (f.first > code[i].address) end = std::min<std::uint32_t>(end, f.first - 1u);
-        }
+        // Up to the next of the .cdb's functions.
+        if (const auto next = first_above(code[i].address); next != named.end())
+            end = std::min<std::uint32_t>(end, next->first - 1u);
         from_symbols.push_back(Code_function{code[i].address, static_cast<std::uint16_t>(end), code[i].name});
     }
     out.insert(out.end(), from_symbols.begin(), from_symbols.end());
@@ -274,7 +316,8 @@ File_result Recording_session::Start(Simulator& sim, const Recording_request& re
         request_.vcd = target;
         setup.vcd = vcd_;
     }
-    if (setup.profile) {
+    // Coverage counts each function's calls as the profile does.
+    if (setup.profile || setup.coverage) {
         setup.functions = Profile_functions(has_cdb_ ? &cdb_ : nullptr, symbols_);
         // Without the linker's names or the .cdb the labels are a listing's,
         // loop labels among them: the called ones make the functions then.
@@ -282,6 +325,7 @@ File_result Recording_session::Start(Simulator& sim, const Recording_request& re
         setup.by_call = !has_cdb_ && !File_exists(base + ".map") &&
                         !File_exists(base + ".noi");
     }
+    by_call_ = setup.by_call;
     recorder_ = std::make_unique<Recorder>(sim, std::move(setup));
     sim.dbg.Recording = recorder_.get();
     return {};
@@ -334,8 +378,9 @@ File_result Recording_session::Stop(Simulator& sim) {
         vcd_held_ = -1;
     }
     if (!request_.coverage.empty()) {
-        const auto sources = Coverage_sources(hex_path_, has_cdb_ ? &cdb_ : nullptr, symbols_);
-        keep_first(request_.coverage, Replace_file(request_.coverage, Lcov_text(sources, r.Counts())));
+        const auto sources = Coverage_sources(hex_path_, has_cdb_ ? &cdb_ : nullptr, symbols_, by_call_);
+        keep_first(request_.coverage,
+                   Replace_file(request_.coverage, Lcov_text(sources, r.Counts(), r.Calls_by_address())));
     }
     if (!request_.profile.empty()) {
         keep_first(request_.profile,

@@ -32,6 +32,7 @@ struct Covered_function {
     std::string name;
     int line = 0;
     std::uint16_t address = 0;
+    bool only_if_called = false;  // a listing's label: a function once called
 };
 struct Covered_file {
     std::string path;
@@ -41,13 +42,16 @@ struct Covered_file {
 
 // Per C line from the .cdb when it has any, else per assembler line from the
 // listing's lines in symbols, else per executed address (file "CODE", line =
-// address + 1, an empty list: the addresses come from the counts).
+// address + 1, an empty list: the addresses come from the counts). With
+// called_labels_only a listing's labels (loops among them) are functions
+// only once they were called.
 std::vector<Covered_file> Coverage_sources(const std::string& hex_path, const Cdb_info* cdb,
-                                           const Symbol_table& symbols);
+                                           const Symbol_table& symbols, bool called_labels_only = false);
 
-// The lcov tracefile of the counts.
-std::string Lcov_text(const std::vector<Covered_file>& sources,
-                      const std::vector<std::uint64_t>& counts);
+// The lcov tracefile of the counts; FNDA gives the calls of the function
+// that begins at each address.
+std::string Lcov_text(const std::vector<Covered_file>& sources, const std::vector<std::uint64_t>& counts,
+                      const std::vector<std::uint64_t>& calls);
 
 // The profile entries: the .cdb's functions (named as the linker names them,
 // "_" and the C name) and the code symbols for the code outside them.
@@ -87,6 +91,7 @@ private:
     Symbol_table symbols_;
     Cdb_info cdb_;
     bool has_cdb_ = false;
+    bool by_call_ = false;
     std::unique_ptr<Recorder> recorder_;
     std::FILE* vcd_ = nullptr;
     std::string vcd_temp_;

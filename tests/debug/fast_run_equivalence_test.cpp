@@ -252,6 +252,12 @@ constexpr Record_config Record_configs[] = {
     {"WaveformAlone", false, false, true, 0, false},
     {"SmallFunctions", true, true, true, 0x13, false},
     {"SmallFunctionsByCall", false, true, false, 0x13, true},
+    // Coverage alone counts the calls of the functions it knows, as the
+    // profile does.
+    {"SmallFunctionsCoverageAlone", true, false, false, 0x13, false},
+    {"SmallFunctionsCoverageWaveform", true, false, true, 0x13, false},
+    {"SmallFunctionsByCallCoverage", true, false, false, 0x13, true},
+    {"SmallFunctionsByCallProfile", true, true, false, 0x13, true},
 };
 
 std::vector<Code_function> Small_functions(int size) {
@@ -284,6 +290,15 @@ std::string First_difference(const std::string& a, const std::string& b) {
             begin = i + 1;
         }
     }
+}
+
+// The first addresses whose calls differ ("address: a/b"), or nothing.
+std::string Calls_difference(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+    std::string text;
+    for (std::size_t i = 0; i < a.size() && i < b.size() && text.size() < 100; ++i) {
+        if (a[i] != b[i]) text += std::to_string(i) + ": " + std::to_string(a[i]) + "/" + std::to_string(b[i]) + " ";
+    }
+    return a.size() == b.size() ? text : text + "(sizes differ)";
 }
 
 // A recorder as configured, its waveform in a temporary file.
@@ -377,6 +392,15 @@ TEST_P(Fast_run_equivalence, RecordingChangesNothing) {
             EXPECT_EQ(pb[i].instructions, pa[i].instructions);
             EXPECT_EQ(pb[i].own_cycles, pa[i].own_cycles);
             EXPECT_EQ(pb[i].total_cycles, pa[i].total_cycles);
+        }
+        EXPECT_TRUE(b.Calls_by_address() == a.Calls_by_address());
+        // With the same functions, the calls are the same whatever else is recorded.
+        for (std::size_t j = 0; j < k; ++j) {
+            const Record_config& other = Record_configs[j];
+            if (other.function_size != config.function_size || other.by_call != config.by_call) continue;
+            if (!(other.coverage || other.profile) || !(config.coverage || config.profile)) continue;
+            EXPECT_EQ(Calls_difference(one_rec[j]->recorder->Calls_by_address(), a.Calls_by_address()), "")
+                << other.name;
         }
         EXPECT_EQ(First_difference(one_vcd, fast_vcd), "");
         if (config.vcd) {

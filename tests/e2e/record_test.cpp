@@ -299,6 +299,119 @@ TEST_F(Record_test, InterruptHandlersAreTheirOwnEntries) {
     EXPECT_EQ(reset.total, p.total_cycles - p.rows.at("t0_isr").own - p.rows.at("(interrupt 001B)").own);
 }
 
+// ---- calls: through pointers, by printf, into polling loops ----
+
+// FN and FNDA records of the record whose SF ends with file: name -> line, name -> count.
+struct Function_records {
+    std::map<std::string, int> lines;
+    std::map<std::string, std::uint64_t> calls;
+};
+Function_records Functions_of(const std::string& lcov, const std::string& file) {
+    Function_records r;
+    std::istringstream in(lcov);
+    std::string line;
+    bool in_file = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("SF:", 0) == 0) {
+            in_file = line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0;
+        } else if (in_file && line.rfind("FN:", 0) == 0) {
+            const std::size_t comma = line.find(',');
+            r.lines[line.substr(comma + 1)] = std::stoi(line.substr(3, comma - 3));
+        } else if (in_file && line.rfind("FNDA:", 0) == 0) {
+            const std::size_t comma = line.find(',');
+            r.calls[line.substr(comma + 1)] = std::stoull(line.substr(5, comma - 5));
+        }
+    }
+    return r;
+}
+
+// record_calls.c reads "aaalqla": list three times, add, quit, add, list.
+class Record_calls : public Record_test {
+protected:
+    Outcome Run_commands(const std::vector<std::string>& extra = {}) {
+        std::ofstream(dir / "in") << "aaalqla";
+        std::vector<std::string> args = {"--serial-in", (dir / "in").string(), "--stop-at", "_finished"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Record(Program("record_calls.hex"), args);
+    }
+};
+
+TEST_F(Record_calls, ProfileCountsEachCallOnce) {
+    const Outcome o = Run_commands();
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Profile p = Read_profile(o.profile);
+    struct Expected {
+        const char* function;
+        std::uint64_t calls;
+    };
+    // Entered at their first address by the RET of __sdcc_call_dptr after
+    // run_command's call; printf's helpers inside its range and getchar's
+    // loop back to its first instruction are no calls; main is entered once,
+    // by the startup code's jump. putchar sends the 41 characters.
+    for (const Expected& e : {Expected{"_cmd_list", 4}, Expected{"_cmd_add", 2}, Expected{"_cmd_quit", 1},
+                              Expected{"_bump", 2}, Expected{"_run_command", 7}, Expected{"__sdcc_call_dptr", 7},
+                              Expected{"_printf", 7}, Expected{"_getchar", 7}, Expected{"_putchar", 41},
+                              Expected{"_main", 1}, Expected{"_finished", 1}}) {
+        ASSERT_TRUE(p.rows.count(e.function)) << e.function << "\n" << o.profile;
+        EXPECT_EQ(p.rows.at(e.function).calls, e.calls) << e.function;
+    }
+    EXPECT_EQ(p.total_cycles, Dump_cycles(o.out));
+}
+
+TEST_F(Record_calls, CoverageHasEveryFunctionWithItsCalls) {
+    for (const bool with_profile : {true, false}) {
+        SCOPED_TRACE(with_profile ? "with the profile" : "coverage alone");
+        std::string alone = Quote(TAVRO_EXE);
+        alone.append(" --batch ").append(Quote(Program("record_calls.hex")));
+        const Outcome o = with_profile ? Run_commands()
+                                       : Run(alone, {"--coverage", (dir / "cov.info").string(), "--serial-in",
+                                                     (dir / "in").string(), "--stop-at", "_finished"});
+        ASSERT_EQ(o.status, 0) << o.err;
+        const Function_records f = Functions_of(o.lcov, "/record_calls.c");
+        const std::string source = Program("record_calls.c");
+        struct Expected {
+            const char* name;
+            const char* line_text;
+            std::uint64_t calls;
+        };
+        for (const Expected& e : {Expected{"timer0_isr", "void timer0_isr(void)", 0},
+                                  Expected{"putchar", "int putchar(int c)", 41},
+                                  Expected{"getchar", "int getchar(void)", 7},
+                                  Expected{"bump", "static void bump(void)", 2},
+                                  Expected{"cmd_add", "static void cmd_add(void)", 2},
+                                  Expected{"cmd_list", "static void cmd_list(void)", 4},
+                                  Expected{"cmd_quit", "static void cmd_quit(void)", 1},
+                                  Expected{"run_command", "static void run_command(", 7},
+                                  Expected{"finished", "void finished(void)", 1},
+                                  Expected{"main", "void main(void)", 1}}) {
+            ASSERT_TRUE(f.lines.count(e.name)) << e.name << "\n" << o.lcov;
+            EXPECT_EQ(f.lines.at(e.name), Line_of(source, e.line_text)) << e.name;
+            ASSERT_TRUE(f.calls.count(e.name)) << e.name;
+            if (e.calls != 0) {
+                EXPECT_EQ(f.calls.at(e.name), e.calls) << e.name;
+            }
+        }
+        // The timer's entries, as many as the profile's.
+        EXPECT_GT(f.calls.at("timer0_isr"), 0u);
+        if (with_profile) {
+            EXPECT_EQ(f.calls.at("timer0_isr"), Read_profile(o.profile).rows.at("_timer0_isr").calls);
+        }
+        // A one-line function's line counts its whole code: bump ran twice.
+        EXPECT_EQ(Line_counts(o.lcov, "/record_calls.c").at(Line_of(source, "static void bump(void)")), 2u);
+    }
+}
+
+// Among an as31 listing's labels only the called ones are functions: the
+// loop labels (again, wdly) and the jump targets (start, done) are none.
+TEST_F(Record_test, ListingFunctionsAreTheCalledLabels) {
+    const Outcome o = Record(Program("record_isr.hex"), Isr_stop);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Function_records f = Functions_of(o.lcov, "/record_isr.asm");
+    const std::map<std::string, std::uint64_t> expected = {{"t0_isr", 12}, {"work", 6}};
+    EXPECT_EQ(f.calls, expected) << o.lcov;
+    EXPECT_EQ(f.lines.at("work"), Line_of(Program("record_isr.asm"), "work:   mov"));
+}
+
 // ---- waveform ----
 
 TEST_F(Record_test, PortToggleHasItsPeriod) {

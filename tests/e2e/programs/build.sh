@@ -38,6 +38,10 @@ mkdir -p "$work/record_c"
 cp record_c.c "$work/record_c/"
 (cd "$work/record_c" && sdcc -mmcs51 --debug record_c.c && packihx record_c.ihx > record_c.hex 2>/dev/null)
 for ext in hex cdb map rst; do cp "$work/record_c/record_c.$ext" .; done
+mkdir -p "$work/record_calls"
+cp record_calls.c "$work/record_calls/"
+(cd "$work/record_calls" && sdcc -mmcs51 --debug record_calls.c && packihx record_calls.ihx > record_calls.hex 2>/dev/null)
+for ext in hex cdb map rst; do cp "$work/record_calls/record_calls.$ext" .; done
 # The debug adapter's sessions: SDCC's debug file and listings beside the HEX.
 mkdir -p "$work/dap_demo"
 cp dap_demo.c "$work/dap_demo/"
