@@ -64,7 +64,9 @@ void Serial_transmit_done(Simulator& sim) {
     m.TI = 1;
     m.Tx_busy = false;
     if (sim.wire != nullptr && m.Serial_mode != 0) return;
-    sim.host->Serial_sent(m.Sbuf_out, ninth);
+    // A replay of what already happened sends nothing to the outside again.
+    if (sim.input_tap == nullptr || sim.input_tap->Output_is_new(sim))
+        sim.host->Serial_sent(m.Sbuf_out, ninth);
     if (sim.serial_line != nullptr) sim.serial_line->Sent(m.Sbuf_out);
 }
 
@@ -301,7 +303,9 @@ bool Waits_for_serial_input(const Machine_state& m) {
 }
 
 void Poll_keyboard(Simulator& sim) {
-    if (const int key = sim.host->Poll_key()) sim.run.Last_key = static_cast<char>(key);
+    int key = sim.host->Poll_key();
+    if (sim.input_tap != nullptr) key = sim.input_tap->Key(sim, key);
+    if (key) sim.run.Last_key = static_cast<char>(key);
 }
 
 bool Count_mode0(std::uint8_t& tl, std::uint8_t& th, unsigned n) {

@@ -251,7 +251,8 @@ void Serial_wire::Decode_until(Simulator& sim, long double t) {
         if (dec_bad_stop_) ++framing_errors_;
         const auto ch = static_cast<std::uint8_t>(dec_bits_ >> 1);
         const std::uint8_t ninth = static_cast<std::uint8_t>((dec_bits_ >> (1 + Data_bits)) & 1);
-        sim.host->Serial_sent(ch, ninth);
+        if (sim.input_tap == nullptr || sim.input_tap->Output_is_new(sim))
+            sim.host->Serial_sent(ch, ninth);
         if (sim.serial_line != nullptr) sim.serial_line->Sent(ch);
         // A line still low after a bad stop bit starts nothing until it rises.
     }
