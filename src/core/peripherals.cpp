@@ -228,7 +228,9 @@ void Line_rx_start(Simulator& sim) {
 
 // The peer's frame is in: its byte is stored only when RI is clear, else it
 // stays with the peer and comes again, so none is lost. A byte of 8 bits
-// has its stop bit where a 9-bit receiver reads RB8.
+// has its stop bit where a 9-bit receiver reads RB8. The Take here is where
+// a byte from outside enters the chip without the wire; with the wire it is
+// Serial_wire::Pull_bytes. Whatever records outside input hooks these two.
 void Line_rx_complete(Simulator& sim) {
     Machine_state& m = sim.m;
     m.Rx_busy = false;
