@@ -263,6 +263,14 @@ void Serial_wire::Step(Simulator& sim, const Wire_timer_snapshot& before, std::i
     bit_tcy_ = m.Tcy;
     const long double now = static_cast<long double>(Total_cycles(m));
     const long double start = now - d;
+    if (now < last_now_) {
+        // The count started again (a reset, a stored state): so does the line.
+        frames_.clear();
+        line_free_ = 0;
+        rxd_edge_level_ = 1;
+        dec_active_ = false;
+    }
+    last_now_ = now;
     // Frames over before this step began are no longer asked for.
     const long double frame = Bit_cycles(sim) * Frame_slots();
     while (!frames_.empty() && frames_.front().start + frame < start) frames_.pop_front();

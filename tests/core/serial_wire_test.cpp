@@ -85,6 +85,28 @@ INSTANTIATE_TEST_SUITE_P(Formats, Serial_wire_frame,
                              return std::string(info.param.name);
                          });
 
+// A reset starts the cycle count again: the line does not wait for the
+// count to reach the end of a frame from before it.
+TEST(Serial_wire_reset, TheLineStartsAgainWithTheCount) {
+    std::unique_ptr<Simulator> sim = Make_simulator();
+    test::Cycle_test_host host;
+    sim->host = &host;
+    Queue_line line;
+    line.bytes = {0x55, 0x41};
+    sim->Attach_serial_line(&line);
+    Serial_wire wire(10000, Wire_format{});
+    sim->Attach_wire(&wire);
+    Set_cycles(sim->m, 50000);
+    wire.Step(*sim, {}, 10);
+    ASSERT_EQ(line.bytes.size(), 1u);
+    Set_cycles(sim->m, 2);  // as Hardware_reset leaves it, one step later
+    wire.Step(*sim, {}, 2);
+    EXPECT_TRUE(line.bytes.empty());
+    EXPECT_EQ(wire.Rxd_line(2), 0);        // 41h's start bit, at once
+    EXPECT_EQ(wire.Rxd_line(2 + 150), 1);  // its bit 0
+    EXPECT_EQ(wire.Rxd_line(2 + 250), 0);  // its bit 1
+}
+
 TEST(Serial_wire_formats, OnlyTheFourFormats) {
     for (const char* bad : {"", "8n1", "7N1", "8N3", "8E2", "8M1", "8N1 "}) {
         EXPECT_FALSE(Parse_wire_format(bad).has_value()) << bad;
