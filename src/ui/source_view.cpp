@@ -66,21 +66,14 @@ std::string Directory_of(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The .cdb names a file relative to where the compiler ran, which is as a
-// rule where the HEX was written; a header it names by its name alone may
-// come from a directory above (#include "../x.h").
+// The model finds the file (beside the HEX, or where the listing says the
+// compiler read it); one that is nowhere is named as beside the HEX.
 std::string Source_file_path(const Ui& ui, int file) {
-    const std::string& name = ui.c_model.Files()[static_cast<std::size_t>(file)];
-    if (!name.empty() && name.front() == '/') return name;
-    const std::string beside = Directory_of(ui.Loaded_hex) + name;
+    const std::string path = ui.c_model.Source_path(file);
     std::error_code ec;
-    if (std::filesystem::is_regular_file(beside, ec)) return beside;
-    std::string prefix = Directory_of(ui.Loaded_hex);
-    for (int up = 1; up <= 2; ++up) {
-        prefix += "../";
-        if (std::filesystem::is_regular_file(prefix + name, ec)) return prefix + name;
-    }
-    return beside;
+    if (std::filesystem::is_regular_file(path, ec)) return path;
+    const std::string& name = ui.c_model.Files()[static_cast<std::size_t>(file)];
+    return name.starts_with('/') ? name : Directory_of(ui.Loaded_hex) + name;
 }
 
 const std::vector<std::string>* Source_text(Ui& ui, int file) {
