@@ -20,6 +20,7 @@
 #include "core/sfr_access.h"
 #include "debug/c_model.h"
 #include "debug/condition.h"
+#include "debug/input_log.h"
 #include "debug/run_control.h"
 #include "debug/serial_dialog.h"
 #include "files/file_system.h"
@@ -52,7 +53,8 @@ constexpr const char* Usage =
     "       [--coverage FILE] [--profile FILE] [--vcd FILE]\n"
     "       [--serial-dialog FILE] [--verbose] [--serial-baud RATE]\n"
     "       [--serial-format 8N1|8E1|8O1|8N2]\n"
-    "       [--stop-at FILE:LINE]... [--stop-when COND] [--print EXPR]...\n";
+    "       [--stop-at FILE:LINE]... [--stop-when COND] [--print EXPR]...\n"
+    "       [--record-inputs FILE | --replay-inputs FILE]\n";
 
 // How long a step may wait on the pseudo terminal while the firmware only
 // waits for input: the run then costs next to no CPU.
@@ -89,6 +91,8 @@ struct Batch_options {
     // The line as a wire.
     std::optional<long> serial_baud;
     std::optional<Wire_format> serial_format;
+    std::optional<std::string> record_inputs;
+    std::optional<std::string> replay_inputs;
 };
 
 // Whether some enabled interrupt can still become pending while the chip
@@ -454,6 +458,12 @@ int Parse_options(int argc, char** argv, Batch_options& o) {
         } else if (arg == "--serial-in") {
             if (!value(v) || *v == '\0') return Usage_error("--serial-in needs a file name");
             o.serial_in = v;
+        } else if (arg == "--record-inputs") {
+            if (!value(v) || *v == '\0') return Usage_error("--record-inputs needs a file name");
+            o.record_inputs = v;
+        } else if (arg == "--replay-inputs") {
+            if (!value(v) || *v == '\0') return Usage_error("--replay-inputs needs a file name");
+            o.replay_inputs = v;
         } else if (arg == "--serial-pty") {
             o.serial_pty = true;
         } else if (arg == "--realtime") {
@@ -795,6 +805,28 @@ int Batch_main(int argc, char** argv) {
         }
         dialog = std::make_unique<Serial_dialog>(sim, std::move(dialog_steps), std::move(progress));
         sim.Attach_serial_line(dialog.get());
+    }
+
+    // What came from outside, with its cycle: logged to a file, or fed back from one.
+    Outside_inputs inputs;
+    if (o.record_inputs || o.replay_inputs) {
+        std::string error;
+        if (o.replay_inputs) {
+            if (o.serial_in || o.serial_pty || o.serial_dialog)
+                return Usage_error(
+                    "--replay-inputs excludes --serial-in, --serial-pty and --serial-dialog");
+            if (!inputs.Read_file(*o.replay_inputs, error)) {
+                std::fprintf(stderr, "tavro: %s\n", error.c_str());
+                return Exit_usage;
+            }
+            inputs.Replay_file_only();
+        }
+        if (o.record_inputs && !inputs.Record_to(*o.record_inputs, error)) {
+            std::fprintf(stderr, "tavro: %s\n", error.c_str());
+            return Exit_usage;
+        }
+        inputs.Set_running(true);
+        inputs.Attach(sim, sim.serial_line);
     }
 
     Fast_run_limits limits;

@@ -11,6 +11,7 @@ namespace tavro {
 
 class Recorder;                 // debug/recorder.h
 class Condition_name_resolver;  // debug/condition.h
+class History;                  // debug/history.h
 
 struct Break_reg {
     bool ON = false;
@@ -128,6 +129,8 @@ struct Debug_state {
     // The program's own names (its C variables) that conditions may use; not
     // owned, null when the program has none.
     const Condition_name_resolver* Names = nullptr;
+    // The history for step back while it is kept; not owned.
+    History* history = nullptr;
 };
 
 }  // namespace tavro

@@ -167,7 +167,8 @@ void Idle_wait(Simulator& sim, bool resume) {
 void Power_down_wait(Simulator& sim) {
     Machine_state& m = sim.m;
     sim.host->Refresh_state(Wait_full_refresh(sim));
-    const int key = sim.host->Prompt(Prompt_kind::Power_down);
+    int key = sim.host->Prompt(Prompt_kind::Power_down);
+    if (sim.input_tap != nullptr) key = sim.input_tap->Power_down_answer(sim, key);
     if (key == Key_alt_h) {
         // The run goes on from 0000; a Step stays a Step.
         Hardware_reset(sim);

@@ -64,7 +64,9 @@ void Serial_transmit_done(Simulator& sim) {
     m.TI = 1;
     m.Tx_busy = false;
     if (sim.wire != nullptr && m.Serial_mode != 0) return;
-    sim.host->Serial_sent(m.Sbuf_out, ninth);
+    // A replay of what already happened sends nothing to the outside again.
+    if (sim.input_tap == nullptr || sim.input_tap->Output_is_new(sim))
+        sim.host->Serial_sent(m.Sbuf_out, ninth);
     if (sim.serial_line != nullptr) sim.serial_line->Sent(m.Sbuf_out);
 }
 
@@ -226,7 +228,9 @@ void Line_rx_start(Simulator& sim) {
 
 // The peer's frame is in: its byte is stored only when RI is clear, else it
 // stays with the peer and comes again, so none is lost. A byte of 8 bits
-// has its stop bit where a 9-bit receiver reads RB8.
+// has its stop bit where a 9-bit receiver reads RB8. The Take here is where
+// a byte from outside enters the chip without the wire; with the wire it is
+// Serial_wire::Pull_bytes. Whatever records outside input hooks these two.
 void Line_rx_complete(Simulator& sim) {
     Machine_state& m = sim.m;
     m.Rx_busy = false;
@@ -299,7 +303,9 @@ bool Waits_for_serial_input(const Machine_state& m) {
 }
 
 void Poll_keyboard(Simulator& sim) {
-    if (const int key = sim.host->Poll_key()) sim.run.Last_key = static_cast<char>(key);
+    int key = sim.host->Poll_key();
+    if (sim.input_tap != nullptr) key = sim.input_tap->Key(sim, key);
+    if (key) sim.run.Last_key = static_cast<char>(key);
 }
 
 bool Count_mode0(std::uint8_t& tl, std::uint8_t& th, unsigned n) {

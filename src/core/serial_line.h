@@ -25,6 +25,14 @@ public:
 
     // A character the port finished sending.
     virtual void Sent(std::uint8_t /*ch*/) {}
+
+    // A character sent once more while a stretch that already ran is
+    // executed again: a view shows it, nothing sends it out a second time.
+    virtual void Sent_again(std::uint8_t /*ch*/) {}
+
+    // The last n characters sent are taken back: the machine went back to
+    // before they were sent. A view stops showing them.
+    virtual void Unsend(std::uint64_t /*n*/) {}
 };
 
 }  // namespace tavro

@@ -251,7 +251,8 @@ void Serial_wire::Decode_until(Simulator& sim, long double t) {
         if (dec_bad_stop_) ++framing_errors_;
         const auto ch = static_cast<std::uint8_t>(dec_bits_ >> 1);
         const std::uint8_t ninth = static_cast<std::uint8_t>((dec_bits_ >> (1 + Data_bits)) & 1);
-        sim.host->Serial_sent(ch, ninth);
+        if (sim.input_tap == nullptr || sim.input_tap->Output_is_new(sim))
+            sim.host->Serial_sent(ch, ninth);
         if (sim.serial_line != nullptr) sim.serial_line->Sent(ch);
         // A line still low after a bad stop bit starts nothing until it rises.
     }
@@ -262,6 +263,14 @@ void Serial_wire::Step(Simulator& sim, const Wire_timer_snapshot& before, std::i
     bit_tcy_ = m.Tcy;
     const long double now = static_cast<long double>(Total_cycles(m));
     const long double start = now - d;
+    if (now < last_now_) {
+        // The count started again (a reset, a stored state): so does the line.
+        frames_.clear();
+        line_free_ = 0;
+        rxd_edge_level_ = 1;
+        dec_active_ = false;
+    }
+    last_now_ = now;
     // Frames over before this step began are no longer asked for.
     const long double frame = Bit_cycles(sim) * Frame_slots();
     while (!frames_.empty() && frames_.front().start + frame < start) frames_.pop_front();

@@ -145,6 +145,7 @@ private:
     std::vector<Edge> step_edges_;
     std::uint8_t rxd_edge_level_ = 1;  // the RxD level last put in step_edges_
     long double bit_tcy_ = 1e-6L;  // Tcy, as the last step found it
+    long double last_now_ = 0;     // the end of the last step
     // Work lists of one step, kept to spare the allocations.
     std::vector<long double> rx_ticks_, tx_ticks_, t1_overflows_, t2_overflows_;
 };

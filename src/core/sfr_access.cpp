@@ -10,7 +10,9 @@ namespace tavro {
 void Report_stop_or_continue(Simulator& sim, Report report) {
     sim.m.Attention = 1;
     report.pc = sim.m.Instruction_address;
-    if (sim.host->Stop_or_continue(report)) sim.run.Stop_request = 1;
+    bool stop = sim.host->Stop_or_continue(report);
+    if (sim.input_tap != nullptr) stop = sim.input_tap->Report_answer(sim, stop);
+    if (stop) sim.run.Stop_request = 1;
 }
 
 namespace {
@@ -455,6 +457,7 @@ void Xdata_write(Simulator& sim, std::uint16_t address, std::uint8_t value) {
 // ---- reset ---------------------------------------------------------------
 
 void Hardware_reset(Simulator& sim) {
+    if (sim.input_tap != nullptr) sim.input_tap->Reset(sim);
     Machine_state& m = sim.m;
     m.PC = 0x0000;
     m.B = 0x00;

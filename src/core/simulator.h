@@ -6,6 +6,7 @@
 
 #include "core/debug_state.h"
 #include "core/host.h"
+#include "core/input_tap.h"
 #include "core/machine_state.h"
 #include "core/serial_line.h"
 #include "core/serial_wire.h"
@@ -38,6 +39,9 @@ struct Simulator {
         wire = w;
         Wire_on = w != nullptr ? 1 : 0;
     }
+
+    // Logs or replays what comes from outside; null when nothing does.
+    Input_tap* input_tap = nullptr;
 
     void Attach_serial_line(Serial_line* line) {
         serial_line = line;

@@ -745,9 +745,14 @@ struct Session::State {
     }
 
     Json Breakpoint_json(const Breakpoint& b) {
+        // Where it lies in the sources, so that the editor can show it there.
         Json j{{"id", b.id}, {"verified", true}, {"instructionReference", "0x" + Hex(b.address, 4)}};
-        if (const Source_line* line = symbols.Source_at(b.address)) {
-            (void)line;
+        if (const C_location c = model.Location_at(b.address); c.Known()) {
+            j["source"] = Source_json(model.Files()[static_cast<std::size_t>(c.file)]);
+            j["line"] = c.line;
+        } else if (const Source_line* line = symbols.Source_at(b.address)) {
+            j["source"] = Source_json(line->file);
+            j["line"] = line->line;
         }
         return j;
     }

@@ -10,6 +10,7 @@
 #include "core/sfr_access.h"
 #include "debug/break_registers.h"
 #include "debug/condition.h"
+#include "debug/history.h"
 #include "debug/recorder.h"
 
 namespace tavro {
@@ -24,16 +25,44 @@ bool Shows_code(const Simulator& sim) {
 }
 
 // Recording: every step goes to the recorder, quiet stretches included.
+// setup: the run's own start (poll pacing, Last_key); a run cut into
+// chunks does it once.
 template <bool Set_instruction_address, bool Recording>
 Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
-                         std::uint64_t max_instructions, std::uint64_t max_cycles);
+                         std::uint64_t max_instructions, std::uint64_t max_cycles,
+                         bool setup = true);
 
 constexpr Stop_addresses No_stops{};
 
+void Fast_run_setup(Simulator& sim) {
+    // An IDLE wait that the last limited run left at its limit goes on
+    // first, with its keyboard pacing as it was.
+    const bool resume_idle = sim.m.IDL && !sim.m.PD;
+    sim.run.Last_key = '.';
+    if (!resume_idle) {
+        sim.run.Poll_limit = 255;
+        sim.run.Poll_counter = 0;
+    }
+}
+
 void Fast_loop(Simulator& sim) {
     constexpr auto no_limit = std::numeric_limits<std::uint64_t>::max();
+    const bool recording = sim.dbg.Recording != nullptr;
+    if (History* const history = sim.dbg.history) {
+        // Cut into chunks that end where the history takes a snapshot.
+        Fast_run_setup(sim);
+        history->Segment_starts(sim, false);
+        for (;;) {
+            const std::uint64_t n = history->Chunk_length();
+            const Fast_run_result r =
+                recording ? Fast_run<false, true>(sim, No_stops.Map(), n, no_limit, false)
+                          : Fast_run<false, false>(sim, No_stops.Map(), n, no_limit, false);
+            history->Chunk_done(sim, r.instructions);
+            if (r.stop != Fast_stop::Instruction_limit) return;
+        }
+    }
     // Recording takes a loop of its own, so that Go without it pays nothing.
-    if (sim.dbg.Recording != nullptr) {
+    if (recording) {
         Fast_run<false, true>(sim, No_stops.Map(), no_limit, no_limit);
     } else {
         Fast_run<false, false>(sim, No_stops.Map(), no_limit, no_limit);
@@ -139,6 +168,8 @@ bool Trace_loop(Simulator& sim) {
     Host& host = *sim.host;
     run.Last_key = '.';
     const Active_conditions active(sim);
+    History* const history = sim.dbg.history;
+    if (history != nullptr) history->Segment_starts(sim, true);
     for (;;) {
         bool refreshed = false;
         m.Reti_guard = false;
@@ -167,6 +198,7 @@ bool Trace_loop(Simulator& sim) {
             refreshed = true;
         }
         m.Access_mark[Mark_pc].address = m.PC;
+        if (history != nullptr) history->Trace_step_done(sim);
         if (run.Stop_request == 1 || run.Last_key == ' ' || First_break_hit(sim) != 0) {
             return refreshed;
         }
@@ -199,11 +231,55 @@ double Steady_wall_clock::Seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// A run that starts before the history's present goes through the recorded
+// future first, with the inputs of the log; true when it stopped there.
+bool Run_from_the_past(Simulator& sim, History& history, Run_result& result) {
+    Host& host = *sim.host;
+    const bool go = sim.run.Stop_request == 0;
+    if (go) {
+        host.Clear_state_display(sim.s.Watch_flag == 1);
+        host.Show_run_message(Run_message::Go);
+    }
+    host.Show_break_cond();
+    host.Speed_field_reset();
+    const std::uint16_t address = sim.m.PC;
+    const Forward_result f = history.Forward(sim, !go);
+    if (f.stop == Forward_stop::Present) return false;
+    if (!go) {
+        host.Add_code_line(address, Executed_attribute);
+        host.Add_code_line(sim.m.PC, Preview_attribute);
+        host.Code_line_back();
+    }
+    switch (f.stop) {
+    case Forward_stop::Break_point: result.reason = {Stop_kind::Break_point, f.number}; break;
+    case Forward_stop::Condition: result.reason = {Stop_kind::Condition, f.number}; break;
+    case Forward_stop::User: result.reason = {Stop_kind::User, 0}; break;
+    default: break;
+    }
+    if (result.reason.kind != Stop_kind::None) host.Show_stop_reason(result.reason);
+    host.Speed_field_clear_tail();
+    host.Refresh_state(true);
+    host.Restore_message();
+    return true;
+}
+
+}  // namespace
+
 Run_result Run(Simulator& sim, Wall_clock& clock) {
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
     Host& host = *sim.host;
     Run_result result;
+    History* const history = sim.dbg.history;
+    if (history != nullptr) {
+        history->Run_starts(sim);
+        if (history->Behind() && Run_from_the_past(sim, *history, result)) {
+            history->Run_ends(sim);
+            return result;
+        }
+    }
 
     run.Last_key = '.';
     run.Poll_counter = 1;
@@ -252,6 +328,7 @@ Run_result Run(Simulator& sim, Wall_clock& clock) {
 
     if (!refreshed) host.Refresh_state(true);
     host.Restore_message();
+    if (history != nullptr) history->Run_ends(sim);
     return result;
 }
 
@@ -303,19 +380,14 @@ bool All_code_in_pc(const Simulator& sim) {
 // elsewhere it checks everything after every instruction.
 template <bool Set_instruction_address, bool Recording>
 Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
-                         std::uint64_t max_instructions, std::uint64_t max_cycles) {
+                         std::uint64_t max_instructions, std::uint64_t max_cycles, bool setup) {
     Recorder* const recorder = sim.dbg.Recording;
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
     Fast_run_result r;
-    // An IDLE wait that the last limited run left at its limit goes on
-    // first, with its keyboard pacing as it was.
-    const bool resume_idle = m.IDL && !m.PD;
-    run.Last_key = '.';
-    if (!resume_idle) {
-        run.Poll_limit = 255;
-        run.Poll_counter = 0;
-    }
+    // A run cut into chunks never leaves an IDLE wait at a chunk's end.
+    const bool resume_idle = setup && m.IDL && !m.PD;
+    if (setup) Fast_run_setup(sim);
     // Maps change only between runs.
     const bool code_in_pc = All_code_in_pc(sim);
     std::uint64_t instructions = 0;

@@ -7,6 +7,7 @@
 #include "ui/accessories.h"
 #include "ui/actions.h"
 #include "ui/file_actions.h"
+#include "ui/history_actions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/options_actions.h"
@@ -94,6 +95,19 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
     case 73:
         Step(sim, clock);
         return;
+    // Break / Step back and Rev to break redraw the panels under the
+    // pull-down: it is closed meanwhile and opened again over them.
+    case 240: case 241: {
+        const bool reopen = Window_depth(ui) > 1 && Top_window(ui).source == Window_id::Break_menu;
+        if (reopen) Close_window(ui);
+        if (code == 240) {
+            Step_back_action(ui);
+        } else {
+            Back_to_break_action(ui);
+        }
+        if (reopen) Open_window(ui, Window_id::Break_menu);
+        return;
+    }
 
     // Interrupt menu
     case 83:

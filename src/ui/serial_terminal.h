@@ -67,12 +67,23 @@ public:
     // the receiver again when it types one.
     bool Ended() override { return input_.empty() && pty_ == nullptr; }
     void Sent(std::uint8_t ch) override;
+    // Shown, not sent to the pseudo terminal again; and taken back.
+    void Sent_again(std::uint8_t ch) override;
+    void Unsend(std::uint64_t n) override;
+    // Characters kept to show the view as it was when the history goes
+    // back; beyond, the older half is kept only as the lines it gave.
+    static constexpr std::size_t Output_limit = std::size_t{16} << 20;
 
 private:
+    static void Show(std::deque<std::string>& lines, int& column, std::uint8_t ch);
+
     std::deque<std::uint8_t> input_;
     std::deque<std::string> lines_{std::string()};
     int column_ = 0;
     std::uint64_t sent_count_ = 0;
+    std::string output_;  // what was sent since the view below
+    std::deque<std::string> base_lines_{std::string()};
+    int base_column_ = 0;
     std::unique_ptr<Serial_pty> pty_;
     int idle_wait_ms_ = 0;
     unsigned pty_skip_ = 0;

@@ -57,6 +57,7 @@ Start_option_kind Start_option(std::string_view word) {
         {"--realtime", Start_option_kind::Flag},
         {"--serial-baud", Start_option_kind::With_value},
         {"--serial-format", Start_option_kind::With_value},
+        {"--record-inputs", Start_option_kind::With_value},
     };
     for (const auto& [name, kind] : options)
         if (word == name) return kind;
@@ -114,6 +115,9 @@ bool Parse_start_options(int argc, char** argv, Start_options& o, std::string* e
         } else if (arg == "--serial-format") {
             o.serial_format = Parse_wire_format(argv[++i]);
             if (!o.serial_format) return fail("--serial-format needs 8N1, 8E1, 8O1 or 8N2");
+        } else if (arg == "--record-inputs") {
+            if (*argv[++i] == '\0') return fail("--record-inputs needs a file name");
+            o.record_inputs = argv[i];
         } else if (arg == "/LPT2" || arg == "/LPT2:") {
             o.Lpt_entry = 0x40A;
         } else if (arg.empty() || (arg.front() == '/' && !File_exists(arg))) {

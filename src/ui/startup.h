@@ -30,6 +30,7 @@ struct Start_options {
     // The serial line as a wire at this bit rate, in this format.
     std::optional<long> serial_baud;
     std::optional<Wire_format> serial_format;
+    std::string record_inputs;  // --record-inputs FILE
 };
 
 // The option that connects the serial line to a new pseudo terminal.

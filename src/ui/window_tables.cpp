@@ -129,7 +129,9 @@ Window_record Initial_window_record(Window_id id) {
                           {"Go mode     ", 'G', 1, 186},
                           {"Trace Ovr/In", 'T', 1, 187},
                           {"Record      ", 'R', 1, 214},
-                          {"Exec counts ", 'E', 1, 216}});
+                          {"Exec counts ", 'E', 1, 216},
+                          {"Step back   ", 'S', 1, 240},
+                          {"Rev to break", 'V', 3, 241}});
     case Window_id::Run_menu:
         return Pull_down(37, 6, {{" Go        ", 'G', 2, 72}, {" Step      ", 'S', 2, 73}});
     case Window_id::Interrupt_menu: return Interrupt_menu_record(false);

@@ -298,9 +298,14 @@ TEST(DapSession, BreaksStepsAndInspectsInC) {
                                                     {"breakpoints", {{{"line", 1}}}}})["breakpoints"];
     EXPECT_FALSE(other_file[0].value("verified", true));
     const int square_id = lines[0]["id"], fill_id = lines[1]["id"];
-    const Json fb = c.Ok("setFunctionBreakpoints", {{"breakpoints", {{{"name", "fill"}, {"condition", "nosuch = 1"}}}}});
+    const Json fb = c.Ok("setFunctionBreakpoints", {{"breakpoints",
+                                                     {{{"name", "fill"}, {"condition", "nosuch = 1"}},
+                                                      {{"name", "deep"}, {"hitCondition", "%0x10"}}}}});
     EXPECT_FALSE(fb["breakpoints"][0].value("verified", true));
     EXPECT_NE(fb["breakpoints"][0].value("message", "").find("nosuch"), std::string::npos);
+    // A C function's breakpoint names its file and line.
+    EXPECT_EQ(fb["breakpoints"][1]["source"].value("path", ""), source);
+    EXPECT_GE(fb["breakpoints"][1].value("line", 0), 44);
 
     c.Ok("configurationDone");
     Json stop = c.Stopped();
@@ -390,6 +395,12 @@ TEST(DapSession, BreaksStepsAndInspectsInC) {
                           }()},
                          {"name", "trigger"},
                          {"value", "1"}});
+    // deep's breakpoint every 16th call: 16 calls deep below main.
+    c.Ok("continue", {{"threadId", 1}});
+    stop = c.Stopped();
+    EXPECT_EQ(stop.value("reason", ""), "breakpoint");
+    EXPECT_EQ(c.Ok("stackTrace", {{"threadId", 1}}).value("totalFrames", 0), 17);
+    c.Ok("setFunctionBreakpoints", {{"breakpoints", Json::array()}});
     c.Ok("continue", {{"threadId", 1}});
     stop = c.Stopped();
     EXPECT_EQ(stop.value("reason", ""), "exception");

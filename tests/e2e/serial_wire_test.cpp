@@ -202,6 +202,27 @@ TEST(Serial_wire_rates, AMismatchGivesFramingErrors) {
     EXPECT_EQ(same.err, "");
 }
 
+// wire_t2_echo.asm clocks both directions of mode 1 from timer 2 (RCLK,
+// TCLK; 8052): it overflows every 6 cycles, 16 overflows a bit, 9600 baud
+// at 11.0592 MHz. At that rate the echo comes back; at 4800 the firmware
+// reads garbage and answers at its own rate: the expect times out and the
+// line's framing error is the last word.
+TEST_F(Serial_wire_batch, TimerTwoClocksTheLineAndAWrongRateTimesOut) {
+    const char* dialog = "wait 1ms\nsend \"T2 clock\"\nexpect \"T2 clock\" within 20ms\n";
+    Process_result r = Run("wire_t2_echo.hex", dialog,
+                           {"--8052", "--freq", "11.0592", "--serial-baud", "9600", "--serial-out", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "T2 clock");
+    EXPECT_EQ(r.err, "");
+    r = Run("wire_t2_echo.hex", dialog, {"--8052", "--freq", "11.0592", "--serial-baud", "4800"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex("tavro: dialog line 3: \"T2 clock\" not received within 20ms; last "
+                          "received: \"[^\n]*\"\ntavro: serial line: 0 bytes lost, [1-9][0-9]* "
+                          "framing errors\n")))
+        << r.err;
+}
+
 // wire_glitch.asm pulls RxD low through the P3.0 latch: for 3 cycles (3
 // ticks of the receiver's clock, so samples 7, 8 and 9 read high again: no
 // start) and then for 200 (ten bits of 0: a byte 00h with a stop bit of 0,

@@ -136,7 +136,7 @@ TEST_F(Windows, RightInFileOpensMemoryAndLeftWrapsToOptions) {
 TEST_F(Windows, UpOnTheFirstItemSelectsTheLast) {
     Open_window(ui, Window_id::Break_menu);
     Keys({Key_up, Key_return});
-    EXPECT_EQ(Select_action(ui), 216);  // Exec counts, the last item
+    EXPECT_EQ(Select_action(ui), 241);  // Rev to break, the last item
 }
 
 TEST_F(Windows, DownInTheMenuBarOpensTheSelectedPullDown) {

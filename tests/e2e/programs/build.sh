@@ -10,7 +10,7 @@ for p in batch_sum batch_serial batch_report batch_port0 batch_idle batch_pdown 
     cp "$work/$p.hex" .
 done
 # The wire's programs, with their listings for reading.
-for p in wire_soft_uart wire_autobaud wire_slow_reader wire_uart9 wire_sm2 wire_glitch; do
+for p in wire_soft_uart wire_autobaud wire_slow_reader wire_uart9 wire_sm2 wire_glitch wire_t2_echo; do
     cp "$p.asm" "$work/"
     (cd "$work" && as31 -l "$p.asm" >/dev/null)
     cp "$work/$p.hex" "$work/$p.lst" .
