@@ -24,6 +24,7 @@
 #include "core/defaults.h"
 #include "core/sfr_access.h"
 #include "debug/condition.h"
+#include "debug/history.h"
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
 
@@ -257,10 +258,13 @@ constexpr const char* Go_conditions[5] = {"SP = 0", "PC = 0FFF0", "SP >= 7F", "T
 // the cycle budget: machine cycles per second, or a negative value when a
 // condition stopped it.
 double Go_rate(const std::string& path, std::uint8_t run_mode, int conditions,
-               std::uint32_t budget) {
+               std::uint32_t budget, bool history_kept) {
     bool ok = false;
     auto sim = Prepare(path, ok);
     if (!ok) return -1;
+    // As the interactive program keeps it, snapshots and the input log.
+    History history;
+    if (history_kept) history.Attach(*sim, nullptr);
     Budget_host host(*sim, budget);
     sim->host = &host;
     sim->s.Run_mode = run_mode;
@@ -289,6 +293,7 @@ int main(int argc, char** argv) {
     bool s51 = false;
     bool go_modes = false;
     int one_mode = -1, one_conditions = 0;
+    bool history_kept = false;
     std::uint32_t budget = 20'000'000;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
@@ -302,13 +307,16 @@ int main(int argc, char** argv) {
             go_modes = true;
         } else if (std::strcmp(argv[i], "--go-cycles") == 0 && i + 1 < argc) {
             budget = static_cast<std::uint32_t>(std::max(1000L, std::atol(argv[++i])));
+        } else if (std::strcmp(argv[i], "--history") == 0) {
+            history_kept = true;
         } else if (std::strcmp(argv[i], "--go-one") == 0 && i + 2 < argc) {
             one_mode = std::clamp(std::atoi(argv[++i]), 0, 2);
             one_conditions = std::clamp(std::atoi(argv[++i]), 0, 5);
         } else if (argv[i][0] == '-') {
             std::fprintf(stderr,
                          "usage: run_bench [--programs DIR] [--repeat N] [--s51] [--go-modes]\n"
-                         "                 [--go-cycles N] [--go-one MODE CONDITIONS] [NAME...]\n");
+                         "                 [--go-cycles N] [--go-one MODE CONDITIONS] [--history]\n"
+                         "                 [NAME...]\n");
             return 2;
         } else {
             only.emplace_back(argv[i]);
@@ -324,7 +332,8 @@ int main(int argc, char** argv) {
                 continue;
             if (p.instructions == 0) continue;
             const double r = Go_rate(dir + "/" + p.name + ".hex", static_cast<std::uint8_t>(one_mode),
-                                     one_conditions, one_mode == 0 ? budget * 4 : budget);
+                                     one_conditions, one_mode == 0 ? budget * 4 : budget,
+                                     history_kept);
             if (r < 0) ++stopped;
             std::printf("%-7s mode %d, %d condition(s): %.1f M cycles/s%s\n", p.name, one_mode,
                         one_conditions, r, r < 0 ? " (a condition stopped the run)" : "");
@@ -426,7 +435,7 @@ int main(int argc, char** argv) {
                 for (int rep = 0; rep < repeat; ++rep) {
                     for (int v = 0; v < 3; ++v) {
                         const double r = Go_rate(path, mode, v == 0 ? 0 : v == 1 ? 1 : 5,
-                                                 mode_budget);
+                                                 mode_budget, history_kept);
                         if (r < 0) stopped = true;
                         best[v] = std::max(best[v], r);
                     }

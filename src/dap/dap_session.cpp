@@ -20,6 +20,7 @@
 #include "debug/c_model.h"
 #include "debug/condition.h"
 #include "debug/disassembler.h"
+#include "debug/history.h"
 #include "debug/run_control.h"
 #include "files/intel_hex.h"
 #include "files/symbols.h"
@@ -198,6 +199,7 @@ struct Session::State {
     Session_host host;
     std::unique_ptr<Buffer_line> serial_in;
     std::unique_ptr<Serial_wire> wire;
+    std::unique_ptr<History> history;  // for stepBack and reverseContinue
     std::uint64_t wire_faults = 0;  // lost frames and framing errors reported so far
     Symbol_table symbols;
     C_model model;
@@ -452,6 +454,8 @@ struct Session::State {
             {"next", &State::Next},
             {"stepIn", &State::Step_in},
             {"stepOut", &State::Step_out},
+            {"stepBack", &State::Step_back},
+            {"reverseContinue", &State::Reverse_continue},
             {"setBreakpoints", &State::Set_breakpoints},
             {"setFunctionBreakpoints", &State::Set_function_breakpoints},
             {"setInstructionBreakpoints", &State::Set_instruction_breakpoints},
@@ -498,7 +502,7 @@ struct Session::State {
                 // Step back needs the history told of every slice of a run
                 // (Run_slice, Single_instruction): true once stepBack and
                 // reverseContinue are served.
-                {"supportsStepBack", false}};
+                {"supportsStepBack", true}};
     }
 
     void Initialize(const Json& request, const Json&) { Respond(request, Capabilities()); }
@@ -600,6 +604,8 @@ struct Session::State {
         Hardware_reset(*s);
         s->m.PC = loaded.has_end_record ? loaded.end_address : 0x0000;
         s->run.Stop_request = 0;
+        history = std::make_unique<History>();
+        history->Attach(*s, s->serial_line);
         sim = std::move(s);
         launched = true;
         Respond(request);
@@ -699,6 +705,54 @@ struct Session::State {
         if (Line_step(args, Goal::Kind::Line_into)) return;
         if (!Single_instruction()) return;
         Stopped("step", "Step");
+    }
+
+    // Back by one instruction, or to the start of the C line executed
+    // before (the last time the PC stood at a line's start).
+    void Step_back(const Json& request, const Json& args) {
+        Need_stopped();
+        Respond(request);
+        bool moved;
+        if (Line_granularity(args) && model.Loaded()) {
+            moved = history->Step_back_to(*sim, [&](const Simulator& s) {
+                        return line_starts->Has(s.m.PC);
+                    }) != Back_result::Nothing;
+        } else {
+            moved = history->Step_back(*sim, 1);
+        }
+        Stopped("step", moved ? "Step back" : "At the oldest state kept");
+    }
+
+    // Back to the last place where a breakpoint (its condition holding)
+    // would have stopped the run; the hit counts stay as they are.
+    void Reverse_continue(const Json& request, const Json&) {
+        Need_stopped();
+        Respond(request);
+        const auto holds = [&](Breakpoint& b, Simulator& s) {
+            return b.address == s.m.PC && (!b.condition || b.condition(s));
+        };
+        const auto any = [&](Simulator& s, std::vector<int>* ids) {
+            bool hit = false;
+            const auto check = [&](Breakpoint& b) {
+                if (!holds(b, s)) return;
+                hit = true;
+                if (ids != nullptr) ids->push_back(b.id);
+            };
+            for (auto& [path, list] : line_breakpoints)
+                for (Breakpoint& b : list) check(b);
+            for (Breakpoint& b : function_breakpoints) check(b);
+            for (Breakpoint& b : instruction_breakpoints) check(b);
+            return hit;
+        };
+        const Back_result r = history->Step_back_to(
+            *sim, [&](const Simulator& s) { return any(const_cast<Simulator&>(s), nullptr); });
+        if (r == Back_result::Found) {
+            std::vector<int> ids;
+            any(*sim, &ids);
+            Stopped("breakpoint", "Breakpoint at " + Place_name(sim->m.PC), ids);
+        } else {
+            Stopped("step", "At the oldest state kept");
+        }
     }
 
     void Step_out(const Json& request, const Json&) {

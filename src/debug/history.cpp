@@ -215,6 +215,7 @@ struct History::Snapshot {
     Outside_inputs::Position inputs;
     std::size_t segments = 0;
     bool trace = true;
+    bool set_address = true;
     bool barrier = false;  // the state after a change made at this position
 };
 
@@ -306,16 +307,21 @@ void History::New_history_here(Simulator& sim) {
 
 // ---- the run control's calls -----------------------------------------------
 
+void History::Take_changes(Simulator& sim) {
+    if (Changed(sim)) New_history_here(sim);
+}
+
 void History::Run_starts(Simulator& sim) {
     if (!attached_) return;
-    if (Changed(sim)) New_history_here(sim);
+    Take_changes(sim);
     inputs_.Set_running(true);
 }
 
-void History::Segment_starts(Simulator& sim, bool trace) {
-    segments_.push_back({position_, sim.run, sim.m.Access_mark, trace});
+void History::Segment_starts(Simulator& sim, bool set_address, bool trace, bool resume_idle) {
+    segments_.push_back({position_, sim.run, sim.m.Access_mark, set_address, trace, resume_idle});
     segments_applied_ = segments_.size();
     trace_ = trace;
+    set_address_ = set_address;
 }
 
 void History::Chunk_done(Simulator& sim, std::uint64_t instructions) {
@@ -362,6 +368,7 @@ void History::Take_snapshot(Simulator& sim, bool barrier) {
     snap->inputs = inputs_.Save();
     snap->segments = segments_applied_;
     snap->trace = trace_;
+    snap->set_address = set_address_;
     snap->barrier = barrier;
     snapshots_.push_back(std::move(snap));
 }
@@ -383,6 +390,7 @@ void History::Restore(Simulator& sim, const Snapshot& snap) {
     position_ = snap.position;
     segments_applied_ = snap.segments;
     trace_ = snap.trace;
+    set_address_ = snap.set_address;
 }
 
 std::size_t History::Snapshot_at_or_before(std::uint64_t position) const {
@@ -443,6 +451,34 @@ void History::Keep_within_limit() {
 
 // ---- executing what was recorded ---------------------------------------------
 
+// The starts of the runs at this position, as they happened: their run
+// state, and an IDLE wait a run resumed before its first instruction.
+void History::Apply_run_starts(Simulator& sim) {
+    while (segments_applied_ < segments_.size() &&
+           segments_[segments_applied_].position == position_) {
+        const Segment& seg = segments_[segments_applied_++];
+        sim.run = seg.run;
+        sim.m.Access_mark = seg.marks;
+        trace_ = seg.trace;
+        set_address_ = seg.set_address;
+        if (seg.resume_idle) {
+            Idle_wait(sim, true);
+            Interrupt_check(sim);
+        }
+    }
+}
+
+void History::Reach_present(Simulator& sim) {
+    if (position_ != present_) return;
+    Host* const host = sim.host;
+    Recorder* const recording = sim.dbg.Recording;
+    sim.host = &silent_;
+    sim.dbg.Recording = nullptr;
+    Apply_run_starts(sim);
+    sim.host = host;
+    sim.dbg.Recording = recording;
+}
+
 void History::Advance(Simulator& sim, std::uint64_t target, const Observer& observe,
                       bool watch_marks) {
     Machine_state& m = sim.m;
@@ -461,13 +497,7 @@ void History::Advance(Simulator& sim, std::uint64_t target, const Observer& obse
     };
     bool stop = false;
     while (!stop && position_ < target) {
-        while (segments_applied_ < segments_.size() &&
-               segments_[segments_applied_].position == position_) {
-            const Segment& seg = segments_[segments_applied_++];
-            sim.run = seg.run;
-            m.Access_mark = seg.marks;
-            trace_ = seg.trace;
-        }
+        Apply_run_starts(sim);
         std::uint64_t limit = target;
         if (segments_applied_ < segments_.size())
             limit = std::min(limit, segments_[segments_applied_].position);
@@ -481,7 +511,7 @@ void History::Advance(Simulator& sim, std::uint64_t target, const Observer& obse
         }
         if (watch_marks) begin_marks();
         const bool trace = trace_;
-        Run_instructions(sim, trace, [&] {
+        Run_instructions(sim, set_address_, [&] {
             ++position_;
             if (trace) m.Access_mark[Mark_pc].address = m.PC;
             if (observe) {
@@ -545,30 +575,66 @@ Forward_result History::Forward(Simulator& sim, bool step) {
         }
         return false;
     }, true);
+    if (result.stop == Forward_stop::Present) Reach_present(sim);
     Remember_expected(sim);
     return result;
+}
+
+Fast_run_result History::Forward_limited(Simulator& sim, const std::uint8_t* stop_map,
+                                         std::uint64_t max_instructions,
+                                         std::uint64_t max_cycles) {
+    Fast_run_result r;
+    r.stop = Fast_stop::Instruction_limit;
+    const std::uint64_t start = position_;
+    const std::uint64_t start_cycles = Total_cycles(sim.m);
+    const std::uint64_t target =
+        present_ - position_ > max_instructions ? position_ + max_instructions : present_;
+    Advance(sim, target, [&](Simulator& s, std::uint64_t) {
+        r.cycles = Total_cycles(s.m) - start_cycles;
+        if (stop_map[s.m.PC] != 0) {
+            r.stop = Fast_stop::Stop_address;
+            return true;
+        }
+        if (r.cycles >= max_cycles) {
+            r.stop = Fast_stop::Cycle_limit;
+            return true;
+        }
+        return false;
+    });
+    if (r.stop == Fast_stop::Instruction_limit) Reach_present(sim);
+    r.instructions = position_ - start;
+    r.cycles = Total_cycles(sim.m) - start_cycles;
+    Remember_expected(sim);
+    return r;
 }
 
 // ---- going back ---------------------------------------------------------------
 
 bool History::Go_to(Simulator& sim, std::uint64_t position) {
-    if (!attached_ || position > present_ || position < Oldest()) return false;
+    if (!attached_) return false;
+    Take_changes(sim);
+    if (position > present_ || position < Oldest()) return false;
     // Forward from here, so that what is sent on the way is shown again;
     // back from the nearest snapshot before.
     if (position < position_) Restore(sim, *snapshots_[Snapshot_at_or_before(position)]);
     if (position > position_) Advance(sim, position, {});
+    Reach_present(sim);
     Remember_expected(sim);
     return true;
 }
 
 bool History::Step_back(Simulator& sim, std::uint64_t n) {
-    if (!attached_ || position_ <= Oldest() || n == 0) return false;
+    if (!attached_) return false;
+    Take_changes(sim);
+    if (position_ <= Oldest() || n == 0) return false;
     return Go_to(sim, position_ - std::min(n, position_ - Oldest()));
 }
 
 Back_result History::Step_back_to(Simulator& sim,
                                   const std::function<bool(const Simulator&)>& test) {
-    if (!attached_ || position_ <= Oldest()) return Back_result::Nothing;
+    if (!attached_) return Back_result::Nothing;
+    Take_changes(sim);
+    if (position_ <= Oldest()) return Back_result::Nothing;
     const std::uint64_t now = position_;
     for (std::size_t i = Snapshot_at_or_before(now - 1);; --i) {
         const std::uint64_t end =

@@ -21,6 +21,7 @@
 
 #include "core/simulator.h"
 #include "debug/input_log.h"
+#include "debug/run_control.h"
 
 namespace tavro {
 
@@ -69,8 +70,13 @@ public:
     // Before a run: a change the user made since the last one starts a new
     // history from here.
     void Run_starts(Simulator& sim);
-    // After the run's setup, before its first instruction executed live.
-    void Segment_starts(Simulator& sim, bool trace);
+    // The same without a run (every move below does it first).
+    void Take_changes(Simulator& sim);
+    // After the run's setup, before its first instruction executed live:
+    // whether the loop sets Instruction_address, whether it also keeps the
+    // PC's access mark (the trace loop), whether it first resumes an IDLE
+    // wait that the last limited run left at its cycle limit.
+    void Segment_starts(Simulator& sim, bool set_address, bool trace, bool resume_idle);
     // After each instruction of the trace loop.
     void Trace_step_done(Simulator& sim) {
         if (++position_ >= next_due_) Due(sim);
@@ -88,6 +94,11 @@ public:
     // condition registers in the trace and watch modes, Space or ESC from
     // the host's poll). Silent: the caller refreshes the screen.
     Forward_result Forward(Simulator& sim, bool step);
+    // The same for a limited run (Run_fast_limited): stop addresses after
+    // at least one instruction, the instruction and cycle limits. Stops with
+    // Instruction_limit when it reached the present with room left.
+    Fast_run_result Forward_limited(Simulator& sim, const std::uint8_t* stop_map,
+                                    std::uint64_t max_instructions, std::uint64_t max_cycles);
 
     // ---- going back ----
     std::uint64_t Position() const { return position_; }
@@ -120,7 +131,9 @@ private:
         std::uint64_t position;
         Run_state run;
         std::array<Access_mark_entry, 6> marks;
+        bool set_address;
         bool trace;
+        bool resume_idle;
     };
     // The state a run left, to find what the user changed since.
     struct Expected;
@@ -135,6 +148,10 @@ private:
     bool Changed(const Simulator& sim) const;
     void New_history_here(Simulator& sim);
     void Keep_within_limit();
+    void Apply_run_starts(Simulator& sim);
+    // At the present: the state the last run left there, after the runs
+    // that started there without an instruction.
+    void Reach_present(Simulator& sim);
     // Executes up to target (or until observe says stop), from the state now.
     void Advance(Simulator& sim, std::uint64_t target, const Observer& observe,
                  bool watch_marks = false);
@@ -150,7 +167,8 @@ private:
     std::uint64_t present_ = 0;
     std::uint64_t next_due_ = 0;
     std::size_t segments_applied_ = 0;
-    bool trace_ = true;  // the loop of the segment in force sets the trace loop's fields
+    bool trace_ = true;  // the loop of the segment in force keeps the PC's access mark
+    bool set_address_ = true;  // and sets Instruction_address
     bool attached_ = false;
     // Marks of the instruction in progress while breaks are watched.
     std::array<Access_mark_entry, 6> saved_marks_{};

@@ -27,10 +27,11 @@ bool Shows_code(const Simulator& sim) {
 // Recording: every step goes to the recorder, quiet stretches included.
 // setup: the run's own start (poll pacing, Last_key); a run cut into
 // chunks does it once.
+// history: told of the run's start once its setup is done.
 template <bool Set_instruction_address, bool Recording>
 Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
                          std::uint64_t max_instructions, std::uint64_t max_cycles,
-                         bool setup = true);
+                         bool setup = true, History* history = nullptr);
 
 constexpr Stop_addresses No_stops{};
 
@@ -50,13 +51,12 @@ void Fast_loop(Simulator& sim) {
     const bool recording = sim.dbg.Recording != nullptr;
     if (History* const history = sim.dbg.history) {
         // Cut into chunks that end where the history takes a snapshot.
-        Fast_run_setup(sim);
-        history->Segment_starts(sim, false);
-        for (;;) {
+        for (bool first = true;; first = false) {
             const std::uint64_t n = history->Chunk_length();
+            History* const hook = first ? history : nullptr;
             const Fast_run_result r =
-                recording ? Fast_run<false, true>(sim, No_stops.Map(), n, no_limit, false)
-                          : Fast_run<false, false>(sim, No_stops.Map(), n, no_limit, false);
+                recording ? Fast_run<false, true>(sim, No_stops.Map(), n, no_limit, first, hook)
+                          : Fast_run<false, false>(sim, No_stops.Map(), n, no_limit, first, hook);
             history->Chunk_done(sim, r.instructions);
             if (r.stop != Fast_stop::Instruction_limit) return;
         }
@@ -169,7 +169,7 @@ bool Trace_loop(Simulator& sim) {
     run.Last_key = '.';
     const Active_conditions active(sim);
     History* const history = sim.dbg.history;
-    if (history != nullptr) history->Segment_starts(sim, true);
+    if (history != nullptr) history->Segment_starts(sim, true, true, false);
     for (;;) {
         bool refreshed = false;
         m.Reti_guard = false;
@@ -380,7 +380,8 @@ bool All_code_in_pc(const Simulator& sim) {
 // elsewhere it checks everything after every instruction.
 template <bool Set_instruction_address, bool Recording>
 Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
-                         std::uint64_t max_instructions, std::uint64_t max_cycles, bool setup) {
+                         std::uint64_t max_instructions, std::uint64_t max_cycles, bool setup,
+                         History* history) {
     Recorder* const recorder = sim.dbg.Recording;
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
@@ -448,6 +449,7 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         count_cycles();
         return stopped();
     };
+    if (history != nullptr) history->Segment_starts(sim, Set_instruction_address, false, resume_idle);
     bool resumed_stop = false;
     if (resume_idle) [[unlikely]] {
         Idle_wait(sim, true);
@@ -552,6 +554,38 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
     return r;
 }
 
+// A limited run with the history kept: through the recorded future first
+// when it starts in the past, then live in chunks that end where a snapshot
+// is due; the limits count over both.
+template <bool Set_instruction_address, bool Recording>
+Fast_run_result Limited_with_history(Simulator& sim, History& history, const std::uint8_t* map,
+                                     const Fast_run_limits& limits) {
+    history.Run_starts(sim);
+    Fast_run_result total;
+    if (history.Behind()) {
+        total = history.Forward_limited(sim, map, limits.max_instructions, limits.max_cycles);
+        if (history.Behind() || total.instructions >= limits.max_instructions ||
+            total.cycles >= limits.max_cycles || total.stop != Fast_stop::Instruction_limit) {
+            history.Run_ends(sim);
+            return total;
+        }
+    }
+    for (bool first = true;; first = false) {
+        const std::uint64_t n =
+            std::min(history.Chunk_length(), limits.max_instructions - total.instructions);
+        const Fast_run_result r = Fast_run<Set_instruction_address, Recording>(
+            sim, map, n, limits.max_cycles - total.cycles, first, first ? &history : nullptr);
+        history.Chunk_done(sim, r.instructions);
+        total.instructions += r.instructions;
+        total.cycles += r.cycles;
+        total.stop = r.stop;
+        if (r.stop != Fast_stop::Instruction_limit || total.instructions >= limits.max_instructions)
+            break;
+    }
+    history.Run_ends(sim);
+    return total;
+}
+
 }  // namespace
 
 Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) {
@@ -567,6 +601,13 @@ Fast_run_result Run_fast_limited(Simulator& sim, const Fast_run_limits& limits) 
     const std::uint8_t* map = (limits.stop_at != nullptr ? *limits.stop_at : No_stops).Map();
     // Recording takes a loop of its own, so that a run without it pays nothing.
     const bool recording = sim.dbg.Recording != nullptr;
+    if (History* const history = sim.dbg.history) {
+        return limits.set_instruction_address
+                   ? (recording ? Limited_with_history<true, true>(sim, *history, map, limits)
+                                : Limited_with_history<true, false>(sim, *history, map, limits))
+                   : (recording ? Limited_with_history<false, true>(sim, *history, map, limits)
+                                : Limited_with_history<false, false>(sim, *history, map, limits));
+    }
     if (limits.set_instruction_address) {
         return recording ? Fast_run<true, true>(sim, map, limits.max_instructions, limits.max_cycles)
                          : Fast_run<true, false>(sim, map, limits.max_instructions, limits.max_cycles);

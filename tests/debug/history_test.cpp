@@ -321,6 +321,80 @@ TEST(History, TheLineAsAWireGoesBackWithTheMachine) {
     EXPECT_EQ(first.line.sent, "wir");
 }
 
+// ---- limited runs (the debug adapter's slices) ------------------------------------
+
+// Slices of 1000 cycles, as the debug adapter runs a program, cut the IDLE
+// waits of this program in the middle (timer 0 ends each after 65536
+// cycles); going back replays the slices' starts and the resumed waits.
+TEST(History, LimitedRunsCutInsideIdleWaitsGoBackExactly) {
+    const std::vector<std::uint8_t> low = {0x02, 0x00, 0x30};
+    const std::vector<std::uint8_t> isr = {0x0F, 0x32};  // 000B INC R7; RETI
+    const std::vector<std::uint8_t> main_code = {
+        0x75, 0x89, 0x01,  // 0030 MOV TMOD,#01
+        0xD2, 0xA9,        // SETB ET0
+        0xD2, 0xAF,        // SETB EA
+        0xD2, 0x8C,        // SETB TR0
+        0x43, 0x87, 0x01,  // 0039 ORL PCON,#01 (IDLE)
+        0x0E,              // INC R6
+        0x80, 0xFA,        // SJMP 0039
+    };
+    const auto load = [&](Simulator& sim) {
+        for (std::size_t i = 0; i < low.size(); ++i) sim.m.Code_memory[i] = low[i];
+        for (std::size_t i = 0; i < isr.size(); ++i) sim.m.Code_memory[0x0B + i] = isr[i];
+        for (std::size_t i = 0; i < main_code.size(); ++i) sim.m.Code_memory[0x30 + i] = main_code[i];
+        Hardware_reset(sim);
+    };
+    const auto slice = [](Simulator& sim, std::uint64_t instructions) {
+        Fast_run_limits limits;
+        limits.max_cycles = 1000;
+        limits.max_instructions = instructions;
+        limits.set_instruction_address = true;
+        return Run_fast_limited(sim, limits).instructions;
+    };
+    Machine first;
+    load(*first.sim);
+    History history({std::size_t{64} << 20, 64, 10'000'000});
+    history.Attach(*first.sim, nullptr);
+    std::vector<std::uint64_t> done;
+    for (int i = 0; i < 400; ++i) done.push_back(slice(*first.sim, ~std::uint64_t{0}));
+    const std::uint64_t n = history.Position();
+    ASSERT_GE(first.sim->m.Iram[7], 5);  // five waits ended by the timer
+    ASSERT_EQ(first.sim->m.IDL, 1);      // and the last slice ended inside one
+
+    const auto fresh_to = [&](std::uint64_t target) {
+        auto m = std::make_unique<Machine>();
+        load(*m->sim);
+        std::uint64_t at = 0;
+        // A slice that only went on with a wait executed no instruction.
+        for (const std::uint64_t d : done) {
+            if (at == target) break;
+            at += slice(*m->sim, d == 0 ? ~std::uint64_t{0} : std::min(d, target - at));
+        }
+        return m;
+    };
+    for (const std::uint64_t back : {std::uint64_t{1}, std::uint64_t{7}, n / 2, n - 3}) {
+        ASSERT_TRUE(history.Go_to(*first.sim, n - back));
+        const auto then = fresh_to(n - back);
+        EXPECT_EQ(Listed(test::Machine_differences(*first.sim, *then->sim)), "") << back;
+    }
+    // At the present again: the state the last slice left, its wait cut
+    // at the slice's end; and slices from the past go through the
+    // recorded ones into the same future.
+    Machine whole;
+    load(*whole.sim);
+    for (const std::uint64_t d : done) slice(*whole.sim, d == 0 ? ~std::uint64_t{0} : d);
+    ASSERT_TRUE(history.Go_to(*first.sim, n));
+    EXPECT_EQ(Listed(test::Machine_differences(*first.sim, *whole.sim)), "");
+    ASSERT_TRUE(history.Go_to(*first.sim, n / 2));
+    while (history.Behind()) slice(*first.sim, ~std::uint64_t{0});
+    for (int i = 0; i < 100; ++i) {
+        slice(*first.sim, ~std::uint64_t{0});
+        slice(*whole.sim, ~std::uint64_t{0});
+    }
+    EXPECT_EQ(first.sim->m.Iram[6], whole.sim->m.Iram[6]);
+    EXPECT_EQ(first.sim->m.Iram[7], whole.sim->m.Iram[7]);
+}
+
 // ---- changes while back in time ------------------------------------------------------
 
 TEST(History, AChangeWhileBackInTimeStartsANewHistoryFromThere) {
@@ -352,6 +426,31 @@ TEST(History, AChangeWhileBackInTimeStartsANewHistoryFromThere) {
     at700.Steps(700);
     EXPECT_EQ(Listed(test::Machine_differences(*first.sim, *at700.sim)), "");
     ASSERT_TRUE(history.Go_to(*first.sim, 1210));
+    EXPECT_EQ(Listed(test::Machine_differences(*first.sim, *fresh.sim)), "");
+}
+
+// An edit at the present, then back: the edit stays where it was made,
+// and forward again goes through it.
+TEST(History, AnEditAtThePresentIsKeptWhenGoingBackAndForward) {
+    Machine first;
+    first.Random_code(21);
+    History history({std::size_t{64} << 20, 300, 10'000'000});
+    history.Attach(*first.sim, nullptr);
+    first.Steps(1000);
+    first.sim->m.Iram[0x30] = 0xA5;  // edited, no run since
+    ASSERT_TRUE(history.Step_back(*first.sim, 10));
+    Machine at990;
+    at990.Random_code(21);
+    at990.Steps(990);
+    EXPECT_EQ(Listed(test::Machine_differences(*first.sim, *at990.sim)), "");
+    ASSERT_TRUE(history.Go_to(*first.sim, 1000));
+    EXPECT_EQ(first.sim->m.Iram[0x30], 0xA5);
+    first.Steps(20);
+    Machine fresh;
+    fresh.Random_code(21);
+    fresh.Steps(1000);
+    fresh.sim->m.Iram[0x30] = 0xA5;
+    fresh.Steps(20);
     EXPECT_EQ(Listed(test::Machine_differences(*first.sim, *fresh.sim)), "");
 }
 

@@ -66,7 +66,8 @@ TEST(DapSession, InitializeAnswersWithTheCapabilities) {
          {"supportsConfigurationDoneRequest", "supportsFunctionBreakpoints", "supportsConditionalBreakpoints",
           "supportsHitConditionalBreakpoints", "supportsEvaluateForHovers", "supportsSetVariable",
           "supportsReadMemoryRequest", "supportsWriteMemoryRequest", "supportsDisassembleRequest",
-          "supportsSteppingGranularity", "supportsInstructionBreakpoints", "supportsTerminateRequest"}) {
+          "supportsSteppingGranularity", "supportsInstructionBreakpoints", "supportsTerminateRequest",
+          "supportsStepBack"}) {
         EXPECT_EQ(caps.value(name, false), true) << name;
     }
     EXPECT_EQ(c.Wait_exit(), 0);
@@ -495,6 +496,73 @@ TEST(DapSession, EndOfInputWhileRunningEndsWithStatusZero) {
     Dap_client c;
     Launch(c, Json::object());
     c.Ok("configurationDone");
+    EXPECT_EQ(c.Wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace tavro::testing
+
+namespace tavro::testing {
+namespace {
+
+// Back by instruction and by C line, back to the breakpoint passed before,
+// and forward again through the recorded future to the same places.
+TEST(DapSession, StepsBackAndContinuesInReverse) {
+    const Demo_copy copy({"hex", "map", "rst", "cdb", "c"});
+    const std::string source = copy.Path("dap_demo.c");
+    Dap_client c;
+    Launch(c, Json::object(), copy.Hex());
+    const Json lines = c.Ok("setBreakpoints", {{"source", {{"path", source}}},
+                                               {"breakpoints", {{{"line", 39}}}}})["breakpoints"];
+    ASSERT_TRUE(lines[0].value("verified", false));
+    const int fill_id = lines[0]["id"];
+    c.Ok("configurationDone");
+    Json stop = c.Stopped();
+    ASSERT_EQ(stop["hitBreakpointIds"], Json::array({fill_id}));
+    const std::string first_n = Value(c, "n");
+    c.Ok("continue", {{"threadId", 1}});
+    stop = c.Stopped();
+    ASSERT_EQ(stop["hitBreakpointIds"], Json::array({fill_id}));
+    const std::string second_n = Value(c, "n");
+    ASSERT_NE(first_n, second_n);
+    std::vector<std::string> pcs{Pc_of_top_frame(c)};
+    for (int i = 0; i < 3; ++i) {
+        c.Ok("stepIn", {{"threadId", 1}, {"granularity", "instruction"}});
+        c.Stopped();
+        pcs.push_back(Pc_of_top_frame(c));
+    }
+
+    c.Ok("stepBack", {{"threadId", 1}, {"granularity", "instruction"}});
+    stop = c.Stopped();
+    EXPECT_EQ(stop.value("reason", ""), "step");
+    EXPECT_EQ(Pc_of_top_frame(c), pcs[2]);
+    // By line: to the start of the last line passed, one of the two before.
+    c.Ok("stepBack", {{"threadId", 1}});
+    stop = c.Stopped();
+    EXPECT_EQ(stop.value("reason", ""), "step");
+    const std::string line_start = Pc_of_top_frame(c);
+    EXPECT_TRUE(line_start == pcs[0] || line_start == pcs[1]) << line_start;
+
+    c.Ok("reverseContinue", {{"threadId", 1}});
+    stop = c.Stopped();
+    EXPECT_EQ(stop.value("reason", ""), "breakpoint");
+    EXPECT_EQ(stop["hitBreakpointIds"], Json::array({fill_id}));
+    EXPECT_EQ(Value(c, "n"), first_n);
+    // Nothing before the first call: at the oldest state kept.
+    c.Ok("reverseContinue", {{"threadId", 1}});
+    stop = c.Stopped();
+    EXPECT_EQ(stop.value("reason", ""), "step");
+    EXPECT_EQ(Pc_of_top_frame(c), "0x0000");
+
+    c.Ok("continue", {{"threadId", 1}});
+    stop = c.Stopped();
+    EXPECT_EQ(stop["hitBreakpointIds"], Json::array({fill_id}));
+    EXPECT_EQ(Value(c, "n"), first_n);
+    c.Ok("continue", {{"threadId", 1}});
+    stop = c.Stopped();
+    EXPECT_EQ(Value(c, "n"), second_n);
+    EXPECT_EQ(Pc_of_top_frame(c), pcs[0]);
+    c.Ok("disconnect");
     EXPECT_EQ(c.Wait_exit(), 0);
 }
 
