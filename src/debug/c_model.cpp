@@ -420,6 +420,7 @@ void C_model::Clear() {
     c_level_ = false;
     asm_files_.clear();
     asm_starts_.clear();
+    source_paths_.clear();
     files_.clear();
     functions_.clear();
     symbols_.clear();

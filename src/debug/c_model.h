@@ -284,6 +284,9 @@ private:
     bool c_level_ = false;
     std::optional<std::uint8_t> bp_address_;
     std::string hex_directory_;  // with its trailing '/', empty for the current directory
+    // Where the listing's comments say a file was read from ("../uart.h"
+    // for "uart.h"): the .cdb keeps an included file's base name only.
+    std::vector<std::pair<std::string, std::string>> source_paths_;
     std::vector<std::string> asm_files_;  // a listing's files when the .cdb gave the lines
     std::vector<std::vector<std::pair<int, std::uint16_t>>> asm_starts_;
     std::vector<std::string> files_;

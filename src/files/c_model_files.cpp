@@ -71,6 +71,29 @@ std::map<std::string, std::uint16_t> Listing_labels(const std::string& path) {
     return labels;
 }
 
+// ";\t../uart.h:10: SCON = 0x50;": the path of each file as the compiler
+// read it, for the files whose .cdb name is a bare base name.
+std::vector<std::pair<std::string, std::string>> Listing_source_paths(const std::string& path,
+                                                                      const std::vector<std::string>& files) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const Read_file_result r = Read_whole_file(path);
+    if (!r.ok) return out;
+    for (const std::string& name : files) {
+        if (name.find('/') != std::string::npos) continue;
+        const std::string needle = "/" + name + ":";
+        for (std::size_t at = r.content.find(needle); at != std::string::npos;
+             at = r.content.find(needle, at + 1)) {
+            const std::size_t start = r.content.rfind('\t', at);
+            const std::size_t line_start = r.content.rfind('\n', at);
+            if (start == std::string::npos || (line_start != std::string::npos && start < line_start)) continue;
+            if (start == 0 || r.content[start - 1] != ';') continue;
+            out.emplace_back(name, r.content.substr(start + 1, at + needle.size() - 2 - start));
+            break;
+        }
+    }
+    return out;
+}
+
 // A data symbol of the linker's map: "     00000009  _bp   _bp".
 std::optional<std::uint8_t> Map_data_address(const std::string& path, std::string_view name) {
     const Read_file_result r = Read_whole_file(path);
@@ -101,7 +124,13 @@ std::string C_model::Source_path(int file) const {
     if (file < 0 || static_cast<std::size_t>(file) >= files_.size()) return {};
     const std::string& name = files_[static_cast<std::size_t>(file)];
     if (name.empty() || name[0] == '/') return name;
-    for (const std::string& candidate : {hex_directory_ + name, name}) {
+    std::vector<std::string> candidates{hex_directory_ + name, name};
+    for (const auto& [base, path] : source_paths_) {
+        if (base != name) continue;
+        if (path[0] == '/') candidates.push_back(path);
+        candidates.push_back(hex_directory_ + path);
+    }
+    for (const std::string& candidate : candidates) {
         if (File_exists(candidate)) return candidate;
     }
     return name;
@@ -155,6 +184,7 @@ C_load_result C_model::Load_beside(const std::string& hex_path, const std::vecto
     }
     result.loaded = true;
     Set_frame_pointer_address(Map_data_address(base + ".map", "_bp"));
+    source_paths_ = Listing_source_paths(base + ".rst", files_);
     return result;
 }
 

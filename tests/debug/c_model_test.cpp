@@ -92,6 +92,9 @@ TEST_F(C_program, Line_table_covers_each_function_with_its_lines) {
     EXPECT_GE(model.Find_file("uart.h"), 0);
     // The source beside the HEX, for a view to read.
     EXPECT_EQ(model.Source_path(file), Program("types.c"));
+    // The .cdb says "uart.h"; the listing says where it was read from.
+    EXPECT_EQ(std::filesystem::canonical(model.Source_path(model.Find_file("uart.h"))),
+              std::filesystem::canonical(std::string(TAVRO_SOURCE_DIR) + "/tests/cprog/uart.h"));
 
     const auto& ranges = model.Line_ranges();
     ASSERT_FALSE(ranges.empty());
