@@ -613,6 +613,10 @@ Fast_run_result History::Forward_limited(Simulator& sim, const std::uint8_t* sto
 bool History::Go_to(Simulator& sim, std::uint64_t position) {
     if (!attached_) return false;
     Take_changes(sim);
+    return Move_to(sim, position);
+}
+
+bool History::Move_to(Simulator& sim, std::uint64_t position) {
     if (position > present_ || position < Oldest()) return false;
     // Forward from here, so that what is sent on the way is shown again;
     // back from the nearest snapshot before.
@@ -627,7 +631,7 @@ bool History::Step_back(Simulator& sim, std::uint64_t n) {
     if (!attached_) return false;
     Take_changes(sim);
     if (position_ <= Oldest() || n == 0) return false;
-    return Go_to(sim, position_ - std::min(n, position_ - Oldest()));
+    return Move_to(sim, position_ - std::min(n, position_ - Oldest()));
 }
 
 Back_result History::Step_back_to(Simulator& sim,
@@ -652,12 +656,12 @@ Back_result History::Step_back_to(Simulator& sim,
             }, true);
         }
         if (any) {
-            Go_to(sim, found);
+            Move_to(sim, found);
             return Back_result::Found;
         }
         if (i == 0) break;
     }
-    Go_to(sim, Oldest());
+    Move_to(sim, Oldest());
     return Back_result::Oldest;
 }
 
@@ -691,10 +695,11 @@ Back_result History::Back_to_last_break(Simulator& sim, int* number) {
 std::vector<std::uint16_t> History::Recent_addresses(Simulator& sim, int count) {
     std::vector<std::uint16_t> addresses;
     if (!attached_ || count <= 0) return addresses;
+    Take_changes(sim);
     const std::uint64_t now = position_;
     const std::uint64_t back = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), now - Oldest());
     if (back == 0) return addresses;
-    Go_to(sim, now - back);
+    Move_to(sim, now - back);
     addresses.push_back(sim.m.PC);
     Advance(sim, now, [&](Simulator& s, std::uint64_t) {
         addresses.push_back(s.m.PC);
