@@ -499,9 +499,8 @@ struct Session::State {
                 {"supportsSteppingGranularity", true},
                 {"supportsInstructionBreakpoints", true},
                 {"supportsTerminateRequest", true},
-                // Step back needs the history told of every slice of a run
-                // (Run_slice, Single_instruction): true once stepBack and
-                // reverseContinue are served.
+                // The history keeps every slice of a run (Run_fast_limited
+                // tells it), so stepBack and reverseContinue are served.
                 {"supportsStepBack", true}};
     }
 

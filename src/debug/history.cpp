@@ -226,6 +226,10 @@ struct History::Expected {
     std::array<bool, 5> cond_on;
     std::array<std::string, 5> cond_text;
     bool any_cond = false;
+    // The line as a wire, and at which rate and format.
+    bool wire = false;
+    long baud = 0;
+    Wire_format format;
 };
 
 History::History(History_limits limits) : limits_(limits) {
@@ -272,12 +276,20 @@ void History::Remember_expected(const Simulator& sim) {
         e.cond_text[k] = sim.dbg.Cond_regs[k].Cond_txt;
     }
     e.any_cond = sim.dbg.Any_cond_on;
+    e.wire = sim.wire != nullptr;
+    e.baud = e.wire ? sim.wire->Baud() : 0;
+    e.format = e.wire ? sim.wire->Format() : Wire_format{};
 }
 
 bool History::Changed(const Simulator& sim) const {
     const Expected& e = *expected_;
     if (!Same_machine(sim, e)) return true;
     if (e.any_cond != sim.dbg.Any_cond_on) return true;
+    if (e.wire != (sim.wire != nullptr)) return true;
+    if (sim.wire != nullptr &&
+        (e.baud != sim.wire->Baud() || e.format.parity != sim.wire->Format().parity ||
+         e.format.stop_bits != sim.wire->Format().stop_bits))
+        return true;
     for (std::size_t k = 0; k < 5; ++k) {
         const Break_reg& a = e.breaks[k];
         const Break_reg& b = sim.dbg.Break_regs[k];
@@ -383,7 +395,9 @@ void History::Restore(Simulator& sim, const Snapshot& snap) {
     Copy_run_switches(sim.s, switches);
     sim.run = snap.run;
     sim.Rx_from_line = snap.rx_from_line;
-    if (sim.wire != nullptr && snap.wire) *sim.wire = *snap.wire;
+    // The same wire object goes back to its state then (a change of the line's
+    // rate is a change: its snapshots lie after it).
+    if (sim.wire != nullptr && snap.wire && snap.wire->Baud() == sim.wire->Baud()) *sim.wire = *snap.wire;
     // Asked again; the log answers what it holds.
     sim.Rx_armed = sim.serial_line != nullptr ? 1 : 0;
     inputs_.Restore(snap.inputs);
@@ -613,6 +627,10 @@ Fast_run_result History::Forward_limited(Simulator& sim, const std::uint8_t* sto
 bool History::Go_to(Simulator& sim, std::uint64_t position) {
     if (!attached_) return false;
     Take_changes(sim);
+    return Move_to(sim, position);
+}
+
+bool History::Move_to(Simulator& sim, std::uint64_t position) {
     if (position > present_ || position < Oldest()) return false;
     // Forward from here, so that what is sent on the way is shown again;
     // back from the nearest snapshot before.
@@ -627,7 +645,7 @@ bool History::Step_back(Simulator& sim, std::uint64_t n) {
     if (!attached_) return false;
     Take_changes(sim);
     if (position_ <= Oldest() || n == 0) return false;
-    return Go_to(sim, position_ - std::min(n, position_ - Oldest()));
+    return Move_to(sim, position_ - std::min(n, position_ - Oldest()));
 }
 
 Back_result History::Step_back_to(Simulator& sim,
@@ -652,12 +670,12 @@ Back_result History::Step_back_to(Simulator& sim,
             }, true);
         }
         if (any) {
-            Go_to(sim, found);
+            Move_to(sim, found);
             return Back_result::Found;
         }
         if (i == 0) break;
     }
-    Go_to(sim, Oldest());
+    Move_to(sim, Oldest());
     return Back_result::Oldest;
 }
 
@@ -691,10 +709,11 @@ Back_result History::Back_to_last_break(Simulator& sim, int* number) {
 std::vector<std::uint16_t> History::Recent_addresses(Simulator& sim, int count) {
     std::vector<std::uint16_t> addresses;
     if (!attached_ || count <= 0) return addresses;
+    Take_changes(sim);
     const std::uint64_t now = position_;
     const std::uint64_t back = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), now - Oldest());
     if (back == 0) return addresses;
-    Go_to(sim, now - back);
+    Move_to(sim, now - back);
     addresses.push_back(sim.m.PC);
     Advance(sim, now, [&](Simulator& s, std::uint64_t) {
         addresses.push_back(s.m.PC);

@@ -156,6 +156,8 @@ private:
     void Advance(Simulator& sim, std::uint64_t target, const Observer& observe,
                  bool watch_marks = false);
     std::size_t Snapshot_at_or_before(std::uint64_t position) const;
+    // Go_to without looking for changes: the moves' own steps.
+    bool Move_to(Simulator& sim, std::uint64_t position);
 
     History_limits limits_;
     Outside_inputs inputs_;

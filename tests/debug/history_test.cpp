@@ -319,6 +319,11 @@ TEST(History, TheLineAsAWireGoesBackWithTheMachine) {
     EXPECT_GT(low, 0);  // some of them in the middle of a frame
     ASSERT_TRUE(history.Go_to(*first.sim, n));
     EXPECT_EQ(first.line.sent, "wir");
+    // Taking the line off the wire while back in time is a change.
+    ASSERT_TRUE(history.Go_to(*first.sim, n / 2));
+    first.sim->Attach_wire(nullptr);
+    first.Steps(1);
+    EXPECT_EQ(history.Present(), n / 2 + 1);
 }
 
 // ---- limited runs (the debug adapter's slices) ------------------------------------
@@ -476,6 +481,7 @@ TEST(History, BackToTheLastBreakStopsWhereABreakOrConditionLastHeld) {
     history.Attach(*first.sim, nullptr);
     first.Steps(5000);
     const std::uint8_t r2 = first.sim->m.Iram[2];
+    ASSERT_EQ(history.Present(), 5000u);
 
     // A break at the subroutine: the last time the PC came to 0020.
     Set_break_register(*first.sim, 1, true, Mark_pc, 0x20);
@@ -483,6 +489,7 @@ TEST(History, BackToTheLastBreakStopsWhereABreakOrConditionLastHeld) {
     ASSERT_EQ(history.Back_to_last_break(*first.sim, &number), Back_result::Found);
     EXPECT_EQ(number, -1);
     EXPECT_EQ(first.sim->m.PC, 0x20);
+    EXPECT_EQ(history.Present(), 5000u);  // the way back dropped nothing
     const std::uint64_t at_call = history.Position();
     ASSERT_EQ(history.Back_to_last_break(*first.sim, &number), Back_result::Found);
     EXPECT_EQ(history.Position(), at_call - 6);  // one time round the loop: 6 instructions
@@ -507,12 +514,19 @@ TEST(History, BackToTheLastBreakStopsWhereABreakOrConditionLastHeld) {
     EXPECT_EQ(first.sim->m.Iram[2], static_cast<std::uint8_t>(r2 - 100));
     EXPECT_EQ(first.sim->m.PC, 0x0003);  // the last instruction before the next INC
 
-    // Nothing holds before the oldest position: there it stops.
+    // Nothing holds before the oldest position: there it stops. Switching
+    // the condition off while back in time is a change: the history goes on
+    // from here.
+    const std::uint64_t changed_at = history.Position();
+    const std::uint8_t r2_then = first.sim->m.Iram[2];
     c.Cond_ON = false;
     first.sim->dbg.Any_cond_on = false;
     EXPECT_EQ(history.Back_to_last_break(*first.sim), Back_result::Oldest);
     EXPECT_EQ(history.Position(), history.Oldest());
     EXPECT_EQ(history.Back_to_last_break(*first.sim), Back_result::Nothing);
+    EXPECT_EQ(history.Present(), changed_at);
+    ASSERT_TRUE(history.Go_to(*first.sim, changed_at));
+    EXPECT_EQ(first.sim->m.Iram[2], r2_then);
 }
 
 // ---- the memory bound -----------------------------------------------------------------

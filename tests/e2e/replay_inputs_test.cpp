@@ -72,6 +72,28 @@ TEST_F(Replay_inputs, ARecordedRunIsRerunFromItsRecordAlone) {
     EXPECT_NE(late.out, first.out);
 }
 
+// Typed in the serial terminal of the interactive program (before a Go and
+// while it runs), recorded, and rerun in batch mode from the record alone.
+TEST_F(Replay_inputs, WhatWasTypedInTheSerialTerminalIsRerunInBatchMode) {
+    Write("s.txt", "SPACE ALT-E \"hi\" ALT-G \"x\" \"y\" \"z\" ESC DUMP " + Path("term.txt"));
+    const auto session = Run_tavro({"--script", Path("s.txt"), "--record-inputs", Path("rec.txt"),
+                                    Program("serial_echo.hex")},
+                                   tavro::testing::In_directory(dir.string()));
+    ASSERT_EQ(session.status, 0) << session.err;
+    const std::string record = Read_file(dir / "rec.txt");
+    for (const char* byte : {" 68\n", " 69\n", " 78\n", " 79\n", " 7A\n"})
+        EXPECT_NE(record.find(byte), std::string::npos) << byte << record;
+    // What the terminal showed when ESC stopped the Go is where the rerun begins.
+    const std::string screen = Read_file(dir / "term.txt");
+    const std::size_t shown = screen.find("hix");
+    ASSERT_NE(shown, std::string::npos) << screen;
+
+    const auto rerun = Run_tavro({"--batch", Program("serial_echo.hex"), "--replay-inputs",
+                                  Path("rec.txt"), "--max-cycles", "20000000", "--serial-out", "-"});
+    EXPECT_EQ(rerun.status, 1) << rerun.err;
+    EXPECT_EQ(rerun.out, "hixyz");
+}
+
 struct Bad_record {
     const char* name;
     const char* text;

@@ -60,6 +60,32 @@ TEST(Serial_terminal, KeepsTheNewestLinesAndClears) {
     EXPECT_EQ(t.Sent_count(), 0u);
 }
 
+// Going back in time takes characters back: the view is what the shorter
+// output gives, CR and BS overwrites undone; sent again, they come back.
+TEST(Serial_terminal, UnsentCharactersLeaveTheViewAndComeBackWhenSentAgain) {
+    const std::string first = "line one\r\nhello\rJ";
+    const std::string rest = "\b\bXY\r\nthree";
+    Serial_terminal t;
+    Send(t, first + rest);
+    t.Unsend(rest.size());
+    Serial_terminal shorter;
+    Send(shorter, first);
+    EXPECT_EQ(std::vector<std::string>(t.Lines().begin(), t.Lines().end()),
+              std::vector<std::string>(shorter.Lines().begin(), shorter.Lines().end()));
+    EXPECT_EQ(t.Column(), shorter.Column());
+    EXPECT_EQ(t.Sent_count(), first.size());
+    for (const char c : rest) t.Sent_again(static_cast<std::uint8_t>(c));
+    Serial_terminal whole;
+    Send(whole, first + rest);
+    EXPECT_EQ(std::vector<std::string>(t.Lines().begin(), t.Lines().end()),
+              std::vector<std::string>(whole.Lines().begin(), whole.Lines().end()));
+    EXPECT_EQ(t.Sent_count(), whole.Sent_count());
+    t.Unsend(1000);  // more than was sent: back to nothing
+    EXPECT_EQ(t.Lines().size(), 1u);
+    EXPECT_EQ(t.Lines().front(), "");
+    EXPECT_EQ(t.Sent_count(), 0u);
+}
+
 TEST(Serial_terminal, TypedBytesComeInOrderAndEndWithoutAPty) {
     Serial_terminal t;
     std::uint8_t ch = 0;
