@@ -226,6 +226,10 @@ struct History::Expected {
     std::array<bool, 5> cond_on;
     std::array<std::string, 5> cond_text;
     bool any_cond = false;
+    // The line as a wire, and at which rate and format.
+    bool wire = false;
+    long baud = 0;
+    Wire_format format;
 };
 
 History::History(History_limits limits) : limits_(limits) {
@@ -272,12 +276,20 @@ void History::Remember_expected(const Simulator& sim) {
         e.cond_text[k] = sim.dbg.Cond_regs[k].Cond_txt;
     }
     e.any_cond = sim.dbg.Any_cond_on;
+    e.wire = sim.wire != nullptr;
+    e.baud = e.wire ? sim.wire->Baud() : 0;
+    e.format = e.wire ? sim.wire->Format() : Wire_format{};
 }
 
 bool History::Changed(const Simulator& sim) const {
     const Expected& e = *expected_;
     if (!Same_machine(sim, e)) return true;
     if (e.any_cond != sim.dbg.Any_cond_on) return true;
+    if (e.wire != (sim.wire != nullptr)) return true;
+    if (sim.wire != nullptr &&
+        (e.baud != sim.wire->Baud() || e.format.parity != sim.wire->Format().parity ||
+         e.format.stop_bits != sim.wire->Format().stop_bits))
+        return true;
     for (std::size_t k = 0; k < 5; ++k) {
         const Break_reg& a = e.breaks[k];
         const Break_reg& b = sim.dbg.Break_regs[k];
@@ -383,7 +395,9 @@ void History::Restore(Simulator& sim, const Snapshot& snap) {
     Copy_run_switches(sim.s, switches);
     sim.run = snap.run;
     sim.Rx_from_line = snap.rx_from_line;
-    if (sim.wire != nullptr && snap.wire) *sim.wire = *snap.wire;
+    // The same wire object goes back to its state then (a change of the line's
+    // rate is a change: its snapshots lie after it).
+    if (sim.wire != nullptr && snap.wire && snap.wire->Baud() == sim.wire->Baud()) *sim.wire = *snap.wire;
     // Asked again; the log answers what it holds.
     sim.Rx_armed = sim.serial_line != nullptr ? 1 : 0;
     inputs_.Restore(snap.inputs);

@@ -319,6 +319,11 @@ TEST(History, TheLineAsAWireGoesBackWithTheMachine) {
     EXPECT_GT(low, 0);  // some of them in the middle of a frame
     ASSERT_TRUE(history.Go_to(*first.sim, n));
     EXPECT_EQ(first.line.sent, "wir");
+    // Taking the line off the wire while back in time is a change.
+    ASSERT_TRUE(history.Go_to(*first.sim, n / 2));
+    first.sim->Attach_wire(nullptr);
+    first.Steps(1);
+    EXPECT_EQ(history.Present(), n / 2 + 1);
 }
 
 // ---- limited runs (the debug adapter's slices) ------------------------------------

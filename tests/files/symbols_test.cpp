@@ -284,7 +284,9 @@ TEST_F(Temp_dir_test, Many_symbols_keep_their_order) {
     for (int i = 0; i < 20000; ++i) {
         const int address = (i * 7919) % 5000;
         const auto value = static_cast<std::uint16_t>(std::stoi(std::to_string(address), nullptr, 16));
-        single.Add_code("n" + std::to_string(i), value);
+        std::string name = "n";  // built in two steps: g++ 12 warns falsely on "n" + to_string
+        name += std::to_string(i);
+        single.Add_code(name, value);
     }
     ASSERT_EQ(bulk.Code_symbols().size(), single.Code_symbols().size());
     for (std::size_t i = 0; i < bulk.Code_symbols().size(); ++i) {
