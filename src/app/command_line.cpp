@@ -51,6 +51,8 @@ constexpr const char* Help_text =
     "                       call stack, variables and watches; F7 into, F8 over,\n"
     "                       F6 out, F4 to the cursor line, F2 break at the line,\n"
     "                       Alt-G Go, W watch, Enter opens, Tab pane, ESC back\n"
+    "                       (a larger terminal shows the source and the serial\n"
+    "                       terminal beside the screen)\n"
     "\n"
     "Other modes:\n"
     "  --batch FILE.HEX     load FILE.HEX, reset, run it without a screen and print\n"

@@ -1,5 +1,7 @@
 #include "platform/curses_terminal.h"
 
+#include <algorithm>
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -363,6 +365,11 @@ void Curses_terminal::Check_size() {
     if (too_small_) Show_too_small();
 }
 
+void Curses_terminal::Size(int& rows, int& columns) const {
+    rows = too_small_ ? Text_screen::Rows : LINES;
+    columns = too_small_ ? Text_screen::Columns : COLS;
+}
+
 void Curses_terminal::Show_too_small() {
     clear();
     attrset(A_NORMAL);
@@ -421,6 +428,38 @@ void Curses_terminal::Draw_cell(int y, int x, Cell cell) {
     mvadd_wch(y, x, &cc);
 }
 
+// The panes beside the screen: only what changed in a pane that stays where
+// it was; a pane that went or moved leaves blanks.
+void Curses_terminal::Render_panes(const Text_screen& screen) {
+    const auto same_place = [](const Text_screen::Pane& a, const Text_screen::Pane& b) {
+        return a.top == b.top && a.left == b.left && a.rows == b.rows && a.columns == b.columns;
+    };
+    const auto draw = [&](const Text_screen::Pane& p, const Text_screen::Pane* before, bool blank) {
+        for (int r = 0; r < p.rows && p.top + r < LINES; ++r) {
+            for (int c = 0; c < p.columns && p.left + c < COLS; ++c) {
+                const std::size_t i = static_cast<std::size_t>(r * p.columns + c);
+                const Cell cell = blank || i >= p.cells.size() ? Cell{' ', 0x07} : p.cells[i];
+                if (before != nullptr && i < before->cells.size() && before->cells[i] == cell) continue;
+                Draw_cell(p.top + r, p.left + c, cell);
+            }
+        }
+    };
+    if (shown_valid_) {
+        for (const Text_screen::Pane& old : shown_.panes) {
+            const bool kept = std::any_of(screen.panes.begin(), screen.panes.end(),
+                                          [&](const Text_screen::Pane& p) { return same_place(p, old); });
+            if (!kept) draw(old, nullptr, true);
+        }
+    }
+    for (const Text_screen::Pane& p : screen.panes) {
+        const Text_screen::Pane* before = nullptr;
+        if (shown_valid_)
+            for (const Text_screen::Pane& old : shown_.panes)
+                if (same_place(p, old)) before = &old;
+        draw(p, before, false);
+    }
+}
+
 void Curses_terminal::Render(const Text_screen& screen) {
     if (too_small_) return;
     for (int row = 1; row <= Text_screen::Rows; ++row) {
@@ -432,24 +471,18 @@ void Curses_terminal::Render(const Text_screen& screen) {
     }
     // The side panel: right of the screen from row 2 where the width allows,
     // else under its right end; a blank area once it is no longer used.
-    int side_y = -1, side_x = -1;
-    if (COLS >= Text_screen::Columns + 1 + Text_screen::Side_columns) {
-        side_y = 1;
-        side_x = Text_screen::Columns + 1;
-    } else if (LINES >= Text_screen::Rows + Text_screen::Side_rows) {
-        side_y = Text_screen::Rows;
-        side_x = Text_screen::Columns - Text_screen::Side_columns;
-    }
-    if (side_y >= 0 && (screen.side_used || (shown_valid_ && shown_.side_used))) {
+    const Beside_place side = Lay_out_beside(LINES, COLS, false).side;
+    if (side.Used() && (screen.side_used || (shown_valid_ && shown_.side_used))) {
         for (int row = 1; row <= Text_screen::Side_rows; ++row) {
             for (int column = 1; column <= Text_screen::Side_columns; ++column) {
                 const Cell cell = screen.side_used ? screen.Side_at(row, column) : Cell{' ', 0x07};
                 const Cell before = shown_.side_used ? shown_.Side_at(row, column) : Cell{' ', 0x07};
                 if (shown_valid_ && cell == before) continue;
-                Draw_cell(side_y + row - 1, side_x + column - 1, cell);
+                Draw_cell(side.top + row - 1, side.left + column - 1, cell);
             }
         }
     }
+    Render_panes(screen);
     shown_ = screen;
     shown_valid_ = true;
     int mode = screen.Cursor_hidden() ? 0 : screen.cursor_start < 6 ? 2 : 1;

@@ -30,6 +30,7 @@ public:
     void Flush_keys() override;
     bool Mouse_present() const override { return mouse_; }
     bool Monochrome() const override { return colours_ == 0; }
+    void Size(int& rows, int& columns) const override;
     void Beep() override;
     void Delay_ms(int ms) override;
     double Clock_seconds() override;
@@ -39,6 +40,7 @@ public:
 private:
     void Render(const Text_screen& screen);
     void Draw_cell(int y, int x, Cell cell);  // 0-based terminal position
+    void Render_panes(const Text_screen& screen);
     void Show_too_small();
     void Check_size();
     void Handle_signals();

@@ -39,6 +39,11 @@ public:
     virtual bool Mouse_present() const { return false; }
     // A terminal without colours stands for the monochrome adapter.
     virtual bool Monochrome() const { return false; }
+    // The terminal's size in cells (80x25 where it has no other).
+    virtual void Size(int& rows, int& columns) const {
+        rows = Text_screen::Rows;
+        columns = Text_screen::Columns;
+    }
     virtual void Beep() {}
     virtual void Delay_ms(int /*ms*/) {}
     virtual double Clock_seconds() = 0;  // monotonic, at least hundredths

@@ -4,9 +4,11 @@
 // terminal backend turns it into output.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tavro {
 
@@ -43,6 +45,16 @@ struct Text_screen {
         return side[(row - 1) * Side_columns + (column - 1)];
     }
 
+    // Larger panes beside the screen (the program's source, the serial
+    // terminal), placed by Lay_out_beside; none on an 80x25 terminal.
+    struct Pane {
+        int top = 0, left = 0;  // 0-based terminal cell of its first cell
+        int rows = 0, columns = 0;
+        std::vector<Cell> cells;  // rows x columns, row by row
+        bool operator==(const Pane&) const = default;
+    };
+    std::vector<Pane> panes;
+
     static constexpr bool Inside(int row, int column) {
         return row >= 1 && row <= Rows && column >= 1 && column <= Columns;
     }
@@ -77,5 +89,47 @@ struct Text_screen {
     void Clear(std::uint8_t attribute) { cells.fill(Cell{' ', attribute}); }
     bool Cursor_hidden() const { return cursor_start >= 32; }
 };
+
+// Where the space beside the 80x25 cells goes on a terminal of rows x
+// columns: the small side panel (right of the screen from row 2, else under
+// its right end), the source pane right of the screen (under the side panel
+// when that is used), the serial terminal under the screen; without room to
+// the right both share the rows below. A place with no rows is not there.
+struct Beside_place {
+    int top = 0, left = 0, rows = 0, columns = 0;
+    bool Used() const { return rows > 0 && columns > 0; }
+};
+struct Beside_layout {
+    Beside_place side, source, serial;
+};
+
+inline Beside_layout Lay_out_beside(int rows, int columns, bool side_used) {
+    constexpr int W = Text_screen::Columns, H = Text_screen::Rows;
+    constexpr int Min_source_columns = 30, Min_rows = 4;
+    Beside_layout l;
+    if (columns >= W + 1 + Text_screen::Side_columns)
+        l.side = {1, W + 1, Text_screen::Side_rows, Text_screen::Side_columns};
+    else if (rows >= H + Text_screen::Side_rows)
+        l.side = {H, W - Text_screen::Side_columns, Text_screen::Side_rows, Text_screen::Side_columns};
+    const bool side_right = side_used && l.side.Used() && l.side.top < H;
+    const bool side_below = side_used && l.side.Used() && l.side.top >= H;
+    if (columns - (W + 1) >= Min_source_columns) {
+        const int top = side_right ? l.side.top + l.side.rows + 1 : 0;
+        l.source = {top, W + 1, std::min(rows, H) - top, columns - (W + 1)};
+    }
+    const int below = side_below ? H + Text_screen::Side_rows : H;
+    const int spare = rows - below;
+    if (spare >= Min_rows) {
+        if (l.source.Used()) {
+            l.serial = {below, 0, spare, columns};
+        } else if (spare >= 2 * Min_rows + 4) {
+            l.source = {below, 0, spare / 2, columns};
+            l.serial = {below + spare / 2, 0, spare - spare / 2, columns};
+        } else {
+            l.source = {below, 0, spare, columns};
+        }
+    }
+    return l;
+}
 
 }  // namespace tavro

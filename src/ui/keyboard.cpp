@@ -7,6 +7,7 @@ namespace tavro {
 
 int Read_raw_key(Ui& ui) {
     Key_state& k = ui.keys;
+    Update_beside_panes(ui, false);
     ui.terminal.Present(ui.screen, true);
     Input_event ev = ui.terminal.Wait_event(ui.screen);
     switch (ev.kind) {
@@ -52,6 +53,7 @@ bool Key_queue_empty(const Ui& ui) { return ui.keys.Key_queue.empty(); }
 int Poll_run_key(Ui& ui) {
     if (ui.serial_view.active) return Serial_view_poll(ui);
     if (ui.source_view.active) return Source_view_poll(ui);
+    Update_beside_panes(ui, true);
     ui.terminal.Present(ui.screen, false);
     Input_event ev = ui.terminal.Poll_key(ui.screen);
     if (ev.kind != Input_event::Key) return 0;
@@ -64,6 +66,7 @@ bool Key_pressed(Ui& ui) { return ui.terminal.Key_waiting(); }
 void Mouse_reset(Ui& ui) { ui.keys.Mouse_present = ui.terminal.Mouse_present(); }
 
 void Delay(Ui& ui, int tenths) {
+    Update_beside_panes(ui, false);
     ui.terminal.Present(ui.screen, true);
     if (tenths > 0) ui.terminal.Delay_ms(tenths * 100);
 }

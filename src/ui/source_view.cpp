@@ -594,4 +594,45 @@ bool Draw_source_pane(Ui& ui, std::vector<Cell>& cells, int rows, int columns) {
     return true;
 }
 
+void Update_beside_panes(Ui& ui, bool paced) {
+    Text_screen& s = ui.screen;
+    int rows = 0, columns = 0;
+    ui.terminal.Size(rows, columns);
+    if (!ui.c_model.Has_c_level() || (rows <= Text_screen::Rows && columns <= Text_screen::Columns)) {
+        s.panes.clear();
+        return;
+    }
+    Source_view_state& v = ui.source_view;
+    if (paced) {
+        const double now = ui.terminal.Clock_seconds();
+        if (v.panes_drawn >= 0 && now - v.panes_drawn < 0.1) return;
+        v.panes_drawn = now;
+    }
+    const Beside_layout layout = Lay_out_beside(rows, columns, s.side_used);
+    s.panes.clear();
+    if (layout.source.Used()) {
+        Text_screen::Pane p{layout.source.top, layout.source.left, layout.source.rows, layout.source.columns, {}};
+        Draw_source_pane(ui, p.cells, p.rows, p.columns);
+        s.panes.push_back(std::move(p));
+    }
+    if (layout.serial.Used()) {
+        Text_screen::Pane p{layout.serial.top, layout.serial.left, layout.serial.rows, layout.serial.columns, {}};
+        p.cells.assign(static_cast<std::size_t>(p.rows * p.columns), Cell{' ', Text_attribute});
+        const auto put = [&](int row, const std::string& text, std::uint8_t attribute) {
+            for (int c = 0; c < p.columns; ++c)
+                p.cells[static_cast<std::size_t>(row * p.columns + c)] =
+                    Cell{c < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(c)])
+                                                           : std::uint8_t{' '},
+                         attribute};
+        };
+        put(0, " Serial terminal (Alt-E)", Bar_attribute);
+        const auto& lines = ui.serial_view.line.Lines();
+        const int shown = p.rows - 1;
+        const int first = std::max(0, static_cast<int>(lines.size()) - shown);
+        for (int r = 0; r < shown && first + r < static_cast<int>(lines.size()); ++r)
+            put(1 + r, lines[static_cast<std::size_t>(first + r)], Text_attribute);
+        s.panes.push_back(std::move(p));
+    }
+}
+
 }  // namespace tavro

@@ -38,6 +38,7 @@ struct Source_view_state {
     // (none when it could not be read).
     std::string program;
     std::map<int, std::optional<std::vector<std::string>>> texts;
+    double panes_drawn = -1;  // clock of the last panes beside the screen
 };
 
 // Alt-V: the view until it is left (returns 0) or Go is asked for (returns
@@ -52,5 +53,10 @@ int Source_view_poll(Ui& ui);
 // the source around the PC, drawn into cells (row-major). False when the
 // program has no C level.
 bool Draw_source_pane(Ui& ui, std::vector<Cell>& cells, int rows, int columns);
+
+// The panes beside the main screen on a terminal larger than 80x25, for a
+// program with a C level: the source around the PC and, where rows allow,
+// the serial terminal. paced: at most ten times a second (during a run).
+void Update_beside_panes(Ui& ui, bool paced);
 
 }  // namespace tavro
