@@ -8,7 +8,9 @@
 
 #include "debug/break_registers.h"
 #include "debug/c_stepping.h"
+#include "debug/history.h"
 #include "debug/run_control.h"
+#include "ui/history_actions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/state_display.h"
@@ -331,9 +333,9 @@ void Draw(Ui& ui) {
     } else if (v.running) {
         Hint_line(s, {{"ESC", "-Stop  "}, {"AltV", "-Run screen"}});
     } else {
-        Hint_line(s, {{"F7", "-Into "}, {"F8", "-Over "}, {"F6", "-Out "}, {"F4", "-Here "},
-                      {"F2", "-Break "}, {"AltG", "-Go "}, {"Tab", "-Pane "}, {"W", "-Watch "},
-                      {"ESC", "-Back"}});
+        Hint_line(s, {{"F7", "-Into "}, {"F8", "-Over "}, {"F6", "-Out "}, {"F5", "-Back "},
+                      {"F4", "-Here "}, {"F2", "-Break "}, {"AltG", "-Go "}, {"Tab", " "},
+                      {"W", "-Watch "}, {"ESC", "-Exit"}});
     }
 }
 
@@ -370,6 +372,36 @@ void Run_and_follow(Ui& ui, Run run) {
     v.frame = 0;
     Follow_frame(ui);
     Refresh_state(ui, true);
+}
+
+// One C line back over calls: to the last line start before here, at this
+// call depth or shallower, that belongs to another line (or to this line's
+// start before).
+void Line_back(Ui& ui) {
+    Source_view_state& v = ui.source_view;
+    History* const history = ui.sim.dbg.history;
+    if (history == nullptr) {
+        v.note = "No history to go back in";
+        return;
+    }
+    const C_model& model = ui.c_model;
+    const C_location from = model.Location_at(ui.sim.m.PC);
+    const bool at_start = model.Is_line_start(ui.sim.m.PC);
+    const int depth = Call_depth(ui.sim);
+    const Back_result r = history->Step_back_to(ui.sim, [&](const Simulator& sim) {
+        const std::uint16_t pc = sim.m.PC;
+        if (!model.Is_line_start(pc) || Call_depth(sim) > depth) return false;
+        const C_location at = model.Location_at(pc);
+        return at.file != from.file || at.line != from.line || !at_start;
+    });
+    if (r == Back_result::Nothing) {
+        v.note = "No earlier state in the history";
+        return;
+    }
+    if (r == Back_result::Oldest) v.note = "No line before: at the oldest state kept";
+    Show_history_position(ui);
+    v.frame = 0;
+    Follow_frame(ui);
 }
 
 void Toggle_break(Ui& ui) {
@@ -476,6 +508,9 @@ Outcome Handle_key(Ui& ui, const Input_event& ev) {
         return Outcome::Stay;
     case Key_F2:
         if (v.file >= 0) Toggle_break(ui);
+        return Outcome::Stay;
+    case Key_F5:
+        Line_back(ui);
         return Outcome::Stay;
     default: break;
     }

@@ -151,6 +151,31 @@ TEST_F(Source_view_screen, BreakAtTheCursorLineStopsGoAndWatchesReadTheValues) {
     EXPECT_EQ(Current_row("off.txt").substr(0, 2), "> ");
 }
 
+// F5 goes one C line back in the history, over calls: from a line's start to
+// the start of the line run before it, and from a called function's head to
+// the caller's line that called it.
+TEST_F(Source_view_screen, OneLineBackRetracesTheLines) {
+    Copy_program("frames");
+    const int init = Line("    uart_init();");
+    const int call = Line("    result = fact(5);");
+    const int print = Line("    printf(\"fact=%d depth=%u\\n\", result, depth_seen);");
+    ASSERT_EQ(Run_program("ALT-V F8 F8 F8 DUMP ahead.txt F5 DUMP back1.txt F5 DUMP back2.txt "
+                          "F8 F7 DUMP into.txt F5 DUMP caller.txt"),
+              0)
+        << Read("err.txt");
+    EXPECT_EQ(Where("ahead.txt"), "frames.c:" + std::to_string(print) + " in main  " + Pc_of(print));
+    EXPECT_EQ(Where("back1.txt"), "frames.c:" + std::to_string(call) + " in main  " + Pc_of(call))
+        << Read("back1.txt");
+    EXPECT_EQ(Where("back2.txt"), "frames.c:" + std::to_string(init) + " in main  " + Pc_of(init))
+        << Read("back2.txt");
+    EXPECT_NE(Where("into.txt").find(" in fact "), std::string::npos) << Read("into.txt");
+    EXPECT_EQ(Where("caller.txt"), "frames.c:" + std::to_string(call) + " in main  " + Pc_of(call))
+        << Read("caller.txt");
+    // The run screen shows how far back the machine is.
+    ASSERT_EQ(Run_program("ALT-V F8 F8 F5 ESC DUMP main.txt"), 0) << Read("err.txt");
+    EXPECT_NE(Read("main.txt").find("History: -"), std::string::npos) << Read("main.txt");
+}
+
 TEST_F(Source_view_screen, StructsAndArraysOpenWithEnter) {
     Copy_program("types");
     // F4 runs to the cursor line, main's first; the watches come after
