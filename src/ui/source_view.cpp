@@ -547,6 +547,14 @@ int Source_view(Ui& ui) {
         Alert_line(ui, " No C level: the program has no .cdb beside it (build it with sdcc --debug)");
         return 0;
     }
+    if (v.program != ui.Loaded_hex) {
+        // Another program: its files, lines and variables are others.
+        v.texts.clear();
+        v.program = ui.Loaded_hex;
+        v.file = -1;
+        v.open.clear();
+        v.variable = v.variable_top = 0;
+    }
     v.active = true;
     v.running = false;
     v.typing = false;
@@ -567,6 +575,8 @@ int Source_view(Ui& ui) {
             v.running = true;
             return Key_alt_g;
         default:
+            // Alt-V during a long step goes back to the run screen.
+            if (!v.active) return 0;
             break;
         }
     }
