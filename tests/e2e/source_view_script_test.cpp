@@ -215,6 +215,21 @@ TEST_F(Source_view_screen, MissingSourceIsNamedAndStepsGoOn) {
     EXPECT_EQ(Where("t.txt"), "frames.c:" + std::to_string(call) + " in main  " + Pc_of(call));
 }
 
+// Another program loaded: the view shows its files, not the last one's.
+TEST_F(Source_view_screen, AnotherProgramStartsTheViewAfresh) {
+    Copy_program("frames");
+    Copy_program("types");
+    ASSERT_EQ(Run_program("ALT-V F8 F7 DUMP types.txt ESC ESC \"F\" \"L\" \"debug/frames.ihx\" ENTER ALT-V "
+                          "DUMP frames.txt",
+                          "--8052"),
+              0)
+        << Read("err.txt");
+    EXPECT_EQ(Row("types.txt", 1).rfind(" C source  types.c ", 0), 0u) << Read("types.txt");
+    EXPECT_EQ(Row("frames.txt", 1).rfind(" C source  frames.c ", 0), 0u) << Read("frames.txt");
+    EXPECT_EQ(Where("frames.txt"), "no C line  PC=0000");
+    EXPECT_EQ(Row("frames.txt", 2).rfind("      1  /* Frames: ", 0), 0u) << Read("frames.txt");
+}
+
 TEST_F(Source_view_screen, WithoutACdbTheKeySaysSoAndTheScreenStays) {
     Write("p.hex", Hex_text({{0x0000, {0x80, 0xFE}}}));  // SJMP $
     ASSERT_EQ(Run("SPACE DUMP before.txt ALT-V DUMP alert.txt SPACE DUMP after.txt", "p.hex"), 0)
