@@ -307,9 +307,11 @@ void Draw(Ui& ui) {
     if (v.file >= 0) title += "  " + model.Files()[static_cast<std::size_t>(v.file)];
     if (v.running) title += "  -  running";
     char right[64];
-    if (at.Known())
+    if (at.Known() && at.function >= 0)
         std::snprintf(right, sizeof right, "%s in %s  PC=%04X ", File_line(model, at).c_str(),
                       Function_name(model, at.function).c_str(), ui.sim.m.PC);
+    else if (at.Known())  // code of a line outside any function (initialised data)
+        std::snprintf(right, sizeof right, "%s  PC=%04X ", File_line(model, at).c_str(), ui.sim.m.PC);
     else
         std::snprintf(right, sizeof right, "no C line  PC=%04X ", ui.sim.m.PC);
     const std::string right_text = right;
