@@ -781,11 +781,11 @@ struct Session::State {
     }
 
     // Condition and hit count of a breakpoint request; a fault makes it unverified.
-    bool Fill_breakpoint(const Json& spec, Breakpoint& b, Json& out) {
+    bool Fill_breakpoint(const Json& wanted, Breakpoint& b, Json& out) {
         try {
-            const std::string condition = String_arg(spec, "condition");
+            const std::string condition = String_arg(wanted, "condition");
             if (!Trimmed(condition).empty()) b.condition = Compile_break_condition(condition);
-            const std::string hit = String_arg(spec, "hitCondition");
+            const std::string hit = String_arg(wanted, "hitCondition");
             const std::optional<Hit_condition> h = Parse_hit_condition(hit);
             if (!h) throw Request_error{"hit count \"" + hit + "\" is no number (N, >= N, == N, % N ...)"};
             b.hit = *h;
@@ -855,8 +855,8 @@ struct Session::State {
         if (path.empty()) throw Request_error{"setBreakpoints needs source.path"};
         std::vector<Breakpoint> list;
         Json result = Json::array();
-        for (const Json& spec : args.value("breakpoints", Json::array())) {
-            const int line = spec.value("line", 0);
+        for (const Json& wanted : args.value("breakpoints", Json::array())) {
+            const int line = wanted.value("line", 0);
             Json out{{"verified", false}, {"line", line}};
             Breakpoint b;
             b.id = next_breakpoint_id++;
@@ -865,7 +865,7 @@ struct Session::State {
             if (!at) {
                 out["message"] = "no code at or after line " + std::to_string(line) + " of " +
                                  fs::path(path).filename().string();
-            } else if (Fill_breakpoint(spec, b, out)) {
+            } else if (Fill_breakpoint(wanted, b, out)) {
                 b.address = at->first;
                 out["verified"] = true;
                 out["line"] = at->second;
@@ -892,8 +892,8 @@ struct Session::State {
         Sim();
         std::vector<Breakpoint> list;
         Json result = Json::array();
-        for (const Json& spec : args.value("breakpoints", Json::array())) {
-            const std::string name = spec.value("name", std::string());
+        for (const Json& wanted : args.value("breakpoints", Json::array())) {
+            const std::string name = wanted.value("name", std::string());
             Json out{{"verified", false}};
             Breakpoint b;
             b.id = next_breakpoint_id++;
@@ -901,7 +901,7 @@ struct Session::State {
             const std::optional<std::uint16_t> a = Function_address(name);
             if (!a) {
                 out["message"] = "no function or label named " + name;
-            } else if (Fill_breakpoint(spec, b, out)) {
+            } else if (Fill_breakpoint(wanted, b, out)) {
                 b.address = *a;
                 out = Breakpoint_json(b);
                 list.push_back(std::move(b));
@@ -917,9 +917,9 @@ struct Session::State {
         Sim();
         std::vector<Breakpoint> list;
         Json result = Json::array();
-        for (const Json& spec : args.value("breakpoints", Json::array())) {
-            const std::string reference = spec.value("instructionReference", std::string());
-            const std::int64_t offset = spec.value("offset", std::int64_t{0});
+        for (const Json& wanted : args.value("breakpoints", Json::array())) {
+            const std::string reference = wanted.value("instructionReference", std::string());
+            const std::int64_t offset = wanted.value("offset", std::int64_t{0});
             Json out{{"verified", false}};
             Breakpoint b;
             b.id = next_breakpoint_id++;
@@ -927,7 +927,7 @@ struct Session::State {
             const std::optional<Memory_reference> r = Parse_reference(reference);
             if (!r || r->space != Memory_space::Code || r->address + offset < 0 || r->address + offset > 0xFFFF) {
                 out["message"] = "\"" + reference + "\" is no CODE address";
-            } else if (Fill_breakpoint(spec, b, out)) {
+            } else if (Fill_breakpoint(wanted, b, out)) {
                 b.address = static_cast<std::uint16_t>(r->address + offset);
                 out = Breakpoint_json(b);
                 list.push_back(std::move(b));
