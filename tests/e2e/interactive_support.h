@@ -64,6 +64,21 @@ inline std::string Cells(const std::string& line, int first, int count) {
     return out;
 }
 
+// The same cells of a captured terminal line, blanks where the line ends early.
+inline std::string Padded_cells(const std::string& line, int first, int count) {
+    std::string out = Cells(line, first, count);
+    int have = 0;
+    for (unsigned char c : out) have += (c & 0xC0) != 0x80;
+    return out + std::string(static_cast<std::size_t>(count - have), ' ');
+}
+
+inline std::vector<std::string> Screen_lines(const std::string& screen) {
+    std::vector<std::string> lines;
+    std::istringstream in(screen);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 class Interactive_test : public testing::Test {
 protected:
     void SetUp() override {

@@ -22,21 +22,6 @@ namespace fs = std::filesystem;
 
 using e2e::Tmux_session;
 
-std::vector<std::string> Lines(const std::string& screen) {
-    std::vector<std::string> lines;
-    std::istringstream in(screen);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// Cells of a captured line, blanks where it ends early.
-std::string Cells(const std::string& line, int first, int count) {
-    std::string out = e2e::Cells(line, first, count);
-    int have = 0;
-    for (unsigned char c : out) have += (c & 0xC0) != 0x80;
-    return out + std::string(static_cast<std::size_t>(count - have), ' ');
-}
-
 class Source_view_tmux : public testing::Test {
 protected:
     void SetUp() override {
@@ -93,10 +78,10 @@ TEST_F(Source_view_tmux, ViewStepsAndGoesBackOn80x25) {
     ASSERT_TRUE(tmux.Wait_for("frames.c:45 in main  PC=0144")) << tmux.Screen();
     tmux.Keys("F8 F7");
     ASSERT_TRUE(tmux.Wait_for(" in fact ")) << tmux.Screen();
-    const std::vector<std::string> in_fact = Lines(tmux.Screen());
+    const std::vector<std::string> in_fact = e2e::Screen_lines(tmux.Screen());
     ASSERT_GE(in_fact.size(), 25u);
-    EXPECT_EQ(Cells(in_fact[15], 1, 10), ">#0 fact  ") << tmux.Screen();
-    EXPECT_EQ(Cells(in_fact[16], 1, 20), " #1 main  frames.c:4") << tmux.Screen();
+    EXPECT_EQ(e2e::Padded_cells(in_fact[15], 1, 10), ">#0 fact  ") << tmux.Screen();
+    EXPECT_EQ(e2e::Padded_cells(in_fact[16], 1, 20), " #1 main  frames.c:4") << tmux.Screen();
     tmux.Keys("F6");
     ASSERT_TRUE(tmux.Wait_for(" in main  PC=")) << tmux.Screen();
     tmux.Keys("Escape");
@@ -108,31 +93,31 @@ TEST_F(Source_view_tmux, PanesBesideTheScreenOn160x50) {
     {
         Tmux_session tmux(Name(2), "n");
         Start(tmux, 80, 25, 2);
-        narrow = Lines(Screen_after_one_line(tmux));
+        narrow = e2e::Screen_lines(Screen_after_one_line(tmux));
     }
     Tmux_session tmux(Name(3), "w");
     Start(tmux, 160, 50, 3);
-    wide = Lines(Screen_after_one_line(tmux));
+    wide = e2e::Screen_lines(Screen_after_one_line(tmux));
     ASSERT_GE(narrow.size(), 25u);
     ASSERT_GE(wide.size(), 50u);
     for (int row = 0; row < 25; ++row)
-        EXPECT_EQ(Cells(wide[row], 1, 80), Cells(narrow[row], 1, 80)) << "row " << row + 1;
+        EXPECT_EQ(e2e::Padded_cells(wide[row], 1, 80), e2e::Padded_cells(narrow[row], 1, 80)) << "row " << row + 1;
     // The source pane from column 82: where the PC is, and its line marked.
-    EXPECT_EQ(Cells(wide[0], 81, 32), "  frames.c:45 in main  PC=0144  ") << tmux.Screen();
+    EXPECT_EQ(e2e::Padded_cells(wide[0], 81, 32), "  frames.c:45 in main  PC=0144  ") << tmux.Screen();
     bool marked = false;
     for (int row = 1; row < 25; ++row)
-        marked |= Cells(wide[row], 82, 24) == ">    45     uart_init();";
+        marked |= e2e::Padded_cells(wide[row], 82, 24) == ">    45     uart_init();";
     EXPECT_TRUE(marked) << tmux.Screen();
-    EXPECT_EQ(Cells(wide[25], 1, 24), " Serial terminal (Alt-E)");
+    EXPECT_EQ(e2e::Padded_cells(wide[25], 1, 24), " Serial terminal (Alt-E)");
     // Go: the panes follow the run; the program's output comes in below.
     tmux.Keys("M-g");
     EXPECT_TRUE(tmux.Wait_for("fact=120 depth=5")) << tmux.Screen();
     EXPECT_TRUE(tmux.Wait_for("ticks=3 in_isr=")) << tmux.Screen();
     EXPECT_TRUE(tmux.Wait_for("uart.h:28 in finished")) << tmux.Screen();
     EXPECT_TRUE(tmux.Wait_for("GO, press space to stop")) << tmux.Screen();
-    const std::vector<std::string> running = Lines(tmux.Screen());
+    const std::vector<std::string> running = e2e::Screen_lines(tmux.Screen());
     ASSERT_GE(running.size(), 27u);
-    EXPECT_EQ(Cells(running[26], 1, 16), "fact=120 depth=5");
+    EXPECT_EQ(e2e::Padded_cells(running[26], 1, 16), "fact=120 depth=5");
     tmux.Keys("Space");
     EXPECT_TRUE(tmux.Wait_for("T A V R O in mode")) << tmux.Screen();
 }

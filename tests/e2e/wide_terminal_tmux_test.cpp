@@ -26,22 +26,6 @@ const std::string Timer2_program = e2e::Hex_text(
     {{0x0000, {0x75, 0xCB, 0x56, 0x75, 0xCA, 0x34, 0x75, 0xCD, 0x12, 0x75, 0xCC, 0x9A, 0x75, 0xC8,
                0x01, 0x80, 0xFE}}});
 
-std::vector<std::string> Lines(const std::string& screen) {
-    std::vector<std::string> lines;
-    std::istringstream in(screen);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// Cells first..first+count-1 of a captured line (one UTF-8 character a cell),
-// blanks where the line ends early.
-std::string Cells(const std::string& line, int first, int count) {
-    std::string out = e2e::Cells(line, first, count);
-    int have = 0;
-    for (unsigned char c : out) have += (c & 0xC0) != 0x80;
-    return out + std::string(static_cast<std::size_t>(count - have), ' ');
-}
-
 class Wide_terminal : public testing::Test {
 protected:
     void SetUp() override {
@@ -81,32 +65,32 @@ protected:
 };
 
 TEST_F(Wide_terminal, Timer2PanelRightOfTheScreenWhichStaysAsOn80x25) {
-    const std::vector<std::string> narrow = Lines(Screen_after_steps(80, 25, "--8052", 1));
-    const std::vector<std::string> wide = Lines(Screen_after_steps(100, 30, "--8052", 2));
+    const std::vector<std::string> narrow = e2e::Screen_lines(Screen_after_steps(80, 25, "--8052", 1));
+    const std::vector<std::string> wide = e2e::Screen_lines(Screen_after_steps(100, 30, "--8052", 2));
     ASSERT_GE(narrow.size(), 25u);
     ASSERT_GE(wide.size(), 25u);
     for (int row = 0; row < 25; ++row)
-        EXPECT_EQ(Cells(wide[row], 1, 80), Cells(narrow[row], 1, 80)) << "row " << row + 1;
+        EXPECT_EQ(e2e::Padded_cells(wide[row], 1, 80), e2e::Padded_cells(narrow[row], 1, 80)) << "row " << row + 1;
     const char* panel[7] = {"┌─TIMER 2────┐", "│ T2CON   01 │", "│ RCAP2H  56 │", "│ RCAP2L  34 │",
                             "│ TH2     12 │", "│ TL2     9A │", "└────────────┘"};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(Cells(wide[1 + i], 82, 14), panel[i]) << "row " << i + 2;
-    EXPECT_EQ(Cells(wide[0], 81, 20), std::string(20, ' '));
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(e2e::Padded_cells(wide[1 + i], 82, 14), panel[i]) << "row " << i + 2;
+    EXPECT_EQ(e2e::Padded_cells(wide[0], 81, 20), std::string(20, ' '));
 }
 
 TEST_F(Wide_terminal, Timer2PanelUnderTheScreenWhereOnlyRowsAreSpare) {
-    const std::vector<std::string> tall = Lines(Screen_after_steps(80, 32, "--8032", 1));
+    const std::vector<std::string> tall = e2e::Screen_lines(Screen_after_steps(80, 32, "--8032", 1));
     ASSERT_GE(tall.size(), 32u);
-    EXPECT_EQ(Cells(tall[26], 67, 14), "│ T2CON   01 │") << tall[26];
-    EXPECT_EQ(Cells(tall[30], 67, 14), "│ TL2     9A │") << tall[30];
+    EXPECT_EQ(e2e::Padded_cells(tall[26], 67, 14), "│ T2CON   01 │") << tall[26];
+    EXPECT_EQ(e2e::Padded_cells(tall[30], 67, 14), "│ TL2     9A │") << tall[30];
 }
 
 TEST_F(Wide_terminal, NoPanelWithoutTimer2) {
-    const std::vector<std::string> wide = Lines(Screen_after_steps(100, 32, "--8051", 1, "Out of Range"));
+    const std::vector<std::string> wide = e2e::Screen_lines(Screen_after_steps(100, 32, "--8051", 1, "Out of Range"));
     ASSERT_GE(wide.size(), 25u);
     for (std::size_t row = 0; row < wide.size(); ++row) {
-        EXPECT_EQ(Cells(wide[row], 81, 20), std::string(20, ' ')) << "row " << row + 1;
+        EXPECT_EQ(e2e::Padded_cells(wide[row], 81, 20), std::string(20, ' ')) << "row " << row + 1;
         if (row >= 25) {
-            EXPECT_EQ(Cells(wide[row], 1, 80), std::string(80, ' ')) << "row " << row + 1;
+            EXPECT_EQ(e2e::Padded_cells(wide[row], 1, 80), std::string(80, ' ')) << "row " << row + 1;
         }
     }
 }
