@@ -82,6 +82,17 @@ namespace {
 // writes them back; anything out of line (an SFR handler, a report, a whole
 // general handler) is framed by Sync and Reload.
 
+// The stop map of a stretch once Attention is raised.
+const std::array<std::uint8_t, 65536>& Stop_everywhere() {
+    static const std::array<std::uint8_t, 65536> map = [] {
+        std::array<std::uint8_t, 65536> all;
+        all.fill(1);
+        return all;
+    }();
+    return map;
+}
+
+template <bool Timers>
 struct Quiet_context {
     Simulator& whole;
     Machine_state& m;
@@ -101,12 +112,59 @@ struct Quiet_context {
     // The loop's stop test: once Attention is raised, a map that stops
     // everywhere, so that the one test after each instruction covers both.
     const std::uint8_t* stops;
+    // Timers 0 and 1 by event (a loop with Timers): the machine holds their
+    // counts as at the cycle timer_at, and none overflows before timer_due.
+    // Sync brings them up to the cycle count, the loop counts them once it
+    // reaches timer_due. Which of them count, and in which mode, only a
+    // write that raises Attention changes (TCON, TMOD, P3 for the gates):
+    // after it they are counted no more in the stretch.
+    std::uint64_t timer_at;
+    std::uint64_t timer_due = ~std::uint64_t{0};
 
     Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map)
         : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC), cycles(Total_cycles(sim.m)),
-          set_instruction_address(set_address), stops(stop_map) {}
+          set_instruction_address(set_address), stops(stop_map), timer_at(cycles) {
+        Plan_timers();
+    }
 
-    void Sync() {
+    [[gnu::always_inline]] void Plan_timers() {
+        if constexpr (Timers) {
+            unsigned steps = ~0u;
+            if (Timer_gate_open(m, 0)) steps = Steps_to_overflow(m.T0_mode, m.TL0, m.TH0);
+            if (Timer_gate_open(m, 1))
+                steps = std::min(steps, Steps_to_overflow(m.T1_mode, m.TL1, m.TH1));
+            timer_due = timer_at + steps;
+        }
+    }
+
+    // The timers up to the cycle count; true when one overflowed, which
+    // can only happen once the count has reached timer_due.
+    [[gnu::always_inline]] bool Count_timers() {
+        if constexpr (!Timers) return false;
+        const auto n = static_cast<unsigned>(cycles - timer_at);
+        timer_at = cycles;
+        bool overflow = false;
+        if (Timer_gate_open(m, 0) && Count_timer(m.T0_mode, m.TL0, m.TH0, n)) {
+            m.TF0 = 1;
+            overflow = true;
+        }
+        if (Timer_gate_open(m, 1) && Count_timer(m.T1_mode, m.TL1, m.TH1, n)) {
+            m.T1_overflow = true;  // the next step clocks the serial port
+            m.TF1 = 1;
+            m.Attention = 1;
+            overflow = true;
+        }
+        return overflow;
+    }
+
+    [[gnu::always_inline]] void Sync() {
+        Count_timers();
+        Sync_machine();
+    }
+
+    // All but the timers: for the end of an instruction whose cycles the
+    // general step is to count.
+    [[gnu::always_inline]] void Sync_machine() {
         m.PC = pc;
         m.ntp = static_cast<std::int32_t>(static_cast<std::uint32_t>(cycles));
         m.Ntp_wraps = static_cast<std::uint32_t>(cycles >> 32);
@@ -121,49 +179,49 @@ struct Quiet_context {
     }
 
     // Within a handler, which adds its cycles last.
-    void Sync_within() {
+    [[gnu::always_inline]] void Sync_within() {
         start = cycles;
         Sync();
     }
 
-    void Reload() {
+    // timers_counted: what ran out of line counted the timers up to now
+    // (an interrupt entry); else they are still as at timer_at, or as a
+    // write left them.
+    [[gnu::always_inline]] void Reload(bool timers_counted = false) {
         pc = m.PC;
         cycles = Total_cycles(m);
+        if (timers_counted) timer_at = cycles;
+        Plan_timers();
         code_mark = m.Access_mark[Mark_code_read].address;
         if (m.Attention) [[unlikely]] {
             attention = true;
             stops = Stop_everywhere().data();
         }
     }
-
-    static const std::array<std::uint8_t, 65536>& Stop_everywhere() {
-        static const std::array<std::uint8_t, 65536> map = [] {
-            std::array<std::uint8_t, 65536> all;
-            all.fill(1);
-            return all;
-        }();
-        return map;
-    }
 };
 
 inline std::uint16_t& Pc(Simulator& sim) { return sim.m.PC; }
-inline std::uint16_t& Pc(Quiet_context& c) { return c.pc; }
+template <bool T>
+inline std::uint16_t& Pc(Quiet_context<T>& c) { return c.pc; }
 
 inline void Add_cycles(Simulator& sim, std::int32_t n) { tavro::Add_cycles(sim.m, n); }
-inline void Add_cycles(Quiet_context& c, std::int32_t n) { c.cycles += static_cast<std::uint32_t>(n); }
+template <bool T>
+inline void Add_cycles(Quiet_context<T>& c, std::int32_t n) { c.cycles += static_cast<std::uint32_t>(n); }
 
 // After ACC was written without Set_acc: P follows it, the write mark names E0.
 inline void Acc_written(Simulator& sim) {
     sim.m.P = Parity(sim.m.ACC);
     Set_mark(sim.m, Mark_direct_write, Acc_address);
 }
-inline void Acc_written(Quiet_context& c) {
+template <bool T>
+inline void Acc_written(Quiet_context<T>& c) {
     c.parity_due = true;
     c.write_mark = Acc_address;
 }
 
 inline void Set_acc(Simulator& sim, std::uint8_t value) { tavro::Set_acc(sim.m, value); }
-inline void Set_acc(Quiet_context& c, std::uint8_t value) {
+template <bool T>
+inline void Set_acc(Quiet_context<T>& c, std::uint8_t value) {
     c.m.ACC = value;
     Acc_written(c);
 }
@@ -171,19 +229,23 @@ inline void Set_acc(Quiet_context& c, std::uint8_t value) {
 inline void Note_direct_write(Simulator& sim, std::uint8_t address) {
     Set_mark(sim.m, Mark_direct_write, address);
 }
-inline void Note_direct_write(Quiet_context& c, std::uint8_t address) { c.write_mark = address; }
+template <bool T>
+inline void Note_direct_write(Quiet_context<T>& c, std::uint8_t address) { c.write_mark = address; }
 
 // The stretch runs only with every CODE block in the PC.
-inline std::uint8_t Code_read(Quiet_context& c, std::uint16_t address) {
+template <bool T>
+inline std::uint8_t Code_read(Quiet_context<T>& c, std::uint16_t address) {
     c.code_mark = address;
     return c.m.Code_memory[address];
 }
 
-inline std::uint8_t Fetch(Quiet_context& c) { return Code_read(c, c.pc++); }
+template <bool T>
+inline std::uint8_t Fetch(Quiet_context<T>& c) { return Code_read(c, c.pc++); }
 
 // IRAM and the SFRs that are plain fields are read and written in place,
 // with the same marks as their table handlers; the rest goes out of line.
-inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
+template <bool T>
+inline std::uint8_t Read_direct(Quiet_context<T>& c, std::uint8_t address) {
     Machine_state& m = c.m;
     if (address < 0x80) [[likely]] {
         c.read_mark = address;
@@ -208,7 +270,8 @@ inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
     }
 }
 
-inline void Write_direct(Quiet_context& c, std::uint8_t address, std::uint8_t value) {
+template <bool T>
+inline void Write_direct(Quiet_context<T>& c, std::uint8_t address, std::uint8_t value) {
     Machine_state& m = c.m;
     if (address < 0x80) [[likely]] {
         c.write_mark = address;
@@ -240,18 +303,21 @@ inline void Write_direct(Quiet_context& c, std::uint8_t address, std::uint8_t va
     }
 }
 
-inline std::uint8_t Read_indirect(Quiet_context& c, std::uint8_t address) {
+template <bool T>
+inline std::uint8_t Read_indirect(Quiet_context<T>& c, std::uint8_t address) {
     if (address < 0x80) return Read_direct(c, address);
     return c.m.Iram[address];
 }
 
-inline void Write_indirect(Quiet_context& c, std::uint8_t address, std::uint8_t value) {
+template <bool T>
+inline void Write_indirect(Quiet_context<T>& c, std::uint8_t address, std::uint8_t value) {
     if (address < 0x80) return Write_direct(c, address, value);
     c.m.Iram[address] = value;
     c.m.Stack_mark[address] = Stack_plain;
 }
 
-inline std::uint8_t Xdata_read(Quiet_context& c, std::uint16_t address) {
+template <bool T>
+inline std::uint8_t Xdata_read(Quiet_context<T>& c, std::uint16_t address) {
     if (c.s.Xdata_map[address >> 8] == Map_pc) [[likely]] {
         Set_mark(c.m, Mark_xdata_read, address);
         return c.m.Xdata_memory[address];
@@ -262,7 +328,8 @@ inline std::uint8_t Xdata_read(Quiet_context& c, std::uint16_t address) {
     return v;
 }
 
-inline void Xdata_write(Quiet_context& c, std::uint16_t address, std::uint8_t value) {
+template <bool T>
+inline void Xdata_write(Quiet_context<T>& c, std::uint16_t address, std::uint8_t value) {
     if (c.s.Xdata_map[address >> 8] == Map_pc) [[likely]] {
         c.m.Xdata_memory[address] = value;
         Set_mark(c.m, Mark_xdata_write, address);
@@ -274,7 +341,8 @@ inline void Xdata_write(Quiet_context& c, std::uint16_t address, std::uint8_t va
 }
 
 // A push that overflows reports: the general path.
-inline void Stack_push(Quiet_context& c, std::uint8_t value) {
+template <bool T>
+inline void Stack_push(Quiet_context<T>& c, std::uint8_t value) {
     Machine_state& m = c.m;
     const auto sp = static_cast<std::uint8_t>(m.SP + 1);
     if (m.Timer2 ? sp == 0x00 : sp >= 0x80) [[unlikely]] {
@@ -289,8 +357,8 @@ inline void Stack_push(Quiet_context& c, std::uint8_t value) {
 }
 
 // A handler that only the general path has, run from a stretch.
-template <Opcode_handler H>
-void Whole_step(Quiet_context& c) {
+template <Opcode_handler H, class C>
+void Whole_step(C& c) {
     c.Sync_within();
     H(c.whole);
     c.Reload();
@@ -304,7 +372,7 @@ constexpr Handler_of<C> General_only() {
     if constexpr (std::is_same_v<C, Simulator>) {
         return H;
     } else {
-        return &Whole_step<H>;
+        return &Whole_step<H, C>;
     }
 }
 
@@ -1342,8 +1410,9 @@ constexpr std::array<Opcode_entry<C>, 256> Build_opcode_entries() {
 constexpr std::array<Opcode_entry<Simulator>, 256> Opcode_entries =
     Build_opcode_entries<Simulator>();
 // The same handlers over the context of a quiet stretch.
-constexpr std::array<Opcode_entry<Quiet_context>, 256> Quiet_entries =
-    Build_opcode_entries<Quiet_context>();
+template <bool Timers>
+constexpr std::array<Opcode_entry<Quiet_context<Timers>>, 256> Quiet_entries =
+    Build_opcode_entries<Quiet_context<Timers>>();
 
 template <typename T, typename Field>
 constexpr std::array<T, 256> Column(Field field) {
@@ -1383,7 +1452,8 @@ namespace {
 enum class Watch { None, Retis, Count };
 
 // After the instruction's handler, which ran whole and left the machine synced.
-[[gnu::always_inline]] inline void Log_flow(const Quiet_context& c, Flow_log& log,
+template <bool T>
+[[gnu::always_inline]] inline void Log_flow(const Quiet_context<T>& c, Flow_log& log,
                                             std::uint8_t opcode, unsigned step) {
     log.entries[log.count++] = Flow_entry{
         static_cast<std::uint32_t>(c.cycles) - Opcode_entries[opcode].cycles, c.ipc, c.pc,
@@ -1399,15 +1469,11 @@ template <bool Timers, Watch Observed>
 #undef TAVRO_LABEL
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
-    const bool t0 = m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04));
-    const bool t1 = m.TR1 && (!m.GATE1 || (m.Port_latch[3] & 0x08));
-    const std::uint8_t t0_mode = m.T0_mode;
-    const std::uint8_t t1_mode = m.T1_mode;
     m.Attention = 0;
     // Set only by RETI and by writes of IE and IP, which end the stretch: so
     // it is cleared for the first instruction and after each RETI only.
     m.Reti_guard = false;
-    Quiet_context c(sim, set_instruction_address, stop_map);
+    Quiet_context<Timers> c(sim, set_instruction_address, stop_map);
     unsigned left = n;  // instructions of the stretch not yet finished
     unsigned done = 0;  // set on the way out
 
@@ -1423,51 +1489,29 @@ template <bool Timers, Watch Observed>
 // The instruction's start, once the handler is done, for the machine to see.
 #define TAVRO_STARTED(K) c.start = c.cycles - Opcode_entries[K].cycles;
 
-#define TAVRO_AFTER(K)                                                                  \
-    if constexpr (Timers) {                                                             \
-        if (c.attention) [[unlikely]] {                                                 \
-            TAVRO_STARTED(K)                                                            \
-            done = n - left;                                                            \
-            goto attention;                                                             \
-        }                                                                               \
-        --left;                                                                         \
-        constexpr unsigned d = Opcode_entries[K].cycles;                                \
-        bool overflow = false;                                                          \
-        if (t0 && Count_timer(t0_mode, m.TL0, m.TH0, d)) {                              \
-            m.TF0 = 1;                                                                  \
-            overflow = true;                                                            \
-        }                                                                               \
-        if (t1 && Count_timer(t1_mode, m.TL1, m.TH1, d)) {                              \
-            m.T1_overflow = true; /* the next step clocks the serial port */            \
-            m.TF1 = 1;                                                                  \
-            m.Attention = 1;                                                            \
-            overflow = true;                                                            \
-        }                                                                               \
-        if (overflow) [[unlikely]] {                                                    \
-            TAVRO_STARTED(K)                                                            \
-            goto overflowed;                                                            \
-        }                                                                               \
-        TAVRO_OBSERVE                                                                   \
-        if (stop_map[c.pc] != 0 || left == 0) [[unlikely]] {                            \
-            TAVRO_STARTED(K)                                                            \
-            goto end;                                                                   \
-        }                                                                               \
-    } else {                                                                            \
-        --left;                                                                         \
-        if constexpr (Observed == Watch::Count) {                                       \
-            if (!c.attention) TAVRO_OBSERVE                                             \
-        }                                                                               \
-        if (c.stops[c.pc] != 0 || left == 0) [[unlikely]] {                             \
-            TAVRO_STARTED(K)                                                            \
-            goto check;                                                                 \
-        }                                                                               \
+// With timers, the one test of timer_due; what it finds is handled at
+// timers_due, out of the way.
+#define TAVRO_AFTER(K)                                                  \
+    if constexpr (Timers) {                                             \
+        if (c.cycles >= c.timer_due) [[unlikely]] {                     \
+            TAVRO_STARTED(K)                                            \
+            goto timers_due;                                            \
+        }                                                               \
+    }                                                                   \
+    --left;                                                             \
+    if constexpr (Observed == Watch::Count) {                           \
+        if (!c.attention) TAVRO_OBSERVE                                 \
+    }                                                                   \
+    if (c.stops[c.pc] != 0 || left == 0) [[unlikely]] {                 \
+        TAVRO_STARTED(K)                                                \
+        goto check;                                                     \
     }
 
 fetch:
     TAVRO_FETCH
 
 #define TAVRO_CASE(K)                                                  \
-    op_##K : Quiet_entries[K].handler(c);                              \
+    op_##K : Quiet_entries<Timers>[K].handler(c);                              \
     if constexpr (Observed == Watch::Count ? Is_flow_opcode(K) || K == 0x73 \
                                            : Observed == Watch::Retis && K == 0x32) { \
         if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, n - left); \
@@ -1480,6 +1524,20 @@ fetch:
 #undef TAVRO_AFTER
 #undef TAVRO_STARTED
 #undef TAVRO_FETCH
+
+timers_due: __attribute__((unused));
+    // The instruction that raised Attention leaves its cycles to the general step.
+    if (c.attention) {
+        done = n - left;
+        goto attention;
+    }
+    --left;
+    if (c.Count_timers()) goto overflowed;
+    c.Plan_timers();
+    TAVRO_OBSERVE
+    if ((c.stops[c.pc] | unsigned(left == 0)) != 0) goto end;
+    m.Reti_guard = false;
+    goto fetch;
 
 overflowed: __attribute__((unused));
     c.Sync();
@@ -1496,7 +1554,7 @@ overflowed: __attribute__((unused));
     } else {
         Interrupt_check(sim);
     }
-    c.Reload();
+    c.Reload(true);
     TAVRO_OBSERVE
     // A request still pending (blocked or a second one), a report of the
     // entry, timer 1 overflowing in the entry's own step, or a recording that
@@ -1512,7 +1570,7 @@ check: __attribute__((unused));
     if (!c.attention) goto end;
     done = n - left - 1;  // the instruction that raised it ends with the general step
 attention: __attribute__((unused));
-    c.Sync();
+    c.Sync_machine();
     if (m.PD | m.IDL) {
         if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
         run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
