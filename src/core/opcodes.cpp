@@ -92,6 +92,22 @@ const std::array<std::uint8_t, 65536>& Stop_everywhere() {
     return map;
 }
 
+// The stretch's clock: one word that counts the machine cycles and the
+// instructions, so that one add and one test follow each instruction. Bits
+// 0 to 21 hold the cycles since origin, set so that bit 21 turns on when
+// the cycle count reaches the next event (a timer that may overflow), bits
+// 22 to 31 the instructions, set so that bit 31 turns on after the last.
+constexpr unsigned Clock_instruction_shift = 22;
+constexpr std::uint64_t Clock_cycle_bits = (std::uint64_t{1} << Clock_instruction_shift) - 1;
+constexpr std::uint64_t Clock_cycle_due = std::uint64_t{1} << 21;
+constexpr std::uint64_t Clock_last_done = std::uint64_t{1} << 31;
+constexpr std::uint64_t Clock_due = Clock_cycle_due | Clock_last_done;
+constexpr std::uint64_t Clock_instruction = std::uint64_t{1} << Clock_instruction_shift;
+// The farthest event the cycle bits are set for; a stretch never gets there.
+constexpr std::uint64_t Clock_horizon = Clock_cycle_due >> 1;
+// The most instructions one stretch counts.
+constexpr unsigned Clock_most_instructions = unsigned(Clock_last_done >> Clock_instruction_shift);
+
 template <bool Timers>
 struct Quiet_context {
     Simulator& whole;
@@ -102,7 +118,8 @@ struct Quiet_context {
     std::uint16_t code_mark = 0;  // the last CODE byte read
     std::int32_t read_mark = -1;  // direct-address marks; -1: the machine's is the latest
     std::int32_t write_mark = -1;
-    std::uint64_t cycles;  // both words of the count, so that no add tests for the wrap
+    std::uint64_t clock;   // see Clock_due
+    std::uint64_t origin;  // the cycle count (both words) where the clock's cycle bits are 0
     // Cycles before the instruction under way: set only where the machine is
     // to see it, from the opcode's cycle count once the handler is done.
     std::uint64_t start = 0;
@@ -113,36 +130,50 @@ struct Quiet_context {
     // everywhere, so that the one test after each instruction covers both.
     const std::uint8_t* stops;
     // Timers 0 and 1 by event (a loop with Timers): the machine holds their
-    // counts as at the cycle timer_at, and none overflows before timer_due.
-    // Sync brings them up to the cycle count, the loop counts them once it
-    // reaches timer_due. Which of them count, and in which mode, only a
-    // write that raises Attention changes (TCON, TMOD, P3 for the gates):
-    // after it they are counted no more in the stretch.
+    // counts as at the cycle timer_at, and none overflows before the clock's
+    // cycle bits reach Clock_cycle_due. Sync brings them up to the cycle
+    // count. Which of them count, and in which mode, only a write that
+    // raises Attention changes (TCON, TMOD, P3 for the gates): after it
+    // they are counted no more in the stretch.
     std::uint64_t timer_at;
-    std::uint64_t timer_due = ~std::uint64_t{0};
 
-    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map)
-        : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC), cycles(Total_cycles(sim.m)),
-          set_instruction_address(set_address), stops(stop_map), timer_at(cycles) {
-        Plan_timers();
+    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map, unsigned n)
+        : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC),
+          clock(std::uint64_t{(Clock_last_done >> Clock_instruction_shift) - n}
+                << Clock_instruction_shift),
+          set_instruction_address(set_address), stops(stop_map), timer_at(Total_cycles(sim.m)) {
+        Plan(timer_at);
     }
 
-    [[gnu::always_inline]] void Plan_timers() {
+    [[gnu::always_inline]] std::uint64_t Cycles() const { return origin + (clock & Clock_cycle_bits); }
+    [[gnu::always_inline]] unsigned Done(unsigned n) const {
+        return static_cast<unsigned>(clock >> Clock_instruction_shift) -
+               (unsigned(Clock_last_done >> Clock_instruction_shift) - n);
+    }
+
+    // The cycle bits for the cycle count now: due at the next event.
+    [[gnu::always_inline]] void Plan(std::uint64_t now) {
+        std::uint64_t gap = Clock_horizon;
         if constexpr (Timers) {
             unsigned steps = ~0u;
             if (Timer_gate_open(m, 0)) steps = Steps_to_overflow(m.T0_mode, m.TL0, m.TH0);
             if (Timer_gate_open(m, 1))
                 steps = std::min(steps, Steps_to_overflow(m.T1_mode, m.TL1, m.TH1));
-            timer_due = timer_at + steps;
+            const std::uint64_t due = timer_at + steps;
+            gap = due <= now ? 0 : std::min(gap, due - now);
         }
+        const std::uint64_t bits = Clock_cycle_due - gap;
+        origin = now - bits;
+        clock = (clock & ~Clock_cycle_bits) | bits;
     }
 
     // The timers up to the cycle count; true when one overflowed, which
-    // can only happen once the count has reached timer_due.
+    // can only happen once the clock said so.
     [[gnu::always_inline]] bool Count_timers() {
         if constexpr (!Timers) return false;
-        const auto n = static_cast<unsigned>(cycles - timer_at);
-        timer_at = cycles;
+        const std::uint64_t now = Cycles();
+        const auto n = static_cast<unsigned>(now - timer_at);
+        timer_at = now;
         bool overflow = false;
         if (Timer_gate_open(m, 0) && Count_timer(m.T0_mode, m.TL0, m.TH0, n)) {
             m.TF0 = 1;
@@ -165,6 +196,7 @@ struct Quiet_context {
     // All but the timers: for the end of an instruction whose cycles the
     // general step is to count.
     [[gnu::always_inline]] void Sync_machine() {
+        const std::uint64_t cycles = Cycles();
         m.PC = pc;
         m.ntp = static_cast<std::int32_t>(static_cast<std::uint32_t>(cycles));
         m.Ntp_wraps = static_cast<std::uint32_t>(cycles >> 32);
@@ -180,7 +212,7 @@ struct Quiet_context {
 
     // Within a handler, which adds its cycles last.
     [[gnu::always_inline]] void Sync_within() {
-        start = cycles;
+        start = Cycles();
         Sync();
     }
 
@@ -189,9 +221,9 @@ struct Quiet_context {
     // write left them.
     [[gnu::always_inline]] void Reload(bool timers_counted = false) {
         pc = m.PC;
-        cycles = Total_cycles(m);
-        if (timers_counted) timer_at = cycles;
-        Plan_timers();
+        const std::uint64_t now = Total_cycles(m);
+        if (timers_counted) timer_at = now;
+        Plan(now);
         code_mark = m.Access_mark[Mark_code_read].address;
         if (m.Attention) [[unlikely]] {
             attention = true;
@@ -206,7 +238,7 @@ inline std::uint16_t& Pc(Quiet_context<T>& c) { return c.pc; }
 
 inline void Add_cycles(Simulator& sim, std::int32_t n) { tavro::Add_cycles(sim.m, n); }
 template <bool T>
-inline void Add_cycles(Quiet_context<T>& c, std::int32_t n) { c.cycles += static_cast<std::uint32_t>(n); }
+inline void Add_cycles(Quiet_context<T>& c, std::int32_t n) { c.clock += static_cast<std::uint32_t>(n); }
 
 // After ACC was written without Set_acc: P follows it, the write mark names E0.
 inline void Acc_written(Simulator& sim) {
@@ -1456,7 +1488,7 @@ template <bool T>
 [[gnu::always_inline]] inline void Log_flow(const Quiet_context<T>& c, Flow_log& log,
                                             std::uint8_t opcode, unsigned step) {
     log.entries[log.count++] = Flow_entry{
-        static_cast<std::uint32_t>(c.cycles) - Opcode_entries[opcode].cycles, c.ipc, c.pc,
+        static_cast<std::uint32_t>(c.Cycles()) - Opcode_entries[opcode].cycles, c.ipc, c.pc,
         static_cast<std::uint16_t>(step), opcode, c.m.SP, c.m.Level_top,
         c.m.Level_stack[c.m.Level_top]};
 }
@@ -1473,8 +1505,8 @@ template <bool Timers, Watch Observed>
     // Set only by RETI and by writes of IE and IP, which end the stretch: so
     // it is cleared for the first instruction and after each RETI only.
     m.Reti_guard = false;
-    Quiet_context<Timers> c(sim, set_instruction_address, stop_map);
-    unsigned left = n;  // instructions of the stretch not yet finished
+    n = std::min(n, Clock_most_instructions);
+    Quiet_context<Timers> c(sim, set_instruction_address, stop_map, n);
     unsigned done = 0;  // set on the way out
 
 #define TAVRO_FETCH                              \
@@ -1487,22 +1519,20 @@ template <bool Timers, Watch Observed>
     if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
 
 // The instruction's start, once the handler is done, for the machine to see.
-#define TAVRO_STARTED(K) c.start = c.cycles - Opcode_entries[K].cycles;
+#define TAVRO_STARTED(K) c.start = c.Cycles() - Opcode_entries[K].cycles;
 
-// With timers, the one test of timer_due; what it finds is handled at
-// timers_due, out of the way.
+// One test of the clock for the end of the stretch and the next timer
+// event; what it finds is handled at counted, out of the way.
 #define TAVRO_AFTER(K)                                                  \
-    if constexpr (Timers) {                                             \
-        if (c.cycles >= c.timer_due) [[unlikely]] {                     \
-            TAVRO_STARTED(K)                                            \
-            goto timers_due;                                            \
-        }                                                               \
+    c.clock += Clock_instruction;                                       \
+    if (c.clock & Clock_due) [[unlikely]] {                             \
+        TAVRO_STARTED(K)                                                \
+        goto counted;                                                   \
     }                                                                   \
-    --left;                                                             \
     if constexpr (Observed == Watch::Count) {                           \
         if (!c.attention) TAVRO_OBSERVE                                 \
     }                                                                   \
-    if (c.stops[c.pc] != 0 || left == 0) [[unlikely]] {                 \
+    if (c.stops[c.pc] != 0) [[unlikely]] {                              \
         TAVRO_STARTED(K)                                                \
         goto check;                                                     \
     }
@@ -1514,7 +1544,7 @@ fetch:
     op_##K : Quiet_entries<Timers>[K].handler(c);                              \
     if constexpr (Observed == Watch::Count ? Is_flow_opcode(K) || K == 0x73 \
                                            : Observed == Watch::Retis && K == 0x32) { \
-        if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, n - left); \
+        if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, c.Done(n)); \
     }                                                                  \
     TAVRO_AFTER(K)                                                     \
     if constexpr (K == 0x32) m.Reti_guard = false;                     \
@@ -1525,17 +1555,18 @@ fetch:
 #undef TAVRO_STARTED
 #undef TAVRO_FETCH
 
-timers_due: __attribute__((unused));
+counted: __attribute__((unused));
     // The instruction that raised Attention leaves its cycles to the general step.
     if (c.attention) {
-        done = n - left;
+        done = c.Done(n) - 1;
         goto attention;
     }
-    --left;
-    if (c.Count_timers()) goto overflowed;
-    c.Plan_timers();
+    if (c.clock & Clock_cycle_due) {
+        if (c.Count_timers()) goto overflowed;
+        c.Plan(c.Cycles());
+    }
     TAVRO_OBSERVE
-    if ((c.stops[c.pc] | unsigned(left == 0)) != 0) goto end;
+    if ((c.stops[c.pc] | unsigned(c.Done(n) == n)) != 0) goto end;
     m.Reti_guard = false;
     goto fetch;
 
@@ -1548,7 +1579,7 @@ overflowed: __attribute__((unused));
         // overflows) is logged as a flow of its own.
         if (observer.flows != nullptr && m.Level_top > level && !(m.Stretch_watch & Stretch_watch_overflow)) {
             observer.flows->entries[observer.flows->count++] = Flow_entry{
-                static_cast<std::uint32_t>(m.Cycle_start), c.ipc, m.PC, static_cast<std::uint16_t>(n - left - 1),
+                static_cast<std::uint32_t>(m.Cycle_start), c.ipc, m.PC, static_cast<std::uint16_t>(c.Done(n) - 1),
                 Flow_interrupt_entry, m.SP, m.Level_top, m.Level_stack[m.Level_top]};
         }
     } else {
@@ -1562,13 +1593,13 @@ overflowed: __attribute__((unused));
     if (c.attention || m.T1_overflow || (m.Stretch_watch & Stretch_watch_overflow) ||
         (m.EA && Interrupt_pending(m)))
         goto end;
-    if ((stop_map[c.pc] | unsigned(left == 0)) != 0) goto end;
+    if ((stop_map[c.pc] | unsigned(c.Done(n) == n)) != 0) goto end;
     m.Reti_guard = false;
     goto fetch;
 
 check: __attribute__((unused));
     if (!c.attention) goto end;
-    done = n - left - 1;  // the instruction that raised it ends with the general step
+    done = c.Done(n) - 1;  // the instruction that raised it ends with the general step
 attention: __attribute__((unused));
     c.Sync_machine();
     if (m.PD | m.IDL) {
@@ -1586,7 +1617,7 @@ attention: __attribute__((unused));
     return {done, false};
 
 end:
-    done = n - left;
+    done = c.Done(n);
     c.Sync();
     run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
     return {done, false};
