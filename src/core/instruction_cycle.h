@@ -72,7 +72,8 @@ enum class Step_pacing {
 };
 
 // Steps 1 to 4: clears Reti_guard, notes Cycle_start, sets
-// Instruction_address if asked, fetches through Code_read, runs the handler.
+// Instruction_address if asked, fetches through Code_read, runs the handler
+// and adds the opcode's cycles.
 template <class Hooks>
 [[gnu::always_inline]] inline void Fetch_and_execute(Simulator& sim, Hooks& hooks) {
     Machine_state& m = sim.m;
@@ -82,7 +83,7 @@ template <class Hooks>
     const std::uint8_t opcode = Code_read(sim, m.PC);
     m.PC = static_cast<std::uint16_t>(m.PC + 1);
     hooks.Fetched(sim);
-    Opcode_table[opcode](sim);
+    Execute_opcode(sim, opcode);
     hooks.Executed(sim);
 }
 
