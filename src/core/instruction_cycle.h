@@ -34,7 +34,8 @@ void Take_interrupt(Simulator& sim);
 }
 
 // Steps 1 to 4: clears Reti_guard, notes Cycle_start, (trace loop only) sets
-// Instruction_address, fetches through Code_read and runs the handler.
+// Instruction_address, fetches through Code_read, runs the handler and adds
+// the opcode's cycles.
 [[gnu::always_inline]] inline void Instruction_step(Simulator& sim, bool set_instruction_address) {
     Machine_state& m = sim.m;
     m.Reti_guard = false;
@@ -42,7 +43,7 @@ void Take_interrupt(Simulator& sim);
     if (set_instruction_address) m.Instruction_address = m.PC;
     const std::uint8_t opcode = Code_read(sim, m.PC);
     m.PC = static_cast<std::uint16_t>(m.PC + 1);
-    Opcode_table[opcode](sim);
+    Execute_opcode(sim, opcode);
 }
 
 // Step 6: nothing after RETI or a write of IE or IP, nothing with EA off.

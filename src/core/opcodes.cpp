@@ -10,8 +10,10 @@
 //   bit      an operand byte used as a bit address
 //   rel      an operand byte taken as a signed offset from the next instruction
 //   Op_*<F>  one shape shared by several mnemonics; F is the operation
-// Every handler ends by adding its cycle count; Opcode_rows below states
-// the same count and a test holds the two together.
+// No handler adds its machine cycles: the dispatch adds the count of
+// Opcode_rows once the handler is done (Execute_opcode, and each label of
+// the quiet loop), so that anything a handler reports or times sees the
+// count at the instruction's start.
 #include "core/opcodes.h"
 
 #include <algorithm>
@@ -120,7 +122,7 @@ struct Quiet_context {
         parity_due = false;
     }
 
-    // Within a handler, which adds its cycles last.
+    // Within a handler, before its cycles are added.
     void Sync_within() {
         start = cycles;
         Sync();
@@ -149,8 +151,6 @@ struct Quiet_context {
 inline std::uint16_t& Pc(Simulator& sim) { return sim.m.PC; }
 inline std::uint16_t& Pc(Quiet_context& c) { return c.pc; }
 
-inline void Add_cycles(Simulator& sim, std::int32_t n) { tavro::Add_cycles(sim.m, n); }
-inline void Add_cycles(Quiet_context& c, std::int32_t n) { c.cycles += static_cast<std::uint32_t>(n); }
 
 // After ACC was written without Set_acc: P follows it, the write mark names E0.
 inline void Acc_written(Simulator& sim) {
@@ -376,7 +376,6 @@ template <Acc_operation F, class C>
 void Op_A_imm(C& sim) {
     F(sim.m, Fetch(sim));
     Acc_written(sim);
-    Add_cycles(sim, 1);
 }
 
 template <Acc_operation F, class C>
@@ -384,7 +383,6 @@ void Op_A_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     F(sim.m, Read_pins(sim, address));
     Acc_written(sim);
-    Add_cycles(sim, 1);
 }
 
 template <Acc_operation F, int I, class C>
@@ -394,14 +392,12 @@ void Op_A_ind(C& sim) {
         F(sim.m, Read_indirect(sim, address));
         Acc_written(sim);
     }
-    Add_cycles(sim, 1);
 }
 
 template <Acc_operation F, int N, class C>
 void Op_A_Rn(C& sim) {
     F(sim.m, Reg(sim.m, N));
     Acc_written(sim);
-    Add_cycles(sim, 1);
 }
 
 // ---- the logic operations on a direct byte ----------------------------------
@@ -416,7 +412,6 @@ template <Byte_operation F, class C>
 void Op_direct_A(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, F(Read_latched(sim, address), sim.m.ACC));
-    Add_cycles(sim, 1);
 }
 
 template <Byte_operation F, class C>
@@ -424,64 +419,55 @@ void Op_direct_imm(C& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t data = Fetch(sim);
     Write_direct(sim, address, F(Read_latched(sim, address), data));
-    Add_cycles(sim, 2);
 }
 
 // ---- data transfer ----------------------------------------------------------
 
 template <class C>
-void Nop(C& sim) { Add_cycles(sim, 1); }
+void Nop(C&) {}
 
 template <class C>
 void Mov_A_imm(C& sim) {
     Set_acc(sim, Fetch(sim));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Mov_A_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Set_acc(sim, Read_pins(sim, address));
-    Add_cycles(sim, 1);
 }
 
 template <int I, class C>
 void Mov_A_ind(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     Set_acc(sim, Indirect_reaches(sim.m, address) ? Read_indirect(sim, address) : 0xFF);
-    Add_cycles(sim, 1);
 }
 
 template <int N, class C>
 void Mov_A_Rn(C& sim) {
     Set_acc(sim, Reg(sim.m, N));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Mov_direct_A(C& sim) {
     Write_direct(sim, Fetch(sim), sim.m.ACC);
-    Add_cycles(sim, 1);
 }
 
 template <int I, class C>
 void Mov_ind_A(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, address)) Write_indirect(sim, address, sim.m.ACC);
-    Add_cycles(sim, 1);
 }
 
 template <int N, class C>
 void Mov_Rn_A(C& sim) {
     Set_reg(sim.m, N, sim.m.ACC);
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Mov_direct_imm(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, Fetch(sim));
-    Add_cycles(sim, 2);
 }
 
 template <int I, class C>
@@ -492,13 +478,11 @@ void Mov_ind_imm(C& sim) {
     } else {
         ++Pc(sim);  // the data byte is skipped unread
     }
-    Add_cycles(sim, 1);
 }
 
 template <int N, class C>
 void Mov_Rn_imm(C& sim) {
     Set_reg(sim.m, N, Fetch(sim));
-    Add_cycles(sim, 1);
 }
 
 // MOV direct,direct: the source comes first in the instruction bytes.
@@ -507,7 +491,6 @@ void Mov_direct_direct(C& sim) {
     const std::uint8_t source = Fetch(sim);
     const std::uint8_t destination = Fetch(sim);
     Write_direct(sim, destination, Read_pins(sim, source));
-    Add_cycles(sim, 2);
 }
 
 // The IRAM source is read directly: no read mark.
@@ -516,13 +499,11 @@ void Mov_direct_ind(C& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t source = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, source)) Write_direct(sim, address, sim.m.Iram[source]);
-    Add_cycles(sim, 2);
 }
 
 template <int N, class C>
 void Mov_direct_Rn(C& sim) {
     Write_direct(sim, Fetch(sim), Reg(sim.m, N));
-    Add_cycles(sim, 2);
 }
 
 template <int I, class C>
@@ -532,14 +513,12 @@ void Mov_ind_direct(C& sim) {
     const std::uint8_t destination = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, destination))
         Write_indirect(sim, destination, Read_direct(sim, address));
-    Add_cycles(sim, 2);
 }
 
 template <int N, class C>
 void Mov_Rn_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Set_reg(sim.m, N, Read_pins(sim, address));
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -547,19 +526,16 @@ void Mov_DPTR_imm16(C& sim) {
     const std::uint8_t high = Fetch(sim);
     const std::uint8_t low = Fetch(sim);
     sim.m.DPTR = static_cast<std::uint16_t>(high << 8 | low);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Movc_A_A_PC(C& sim) {
     Set_acc(sim, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + Pc(sim))));
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Movc_A_A_DPTR(C& sim) {
     Set_acc(sim, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR)));
-    Add_cycles(sim, 2);
 }
 
 // MOVX through R0/R1 takes the high byte from P2, or 00 with 256 bytes.
@@ -574,35 +550,30 @@ template <class C>
 void Movx_A_DPTR(C& sim) {
     Set_acc(sim, Xdata_read(sim, sim.m.DPTR));
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim, 2);
 }
 
 template <int I, class C>
 void Movx_A_ind(C& sim) {
     Set_acc(sim, Xdata_read(sim, Xdata_address<I>(sim)));
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Movx_DPTR_A(C& sim) {
     Xdata_write(sim, sim.m.DPTR, sim.m.ACC);
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim, 2);
 }
 
 template <int I, class C>
 void Movx_ind_A(C& sim) {
     Xdata_write(sim, Xdata_address<I>(sim), sim.m.ACC);
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Push_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Stack_push(sim, Read_pins(sim, address));
-    Add_cycles(sim, 2);
 }
 
 // POP reads whatever SP names, SFRs included, and never reports on SP.
@@ -611,7 +582,6 @@ void Pop_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, Read_stack(sim, sim.m.SP));
     --sim.m.SP;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -620,7 +590,6 @@ void Xch_A_direct(C& sim) {
     const std::uint8_t v = Read_latched(sim, address);
     Write_direct(sim, address, sim.m.ACC);
     Set_acc(sim, v);
-    Add_cycles(sim, 1);
 }
 
 template <int I, class C>
@@ -631,7 +600,6 @@ void Xch_A_ind(C& sim) {
         Write_indirect(sim, address, sim.m.ACC);
         Set_acc(sim, v);
     }
-    Add_cycles(sim, 1);
 }
 
 template <int N, class C>
@@ -639,7 +607,6 @@ void Xch_A_Rn(C& sim) {
     const std::uint8_t v = Reg(sim.m, N);
     Set_reg(sim.m, N, sim.m.ACC);
     Set_acc(sim, v);
-    Add_cycles(sim, 1);
 }
 
 template <int I, class C>
@@ -650,7 +617,6 @@ void Xchd_A_ind(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     Set_acc(sim, (a & 0xF0) | (v & 0x0F));
     if (reaches) Write_indirect(sim, address, (v & 0xF0) | (a & 0x0F));
-    Add_cycles(sim, 1);
 }
 
 // ---- bit instructions ------------------------------------------------------
@@ -658,19 +624,16 @@ void Xchd_A_ind(C& sim) {
 template <class C>
 void Clr_C(C& sim) {
     sim.m.CY = 0;
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Setb_C(C& sim) {
     sim.m.CY = 1;
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Cpl_C(C& sim) {
     sim.m.CY ^= 1;
-    Add_cycles(sim, 1);
 }
 
 // The whole byte is read and written back, so a port bit writes the port.
@@ -689,13 +652,12 @@ constexpr std::uint8_t Carry_to_bit(std::uint8_t byte, std::uint8_t mask, std::u
     return cy ? (byte | mask) : (byte & ~mask);
 }
 
-template <Bit_change F, int Cycles, class C>
+template <Bit_change F, class C>
 void Op_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     const std::uint8_t address = Bit_byte_address(bit);
     const std::uint8_t byte = Read_latched(sim, address);
     Write_direct(sim, address, F(byte, Bit_mask(bit), sim.m.CY));
-    Add_cycles(sim, Cycles);
 }
 
 template <class C>
@@ -703,7 +665,6 @@ void Mov_C_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     sim.m.CY = Bit_value(sim, bit);
-    Add_cycles(sim, 1);
 }
 
 template <class C>
@@ -711,7 +672,6 @@ void Anl_C_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (!Bit_value(sim, bit)) sim.m.CY = 0;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -719,7 +679,6 @@ void Anl_C_not_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (Bit_value(sim, bit)) sim.m.CY = 0;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -727,7 +686,6 @@ void Orl_C_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (Bit_value(sim, bit)) sim.m.CY = 1;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -735,13 +693,11 @@ void Orl_C_not_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (!Bit_value(sim, bit)) sim.m.CY = 1;
-    Add_cycles(sim, 2);
 }
 
 void Illegal(Simulator& sim) {
     sim.run.Show_speed = 0;
     Report_stop_or_continue(sim, Report{"Illegal Instruction.", {}, Report_kind::Plain, true});
-    Add_cycles(sim, 1);
 }
 
 // ---- arithmetic ------------------------------------------------------------
@@ -749,7 +705,6 @@ void Illegal(Simulator& sim) {
 template <int Delta, class C>
 void Inc_dec_A(C& sim) {
     Set_acc(sim, static_cast<std::uint8_t>(sim.m.ACC + Delta));
-    Add_cycles(sim, 1);
 }
 
 template <int Delta, class C>
@@ -761,7 +716,6 @@ void Inc_dec_direct(C& sim) {
         const std::uint8_t v = Read_latched(sim, address);
         Write_direct(sim, address, static_cast<std::uint8_t>(v + Delta));
     }
-    Add_cycles(sim, 1);
 }
 
 template <int Delta, int I, class C>
@@ -771,19 +725,16 @@ void Inc_dec_ind(C& sim) {
         sim.m.Iram[address] = static_cast<std::uint8_t>(sim.m.Iram[address] + Delta);
         sim.m.Stack_mark[address] = Stack_plain;
     }
-    Add_cycles(sim, 1);
 }
 
 template <int Delta, int N, class C>
 void Inc_dec_Rn(C& sim) {
     Set_reg(sim.m, N, static_cast<std::uint8_t>(Reg(sim.m, N) + Delta));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Inc_DPTR(C& sim) {
     ++sim.m.DPTR;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -793,7 +744,6 @@ void Mul_AB(C& sim) {
     Write_direct(sim, B_address, r.b);
     sim.m.CY = 0;
     sim.m.OV = r.ov;
-    Add_cycles(sim, 4);
 }
 
 template <class C>
@@ -803,7 +753,6 @@ void Div_AB(C& sim) {
     Write_direct(sim, B_address, r.b);
     sim.m.CY = 0;
     sim.m.OV = r.ov;
-    Add_cycles(sim, 4);
 }
 
 template <class C>
@@ -811,19 +760,16 @@ void Da_A(C& sim) {
     const Decimal_result r = Alu_decimal_adjust(sim.m.ACC, sim.m.AC, sim.m.CY);
     sim.m.CY = r.cy;
     Set_acc(sim, r.value);
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Clr_A(C& sim) {
     Set_acc(sim, 0x00);
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Cpl_A(C& sim) {
     Set_acc(sim, static_cast<std::uint8_t>(~sim.m.ACC));
-    Add_cycles(sim, 1);
 }
 
 // A rotation keeps the count of one bits, so P is left as it is, also
@@ -838,14 +784,12 @@ template <class C>
 void Rl_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     Rotate_acc(sim, static_cast<std::uint8_t>(a << 1 | a >> 7));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Rr_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     Rotate_acc(sim, static_cast<std::uint8_t>(a >> 1 | a << 7));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
@@ -854,7 +798,6 @@ void Rlc_A(C& sim) {
     const std::uint8_t cy = sim.m.CY;
     sim.m.CY = a >> 7;
     Set_acc(sim, static_cast<std::uint8_t>(a << 1 | cy));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
@@ -863,14 +806,12 @@ void Rrc_A(C& sim) {
     const std::uint8_t cy = sim.m.CY;
     sim.m.CY = a & 1;
     Set_acc(sim, static_cast<std::uint8_t>(a >> 1 | cy << 7));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Swap_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     Set_acc(sim, static_cast<std::uint8_t>(a << 4 | a >> 4));
-    Add_cycles(sim, 1);
 }
 
 // ---- jumps -----------------------------------------------------------------
@@ -892,26 +833,22 @@ inline std::uint16_t Long_target(C& sim) {
 template <int Page, class C>
 void Ajmp(C& sim) {
     Pc(sim) = Absolute_target<Page>(sim);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Ljmp(C& sim) {
     Pc(sim) = Long_target(sim);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Sjmp_rel(C& sim) {
     const std::uint8_t rel = Fetch(sim);
     Pc(sim) = Rel_target(Pc(sim), rel);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Jmp_A_DPTR(C& sim) {
     Pc(sim) = static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR);
-    Add_cycles(sim, 2);
 }
 
 using Jump_condition = bool (*)(const Machine_state&);
@@ -925,7 +862,6 @@ template <Jump_condition F, class C>
 void Op_jump_rel(C& sim) {
     const std::uint8_t rel = Fetch(sim);
     Jump_if(sim, F(sim.m), rel);
-    Add_cycles(sim, 2);
 }
 
 template <bool When_set, class C>
@@ -934,7 +870,6 @@ void Jb_bit_rel(C& sim) {
     const std::uint8_t rel = Fetch(sim);
     sim.m.Read_latch = false;
     Jump_if(sim, Bit_value(sim, bit) == When_set, rel);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -947,14 +882,12 @@ void Jbc_bit_rel(C& sim) {
         Write_direct(sim, address, byte & ~Bit_mask(bit));
         Pc(sim) = Rel_target(Pc(sim), rel);
     }
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 inline void Compare_jump(C& sim, std::uint8_t v, std::uint8_t data, std::uint8_t rel) {
     sim.m.CY = v < data;
     Jump_if(sim, v != data, rel);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -993,7 +926,6 @@ void Djnz_Rn_rel(C& sim) {
     const std::uint8_t v = static_cast<std::uint8_t>(Reg(sim.m, N) - 1);
     Set_reg(sim.m, N, v);
     Jump_if(sim, v != 0, rel);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -1003,7 +935,6 @@ void Djnz_direct_rel(C& sim) {
     const std::uint8_t v = static_cast<std::uint8_t>(Read_latched(sim, address) - 1);
     Write_direct(sim, address, v);
     Jump_if(sim, v != 0, rel);
-    Add_cycles(sim, 2);
 }
 
 // ---- calls and returns -------------------------------------------------------
@@ -1029,7 +960,6 @@ void Call(Simulator& sim, std::uint16_t target) {
     Stack_push(sim, return_address >> 8);
     Mark_return_address(sim.m);
     Pc(sim) = target;
-    Add_cycles(sim, 2);
 }
 
 template <int Page>
@@ -1092,7 +1022,6 @@ void Ret(Simulator& sim) {
         Pop_pc(sim);
     }
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
-    Add_cycles(m, 2);
 }
 
 // The main program's level 0 is never popped, whatever RETI finds.
@@ -1124,7 +1053,6 @@ void Reti(Simulator& sim) {
     m.Reti_guard = true;
     Pop_pc(sim);
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
-    Add_cycles(m, 2);
 }
 
 // ---- the table -------------------------------------------------------------
@@ -1263,10 +1191,10 @@ constexpr Opcode_row<C> Opcode_rows[] = {
     Row<C>(0xC3, &Clr_C<C>, 1, 1),
     Row<C>(0xD3, &Setb_C<C>, 1, 1),
     Row<C>(0xB3, &Cpl_C<C>, 1, 1),
-    Row<C>(0xC2, &Op_bit<Clear_bit, 1, C>, 2, 1),
-    Row<C>(0xD2, &Op_bit<Set_bit, 1, C>, 2, 1),
-    Row<C>(0xB2, &Op_bit<Invert_bit, 1, C>, 2, 1),
-    Row<C>(0x92, &Op_bit<Carry_to_bit, 2, C>, 2, 2),
+    Row<C>(0xC2, &Op_bit<Clear_bit, C>, 2, 1),
+    Row<C>(0xD2, &Op_bit<Set_bit, C>, 2, 1),
+    Row<C>(0xB2, &Op_bit<Invert_bit, C>, 2, 1),
+    Row<C>(0x92, &Op_bit<Carry_to_bit, C>, 2, 2),
     Row<C>(0xA2, &Mov_C_bit<C>, 2, 1),
     Row<C>(0x82, &Anl_C_bit<C>, 2, 2),
     Row<C>(0xB0, &Anl_C_not_bit<C>, 2, 2),
@@ -1468,6 +1396,7 @@ fetch:
 
 #define TAVRO_CASE(K)                                                  \
     op_##K : Quiet_entries[K].handler(c);                              \
+    c.cycles += Quiet_entries[K].cycles;                               \
     if constexpr (Observed == Watch::Count ? Is_flow_opcode(K) || K == 0x73 \
                                            : Observed == Watch::Retis && K == 0x32) { \
         if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, n - left); \

@@ -179,7 +179,7 @@ bool Trace_loop(Simulator& sim) {
         const std::uint8_t opcode = Code_read(sim, m.PC);
         m.PC = static_cast<std::uint16_t>(m.PC + 1);
         if (Shows_code(sim)) host.Add_code_line(m.Instruction_address, Executed_attribute);
-        Opcode_table[opcode](sim);
+        Execute_opcode(sim, opcode);
         Trace_listing_step(sim, m.Instruction_address);
         if (run.Trace_over_active == 1 && m.PC == run.Trace_over_return) {
             run.Stop_request = run.Saved_stop_request;
