@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/hex_digits.h"
 #include "core/sfr_access.h"
 
 namespace tavro {
@@ -24,11 +25,7 @@ bool Equal_no_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string Hex4(unsigned v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
-    return text;
-}
+std::string Hex4(unsigned v) { return Hex_text(v, 4); }
 
 // The SFR bytes as an instruction reads them, without access marks.
 std::uint8_t Sfr_peek(const Machine_state& m, std::uint8_t a) {
