@@ -10,8 +10,10 @@
 //   bit      an operand byte used as a bit address
 //   rel      an operand byte taken as a signed offset from the next instruction
 //   Op_*<F>  one shape shared by several mnemonics; F is the operation
-// Every handler ends by adding its cycle count; Opcode_rows below states
-// the same count and a test holds the two together.
+// No handler adds its machine cycles: the dispatch adds the count of
+// Opcode_rows once the handler is done (Execute_opcode, and each label of
+// the quiet loop), so that anything a handler reports or times sees the
+// count at the instruction's start.
 #include "core/opcodes.h"
 
 #include <algorithm>
@@ -210,7 +212,7 @@ struct Quiet_context {
         parity_due = false;
     }
 
-    // Within a handler, which adds its cycles last.
+    // Within a handler, before its cycles are added.
     [[gnu::always_inline]] void Sync_within() {
         start = Cycles();
         Sync();
@@ -236,9 +238,6 @@ inline std::uint16_t& Pc(Simulator& sim) { return sim.m.PC; }
 template <bool T>
 inline std::uint16_t& Pc(Quiet_context<T>& c) { return c.pc; }
 
-inline void Add_cycles(Simulator& sim, std::int32_t n) { tavro::Add_cycles(sim.m, n); }
-template <bool T>
-inline void Add_cycles(Quiet_context<T>& c, std::int32_t n) { c.clock += static_cast<std::uint32_t>(n); }
 
 // After ACC was written without Set_acc: P follows it, the write mark names E0.
 inline void Acc_written(Simulator& sim) {
@@ -476,7 +475,6 @@ template <Acc_operation F, class C>
 void Op_A_imm(C& sim) {
     F(sim.m, Fetch(sim));
     Acc_written(sim);
-    Add_cycles(sim, 1);
 }
 
 template <Acc_operation F, class C>
@@ -484,7 +482,6 @@ void Op_A_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     F(sim.m, Read_pins(sim, address));
     Acc_written(sim);
-    Add_cycles(sim, 1);
 }
 
 template <Acc_operation F, int I, class C>
@@ -494,14 +491,12 @@ void Op_A_ind(C& sim) {
         F(sim.m, Read_indirect(sim, address));
         Acc_written(sim);
     }
-    Add_cycles(sim, 1);
 }
 
 template <Acc_operation F, int N, class C>
 void Op_A_Rn(C& sim) {
     F(sim.m, Reg(sim.m, N));
     Acc_written(sim);
-    Add_cycles(sim, 1);
 }
 
 // ---- the logic operations on a direct byte ----------------------------------
@@ -516,7 +511,6 @@ template <Byte_operation F, class C>
 void Op_direct_A(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, F(Read_latched(sim, address), sim.m.ACC));
-    Add_cycles(sim, 1);
 }
 
 template <Byte_operation F, class C>
@@ -524,64 +518,55 @@ void Op_direct_imm(C& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t data = Fetch(sim);
     Write_direct(sim, address, F(Read_latched(sim, address), data));
-    Add_cycles(sim, 2);
 }
 
 // ---- data transfer ----------------------------------------------------------
 
 template <class C>
-void Nop(C& sim) { Add_cycles(sim, 1); }
+void Nop(C&) {}
 
 template <class C>
 void Mov_A_imm(C& sim) {
     Set_acc(sim, Fetch(sim));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Mov_A_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Set_acc(sim, Read_pins(sim, address));
-    Add_cycles(sim, 1);
 }
 
 template <int I, class C>
 void Mov_A_ind(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     Set_acc(sim, Indirect_reaches(sim.m, address) ? Read_indirect(sim, address) : 0xFF);
-    Add_cycles(sim, 1);
 }
 
 template <int N, class C>
 void Mov_A_Rn(C& sim) {
     Set_acc(sim, Reg(sim.m, N));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Mov_direct_A(C& sim) {
     Write_direct(sim, Fetch(sim), sim.m.ACC);
-    Add_cycles(sim, 1);
 }
 
 template <int I, class C>
 void Mov_ind_A(C& sim) {
     const std::uint8_t address = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, address)) Write_indirect(sim, address, sim.m.ACC);
-    Add_cycles(sim, 1);
 }
 
 template <int N, class C>
 void Mov_Rn_A(C& sim) {
     Set_reg(sim.m, N, sim.m.ACC);
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Mov_direct_imm(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, Fetch(sim));
-    Add_cycles(sim, 2);
 }
 
 template <int I, class C>
@@ -592,13 +577,11 @@ void Mov_ind_imm(C& sim) {
     } else {
         ++Pc(sim);  // the data byte is skipped unread
     }
-    Add_cycles(sim, 1);
 }
 
 template <int N, class C>
 void Mov_Rn_imm(C& sim) {
     Set_reg(sim.m, N, Fetch(sim));
-    Add_cycles(sim, 1);
 }
 
 // MOV direct,direct: the source comes first in the instruction bytes.
@@ -607,7 +590,6 @@ void Mov_direct_direct(C& sim) {
     const std::uint8_t source = Fetch(sim);
     const std::uint8_t destination = Fetch(sim);
     Write_direct(sim, destination, Read_pins(sim, source));
-    Add_cycles(sim, 2);
 }
 
 // The IRAM source is read directly: no read mark.
@@ -616,13 +598,11 @@ void Mov_direct_ind(C& sim) {
     const std::uint8_t address = Fetch(sim);
     const std::uint8_t source = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, source)) Write_direct(sim, address, sim.m.Iram[source]);
-    Add_cycles(sim, 2);
 }
 
 template <int N, class C>
 void Mov_direct_Rn(C& sim) {
     Write_direct(sim, Fetch(sim), Reg(sim.m, N));
-    Add_cycles(sim, 2);
 }
 
 template <int I, class C>
@@ -632,14 +612,12 @@ void Mov_ind_direct(C& sim) {
     const std::uint8_t destination = Ri<I>(sim.m);
     if (Indirect_reaches(sim.m, destination))
         Write_indirect(sim, destination, Read_direct(sim, address));
-    Add_cycles(sim, 2);
 }
 
 template <int N, class C>
 void Mov_Rn_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Set_reg(sim.m, N, Read_pins(sim, address));
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -647,19 +625,16 @@ void Mov_DPTR_imm16(C& sim) {
     const std::uint8_t high = Fetch(sim);
     const std::uint8_t low = Fetch(sim);
     sim.m.DPTR = static_cast<std::uint16_t>(high << 8 | low);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Movc_A_A_PC(C& sim) {
     Set_acc(sim, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + Pc(sim))));
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Movc_A_A_DPTR(C& sim) {
     Set_acc(sim, Code_read(sim, static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR)));
-    Add_cycles(sim, 2);
 }
 
 // MOVX through R0/R1 takes the high byte from P2, or 00 with 256 bytes.
@@ -674,35 +649,30 @@ template <class C>
 void Movx_A_DPTR(C& sim) {
     Set_acc(sim, Xdata_read(sim, sim.m.DPTR));
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim, 2);
 }
 
 template <int I, class C>
 void Movx_A_ind(C& sim) {
     Set_acc(sim, Xdata_read(sim, Xdata_address<I>(sim)));
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Movx_DPTR_A(C& sim) {
     Xdata_write(sim, sim.m.DPTR, sim.m.ACC);
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim, 2);
 }
 
 template <int I, class C>
 void Movx_ind_A(C& sim) {
     Xdata_write(sim, Xdata_address<I>(sim), sim.m.ACC);
     sim.m.Port_latch[0] = 0xFF;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Push_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Stack_push(sim, Read_pins(sim, address));
-    Add_cycles(sim, 2);
 }
 
 // POP reads whatever SP names, SFRs included, and never reports on SP.
@@ -711,7 +681,6 @@ void Pop_direct(C& sim) {
     const std::uint8_t address = Fetch(sim);
     Write_direct(sim, address, Read_stack(sim, sim.m.SP));
     --sim.m.SP;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -720,7 +689,6 @@ void Xch_A_direct(C& sim) {
     const std::uint8_t v = Read_latched(sim, address);
     Write_direct(sim, address, sim.m.ACC);
     Set_acc(sim, v);
-    Add_cycles(sim, 1);
 }
 
 template <int I, class C>
@@ -731,7 +699,6 @@ void Xch_A_ind(C& sim) {
         Write_indirect(sim, address, sim.m.ACC);
         Set_acc(sim, v);
     }
-    Add_cycles(sim, 1);
 }
 
 template <int N, class C>
@@ -739,7 +706,6 @@ void Xch_A_Rn(C& sim) {
     const std::uint8_t v = Reg(sim.m, N);
     Set_reg(sim.m, N, sim.m.ACC);
     Set_acc(sim, v);
-    Add_cycles(sim, 1);
 }
 
 template <int I, class C>
@@ -750,7 +716,6 @@ void Xchd_A_ind(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     Set_acc(sim, (a & 0xF0) | (v & 0x0F));
     if (reaches) Write_indirect(sim, address, (v & 0xF0) | (a & 0x0F));
-    Add_cycles(sim, 1);
 }
 
 // ---- bit instructions ------------------------------------------------------
@@ -758,19 +723,16 @@ void Xchd_A_ind(C& sim) {
 template <class C>
 void Clr_C(C& sim) {
     sim.m.CY = 0;
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Setb_C(C& sim) {
     sim.m.CY = 1;
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Cpl_C(C& sim) {
     sim.m.CY ^= 1;
-    Add_cycles(sim, 1);
 }
 
 // The whole byte is read and written back, so a port bit writes the port.
@@ -789,13 +751,12 @@ constexpr std::uint8_t Carry_to_bit(std::uint8_t byte, std::uint8_t mask, std::u
     return cy ? (byte | mask) : (byte & ~mask);
 }
 
-template <Bit_change F, int Cycles, class C>
+template <Bit_change F, class C>
 void Op_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     const std::uint8_t address = Bit_byte_address(bit);
     const std::uint8_t byte = Read_latched(sim, address);
     Write_direct(sim, address, F(byte, Bit_mask(bit), sim.m.CY));
-    Add_cycles(sim, Cycles);
 }
 
 template <class C>
@@ -803,7 +764,6 @@ void Mov_C_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     sim.m.CY = Bit_value(sim, bit);
-    Add_cycles(sim, 1);
 }
 
 template <class C>
@@ -811,7 +771,6 @@ void Anl_C_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (!Bit_value(sim, bit)) sim.m.CY = 0;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -819,7 +778,6 @@ void Anl_C_not_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (Bit_value(sim, bit)) sim.m.CY = 0;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -827,7 +785,6 @@ void Orl_C_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (Bit_value(sim, bit)) sim.m.CY = 1;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -835,13 +792,11 @@ void Orl_C_not_bit(C& sim) {
     const std::uint8_t bit = Fetch(sim);
     sim.m.Read_latch = false;
     if (!Bit_value(sim, bit)) sim.m.CY = 1;
-    Add_cycles(sim, 2);
 }
 
 void Illegal(Simulator& sim) {
     sim.run.Show_speed = 0;
     Report_stop_or_continue(sim, Report{"Illegal Instruction.", {}, Report_kind::Plain, true});
-    Add_cycles(sim, 1);
 }
 
 // ---- arithmetic ------------------------------------------------------------
@@ -849,7 +804,6 @@ void Illegal(Simulator& sim) {
 template <int Delta, class C>
 void Inc_dec_A(C& sim) {
     Set_acc(sim, static_cast<std::uint8_t>(sim.m.ACC + Delta));
-    Add_cycles(sim, 1);
 }
 
 template <int Delta, class C>
@@ -861,7 +815,6 @@ void Inc_dec_direct(C& sim) {
         const std::uint8_t v = Read_latched(sim, address);
         Write_direct(sim, address, static_cast<std::uint8_t>(v + Delta));
     }
-    Add_cycles(sim, 1);
 }
 
 template <int Delta, int I, class C>
@@ -871,19 +824,16 @@ void Inc_dec_ind(C& sim) {
         sim.m.Iram[address] = static_cast<std::uint8_t>(sim.m.Iram[address] + Delta);
         sim.m.Stack_mark[address] = Stack_plain;
     }
-    Add_cycles(sim, 1);
 }
 
 template <int Delta, int N, class C>
 void Inc_dec_Rn(C& sim) {
     Set_reg(sim.m, N, static_cast<std::uint8_t>(Reg(sim.m, N) + Delta));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Inc_DPTR(C& sim) {
     ++sim.m.DPTR;
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -893,7 +843,6 @@ void Mul_AB(C& sim) {
     Write_direct(sim, B_address, r.b);
     sim.m.CY = 0;
     sim.m.OV = r.ov;
-    Add_cycles(sim, 4);
 }
 
 template <class C>
@@ -903,7 +852,6 @@ void Div_AB(C& sim) {
     Write_direct(sim, B_address, r.b);
     sim.m.CY = 0;
     sim.m.OV = r.ov;
-    Add_cycles(sim, 4);
 }
 
 template <class C>
@@ -911,19 +859,16 @@ void Da_A(C& sim) {
     const Decimal_result r = Alu_decimal_adjust(sim.m.ACC, sim.m.AC, sim.m.CY);
     sim.m.CY = r.cy;
     Set_acc(sim, r.value);
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Clr_A(C& sim) {
     Set_acc(sim, 0x00);
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Cpl_A(C& sim) {
     Set_acc(sim, static_cast<std::uint8_t>(~sim.m.ACC));
-    Add_cycles(sim, 1);
 }
 
 // A rotation keeps the count of one bits, so P is left as it is, also
@@ -938,14 +883,12 @@ template <class C>
 void Rl_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     Rotate_acc(sim, static_cast<std::uint8_t>(a << 1 | a >> 7));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Rr_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     Rotate_acc(sim, static_cast<std::uint8_t>(a >> 1 | a << 7));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
@@ -954,7 +897,6 @@ void Rlc_A(C& sim) {
     const std::uint8_t cy = sim.m.CY;
     sim.m.CY = a >> 7;
     Set_acc(sim, static_cast<std::uint8_t>(a << 1 | cy));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
@@ -963,14 +905,12 @@ void Rrc_A(C& sim) {
     const std::uint8_t cy = sim.m.CY;
     sim.m.CY = a & 1;
     Set_acc(sim, static_cast<std::uint8_t>(a >> 1 | cy << 7));
-    Add_cycles(sim, 1);
 }
 
 template <class C>
 void Swap_A(C& sim) {
     const std::uint8_t a = sim.m.ACC;
     Set_acc(sim, static_cast<std::uint8_t>(a << 4 | a >> 4));
-    Add_cycles(sim, 1);
 }
 
 // ---- jumps -----------------------------------------------------------------
@@ -992,26 +932,22 @@ inline std::uint16_t Long_target(C& sim) {
 template <int Page, class C>
 void Ajmp(C& sim) {
     Pc(sim) = Absolute_target<Page>(sim);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Ljmp(C& sim) {
     Pc(sim) = Long_target(sim);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Sjmp_rel(C& sim) {
     const std::uint8_t rel = Fetch(sim);
     Pc(sim) = Rel_target(Pc(sim), rel);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 void Jmp_A_DPTR(C& sim) {
     Pc(sim) = static_cast<std::uint16_t>(sim.m.ACC + sim.m.DPTR);
-    Add_cycles(sim, 2);
 }
 
 using Jump_condition = bool (*)(const Machine_state&);
@@ -1025,7 +961,6 @@ template <Jump_condition F, class C>
 void Op_jump_rel(C& sim) {
     const std::uint8_t rel = Fetch(sim);
     Jump_if(sim, F(sim.m), rel);
-    Add_cycles(sim, 2);
 }
 
 template <bool When_set, class C>
@@ -1034,7 +969,6 @@ void Jb_bit_rel(C& sim) {
     const std::uint8_t rel = Fetch(sim);
     sim.m.Read_latch = false;
     Jump_if(sim, Bit_value(sim, bit) == When_set, rel);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -1047,14 +981,12 @@ void Jbc_bit_rel(C& sim) {
         Write_direct(sim, address, byte & ~Bit_mask(bit));
         Pc(sim) = Rel_target(Pc(sim), rel);
     }
-    Add_cycles(sim, 2);
 }
 
 template <class C>
 inline void Compare_jump(C& sim, std::uint8_t v, std::uint8_t data, std::uint8_t rel) {
     sim.m.CY = v < data;
     Jump_if(sim, v != data, rel);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -1093,7 +1025,6 @@ void Djnz_Rn_rel(C& sim) {
     const std::uint8_t v = static_cast<std::uint8_t>(Reg(sim.m, N) - 1);
     Set_reg(sim.m, N, v);
     Jump_if(sim, v != 0, rel);
-    Add_cycles(sim, 2);
 }
 
 template <class C>
@@ -1103,7 +1034,6 @@ void Djnz_direct_rel(C& sim) {
     const std::uint8_t v = static_cast<std::uint8_t>(Read_latched(sim, address) - 1);
     Write_direct(sim, address, v);
     Jump_if(sim, v != 0, rel);
-    Add_cycles(sim, 2);
 }
 
 // ---- calls and returns -------------------------------------------------------
@@ -1129,7 +1059,6 @@ void Call(Simulator& sim, std::uint16_t target) {
     Stack_push(sim, return_address >> 8);
     Mark_return_address(sim.m);
     Pc(sim) = target;
-    Add_cycles(sim, 2);
 }
 
 template <int Page>
@@ -1192,7 +1121,6 @@ void Ret(Simulator& sim) {
         Pop_pc(sim);
     }
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
-    Add_cycles(m, 2);
 }
 
 // The main program's level 0 is never popped, whatever RETI finds.
@@ -1224,7 +1152,6 @@ void Reti(Simulator& sim) {
     m.Reti_guard = true;
     Pop_pc(sim);
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
-    Add_cycles(m, 2);
 }
 
 // ---- the table -------------------------------------------------------------
@@ -1363,10 +1290,10 @@ constexpr Opcode_row<C> Opcode_rows[] = {
     Row<C>(0xC3, &Clr_C<C>, 1, 1),
     Row<C>(0xD3, &Setb_C<C>, 1, 1),
     Row<C>(0xB3, &Cpl_C<C>, 1, 1),
-    Row<C>(0xC2, &Op_bit<Clear_bit, 1, C>, 2, 1),
-    Row<C>(0xD2, &Op_bit<Set_bit, 1, C>, 2, 1),
-    Row<C>(0xB2, &Op_bit<Invert_bit, 1, C>, 2, 1),
-    Row<C>(0x92, &Op_bit<Carry_to_bit, 2, C>, 2, 2),
+    Row<C>(0xC2, &Op_bit<Clear_bit, C>, 2, 1),
+    Row<C>(0xD2, &Op_bit<Set_bit, C>, 2, 1),
+    Row<C>(0xB2, &Op_bit<Invert_bit, C>, 2, 1),
+    Row<C>(0x92, &Op_bit<Carry_to_bit, C>, 2, 2),
     Row<C>(0xA2, &Mov_C_bit<C>, 2, 1),
     Row<C>(0x82, &Anl_C_bit<C>, 2, 2),
     Row<C>(0xB0, &Anl_C_not_bit<C>, 2, 2),
@@ -1541,7 +1468,8 @@ fetch:
     TAVRO_FETCH
 
 #define TAVRO_CASE(K)                                                  \
-    op_##K : Quiet_entries<Timers>[K].handler(c);                              \
+    op_##K : Quiet_entries<Timers>[K].handler(c);                      \
+    c.clock += Quiet_entries<Timers>[K].cycles;                        \
     if constexpr (Observed == Watch::Count ? Is_flow_opcode(K) || K == 0x73 \
                                            : Observed == Watch::Retis && K == 0x32) { \
         if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, c.Done(n)); \

@@ -1,5 +1,5 @@
 // The 256 instruction handlers. Each fetches its operands (PC already points
-// behind the opcode), does its work and adds its machine cycles to ntp.
+// behind the opcode) and does its work; Execute_opcode adds the cycles.
 #pragma once
 
 #include <array>
@@ -18,6 +18,13 @@ extern const std::array<std::uint8_t, 256> Opcode_cycles;
 
 // Bytes of each instruction, opcode included (1, 2 or 3).
 extern const std::array<std::uint8_t, 256> Opcode_length;
+
+// The handler of an opcode just fetched, then its cycles: a handler adds
+// none itself, so what it reports or times sees the instruction's start.
+[[gnu::always_inline]] inline void Execute_opcode(Simulator& sim, std::uint8_t opcode) {
+    Opcode_table[opcode](sim);
+    Add_cycles(sim.m, Opcode_cycles[opcode]);
+}
 
 // SP + 1, then the byte into IRAM; past 7F the byte is lost with a report.
 // Calls push their return address with it, and so do interrupt entries.

@@ -22,7 +22,7 @@ using testing::State_mismatches;
 void Execute_one(Simulator& sim) {
     sim.m.Instruction_address = sim.m.PC;
     const std::uint8_t opcode = Code_read(sim, sim.m.PC++);
-    Opcode_table[opcode](sim);
+    Execute_opcode(sim, opcode);
 }
 
 struct Cpu : ::testing::Test {

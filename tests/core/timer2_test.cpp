@@ -285,7 +285,7 @@ TEST_F(Timer2, BitInstructionsReachT2con) {
     const std::uint8_t want[] = {0x04, 0x44, 0x40};
     for (const std::uint8_t w : want) {
         const std::uint8_t opcode = Fetch(*sim);
-        Opcode_table[opcode](*sim);
+        Execute_opcode(*sim, opcode);
         EXPECT_EQ(T2con_value(m), w);
     }
     EXPECT_TRUE(host.reports.empty());
