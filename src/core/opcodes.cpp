@@ -110,6 +110,45 @@ constexpr std::uint64_t Clock_horizon = Clock_cycle_due >> 1;
 // The most instructions one stretch counts.
 constexpr unsigned Clock_most_instructions = unsigned(Clock_last_done >> Clock_instruction_shift);
 
+// Timers 0 and 1 in a stretch: the machine holds their counts as at the
+// cycle at, and brings them up to date before anything out of line may see
+// them; the clock stops the loop where one may overflow. Which of them
+// count, and in which mode, only a write that raises Attention changes
+// (TCON, TMOD, P3 for the gates): after it they are counted no more in the
+// stretch. Out of line and apart from the context, so that the loop keeps
+// no register for them.
+struct Timer_event {
+    std::uint64_t at;
+};
+
+// The cycles from now until a timer may overflow, at most Clock_horizon.
+[[gnu::noinline]] std::uint64_t Timer_gap(const Machine_state& m, const Timer_event& t,
+                                          std::uint64_t now) {
+    unsigned steps = ~0u;
+    if (Timer_gate_open(m, 0)) steps = Steps_to_overflow(m.T0_mode, m.TL0, m.TH0);
+    if (Timer_gate_open(m, 1)) steps = std::min(steps, Steps_to_overflow(m.T1_mode, m.TL1, m.TH1));
+    const std::uint64_t due = t.at + steps;
+    return due <= now ? 0 : std::min(Clock_horizon, due - now);
+}
+
+// The timers counted up to now; true when one overflowed.
+[[gnu::noinline]] bool Count_timers_to(Machine_state& m, Timer_event& t, std::uint64_t now) {
+    const auto n = static_cast<unsigned>(now - t.at);
+    t.at = now;
+    bool overflow = false;
+    if (Timer_gate_open(m, 0) && Count_timer(m.T0_mode, m.TL0, m.TH0, n)) {
+        m.TF0 = 1;
+        overflow = true;
+    }
+    if (Timer_gate_open(m, 1) && Count_timer(m.T1_mode, m.TL1, m.TH1, n)) {
+        m.T1_overflow = true;  // the next step clocks the serial port
+        m.TF1 = 1;
+        m.Attention = 1;
+        overflow = true;
+    }
+    return overflow;
+}
+
 template <bool Timers>
 struct Quiet_context {
     Simulator& whole;
@@ -131,20 +170,17 @@ struct Quiet_context {
     // The loop's stop test: once Attention is raised, a map that stops
     // everywhere, so that the one test after each instruction covers both.
     const std::uint8_t* stops;
-    // Timers 0 and 1 by event (a loop with Timers): the machine holds their
-    // counts as at the cycle timer_at, and none overflows before the clock's
-    // cycle bits reach Clock_cycle_due. Sync brings them up to the cycle
-    // count. Which of them count, and in which mode, only a write that
-    // raises Attention changes (TCON, TMOD, P3 for the gates): after it
-    // they are counted no more in the stretch.
-    std::uint64_t timer_at;
+    // Timers 0 and 1 by event (a loop with Timers), see Timer_event.
+    Timer_event* const timers;
 
-    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map, unsigned n)
+    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map, unsigned n,
+                  Timer_event* timer_event)
         : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC),
           clock(std::uint64_t{(Clock_last_done >> Clock_instruction_shift) - n}
                 << Clock_instruction_shift),
-          set_instruction_address(set_address), stops(stop_map), timer_at(Total_cycles(sim.m)) {
-        Plan(timer_at);
+          set_instruction_address(set_address), stops(stop_map), timers(timer_event) {
+        if constexpr (Timers) timers->at = Total_cycles(sim.m);
+        Plan(Total_cycles(sim.m));
     }
 
     [[gnu::always_inline]] std::uint64_t Cycles() const { return origin + (clock & Clock_cycle_bits); }
@@ -156,14 +192,7 @@ struct Quiet_context {
     // The cycle bits for the cycle count now: due at the next event.
     [[gnu::always_inline]] void Plan(std::uint64_t now) {
         std::uint64_t gap = Clock_horizon;
-        if constexpr (Timers) {
-            unsigned steps = ~0u;
-            if (Timer_gate_open(m, 0)) steps = Steps_to_overflow(m.T0_mode, m.TL0, m.TH0);
-            if (Timer_gate_open(m, 1))
-                steps = std::min(steps, Steps_to_overflow(m.T1_mode, m.TL1, m.TH1));
-            const std::uint64_t due = timer_at + steps;
-            gap = due <= now ? 0 : std::min(gap, due - now);
-        }
+        if constexpr (Timers) gap = Timer_gap(m, *timers, now);
         const std::uint64_t bits = Clock_cycle_due - gap;
         origin = now - bits;
         clock = (clock & ~Clock_cycle_bits) | bits;
@@ -172,22 +201,8 @@ struct Quiet_context {
     // The timers up to the cycle count; true when one overflowed, which
     // can only happen once the clock said so.
     [[gnu::always_inline]] bool Count_timers() {
-        if constexpr (!Timers) return false;
-        const std::uint64_t now = Cycles();
-        const auto n = static_cast<unsigned>(now - timer_at);
-        timer_at = now;
-        bool overflow = false;
-        if (Timer_gate_open(m, 0) && Count_timer(m.T0_mode, m.TL0, m.TH0, n)) {
-            m.TF0 = 1;
-            overflow = true;
-        }
-        if (Timer_gate_open(m, 1) && Count_timer(m.T1_mode, m.TL1, m.TH1, n)) {
-            m.T1_overflow = true;  // the next step clocks the serial port
-            m.TF1 = 1;
-            m.Attention = 1;
-            overflow = true;
-        }
-        return overflow;
+        if constexpr (Timers) return Count_timers_to(m, *timers, Cycles());
+        return false;
     }
 
     [[gnu::always_inline]] void Sync() {
@@ -219,12 +234,14 @@ struct Quiet_context {
     }
 
     // timers_counted: what ran out of line counted the timers up to now
-    // (an interrupt entry); else they are still as at timer_at, or as a
+    // (an interrupt entry); else they are still as at timers->at, or as a
     // write left them.
     [[gnu::always_inline]] void Reload(bool timers_counted = false) {
         pc = m.PC;
         const std::uint64_t now = Total_cycles(m);
-        if (timers_counted) timer_at = now;
+        if constexpr (Timers) {
+            if (timers_counted) timers->at = now;
+        }
         Plan(now);
         code_mark = m.Access_mark[Mark_code_read].address;
         if (m.Attention) [[unlikely]] {
@@ -1433,7 +1450,8 @@ template <bool Timers, Watch Observed>
     // it is cleared for the first instruction and after each RETI only.
     m.Reti_guard = false;
     n = std::min(n, Clock_most_instructions);
-    Quiet_context<Timers> c(sim, set_instruction_address, stop_map, n);
+    Timer_event timer_event;
+    Quiet_context<Timers> c(sim, set_instruction_address, stop_map, n, &timer_event);
     unsigned done = 0;  // set on the way out
 
 #define TAVRO_FETCH                              \
