@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/sfr_table.h"
 #include "core/simulator.h"
 
 namespace tavro {
@@ -18,11 +19,6 @@ using Write_handler = void (*)(Simulator& sim, std::uint8_t address, std::uint8_
 
 extern const std::array<Read_handler, 256> Read_table;
 extern const std::array<Write_handler, 256> Write_table;
-
-constexpr std::uint8_t Acc_address = 0xE0;
-constexpr std::uint8_t B_address = 0xF0;
-constexpr std::uint8_t Psw_address = 0xD0;
-constexpr std::uint8_t Sp_address = 0x81;
 
 constexpr std::uint8_t Parity(std::uint8_t v) {
     v ^= v >> 4;

@@ -1016,7 +1016,7 @@ struct Session::State {
     }
 
     Json Register_variable(const Register_row& r) {
-        const std::uint32_t v = r.read(*sim);
+        const std::uint32_t v = r.Read(*sim);
         return {{"name", std::string(r.name)},
                 {"value", Register_value_text(r, v)},
                 {"type", r.digits == 4 ? "16-bit register" : "8-bit register"},
@@ -1043,13 +1043,13 @@ struct Session::State {
     Json Set_register(const std::string& name, const std::string& value) {
         const Register_row* r = Find_register(name, Timer2());
         if (r == nullptr) throw Request_error{"no register named " + name};
-        if (r->write == nullptr) throw Request_error{name + " cannot be set"};
+        if (!r->Settable()) throw Request_error{name + " cannot be set"};
         const std::optional<std::int64_t> v = Parse_number(value);
         const std::int64_t limit = r->digits == 4 ? 0xFFFF : 0xFF;
         if (!v || *v < -(limit + 1) / 2 || *v > limit)
             throw Request_error{"\"" + value + "\" is no value for " + std::string(r->name) + " (0.." +
                                 std::to_string(limit) + ")"};
-        r->write(*sim, static_cast<std::uint32_t>(*v) & static_cast<std::uint32_t>(limit));
+        r->Write(*sim, static_cast<std::uint32_t>(*v) & static_cast<std::uint32_t>(limit));
         return Register_variable(*r);
     }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/sfr_table.h"
 #include "core/simulator.h"
 
 namespace tavro::dap {
@@ -17,6 +18,11 @@ struct Register_row {
     bool timer2_only;
     std::uint32_t (*read)(const Simulator&);
     void (*write)(Simulator&, std::uint32_t);  // null: cannot be set
+    const Sfr_entry* sfr = nullptr;  // an SFR: read and set through its row instead
+
+    std::uint32_t Read(const Simulator& s) const;
+    bool Settable() const;
+    void Write(Simulator& s, std::uint32_t value) const;
 };
 
 // PC, A, B, PSW, SP, DPTR, R0..R7 of the bank in use.

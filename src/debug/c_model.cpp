@@ -30,45 +30,6 @@ std::string Hex4(unsigned v) {
     return text;
 }
 
-// The SFR bytes as an instruction reads them, without access marks.
-std::uint8_t Sfr_peek(const Machine_state& m, std::uint8_t a) {
-    switch (a) {
-    case 0x80: return m.Port_latch[0];
-    case 0x81: return m.SP;
-    case 0x82: return static_cast<std::uint8_t>(m.DPTR & 0xFF);
-    case 0x83: return static_cast<std::uint8_t>(m.DPTR >> 8);
-    case 0x87: return Pcon_value(m);
-    case 0x88: return Tcon_value(m);
-    case 0x89: return Tmod_value(m);
-    case 0x8A: return m.TL0;
-    case 0x8B: return m.TL1;
-    case 0x8C: return m.TH0;
-    case 0x8D: return m.TH1;
-    case 0x90: return m.Port_latch[1];
-    case 0x98: return Scon_value(m);
-    case 0x99: return m.Sbuf_in;
-    case 0xA0: return m.Port_latch[2];
-    case 0xA8: return Ie_value(m);
-    case 0xB0: return m.Port_latch[3];
-    case 0xB8: return Ip_value(m);
-    case 0xD0: return Psw_value(m);
-    case 0xE0: return m.ACC;
-    case 0xF0: return m.B;
-    default: break;
-    }
-    if (m.Timer2) {
-        switch (a) {
-        case 0xC8: return T2con_value(m);
-        case 0xCA: return m.RCAP2L;
-        case 0xCB: return m.RCAP2H;
-        case 0xCC: return m.TL2;
-        case 0xCD: return m.TH2;
-        default: break;
-        }
-    }
-    return 0xFF;
-}
-
 std::uint8_t Bit_peek(const Machine_state& m, std::uint8_t bit) {
     const std::uint8_t byte = bit < 0x80 ? m.Iram[0x20 + bit / 8] : Sfr_peek(m, bit & 0xF8);
     return (byte >> (bit & 7)) & 1;
@@ -98,57 +59,48 @@ constexpr std::array<Peek_function, sizeof...(I)> Bit_table(std::index_sequence<
 constexpr auto Sfr_operands = Sfr_table(std::make_index_sequence<256>{});
 constexpr auto Bit_operands = Bit_table(std::make_index_sequence<256>{});
 
-// The chip's registers by name, for --print and the debug adapter.
+// The chip's registers by name, for --print and the debug adapter: the
+// SFRs of the 8051 and these; case is ignored.
 struct Machine_name {
     std::string_view name;
-    int bytes;
     std::uint32_t (*read)(const Machine_state&);
 };
 
 const Machine_name Machine_names[] = {
-    {"A", 1, [](const Machine_state& m) -> std::uint32_t { return m.ACC; }},
-    {"ACC", 1, [](const Machine_state& m) -> std::uint32_t { return m.ACC; }},
-    {"B", 1, [](const Machine_state& m) -> std::uint32_t { return m.B; }},
-    {"PSW", 1, [](const Machine_state& m) -> std::uint32_t { return Psw_value(m); }},
-    {"SP", 1, [](const Machine_state& m) -> std::uint32_t { return m.SP; }},
-    {"DPTR", 2, [](const Machine_state& m) -> std::uint32_t { return m.DPTR; }},
-    {"DPL", 1, [](const Machine_state& m) -> std::uint32_t { return m.DPTR & 0xFFu; }},
-    {"DPH", 1, [](const Machine_state& m) -> std::uint32_t { return m.DPTR >> 8u; }},
-    {"PC", 2, [](const Machine_state& m) -> std::uint32_t { return m.PC; }},
-    {"R0", 1, [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 0) & 0x7F]; }},
-    {"R1", 1, [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 1) & 0x7F]; }},
-    {"R2", 1, [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 2) & 0x7F]; }},
-    {"R3", 1, [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 3) & 0x7F]; }},
-    {"R4", 1, [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 4) & 0x7F]; }},
-    {"R5", 1, [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 5) & 0x7F]; }},
-    {"R6", 1, [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 6) & 0x7F]; }},
-    {"R7", 1, [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 7) & 0x7F]; }},
-    {"P0", 1, [](const Machine_state& m) -> std::uint32_t { return m.Port_latch[0]; }},
-    {"P1", 1, [](const Machine_state& m) -> std::uint32_t { return m.Port_latch[1]; }},
-    {"P2", 1, [](const Machine_state& m) -> std::uint32_t { return m.Port_latch[2]; }},
-    {"P3", 1, [](const Machine_state& m) -> std::uint32_t { return m.Port_latch[3]; }},
-    {"IE", 1, [](const Machine_state& m) -> std::uint32_t { return Ie_value(m); }},
-    {"IP", 1, [](const Machine_state& m) -> std::uint32_t { return Ip_value(m); }},
-    {"PCON", 1, [](const Machine_state& m) -> std::uint32_t { return Pcon_value(m); }},
-    {"TCON", 1, [](const Machine_state& m) -> std::uint32_t { return Tcon_value(m); }},
-    {"TMOD", 1, [](const Machine_state& m) -> std::uint32_t { return Tmod_value(m); }},
-    {"SCON", 1, [](const Machine_state& m) -> std::uint32_t { return Scon_value(m); }},
-    {"SBUF", 1, [](const Machine_state& m) -> std::uint32_t { return m.Sbuf_in; }},
-    {"TL0", 1, [](const Machine_state& m) -> std::uint32_t { return m.TL0; }},
-    {"TH0", 1, [](const Machine_state& m) -> std::uint32_t { return m.TH0; }},
-    {"TL1", 1, [](const Machine_state& m) -> std::uint32_t { return m.TL1; }},
-    {"TH1", 1, [](const Machine_state& m) -> std::uint32_t { return m.TH1; }},
-    {"CY", 0, [](const Machine_state& m) -> std::uint32_t { return m.CY; }},
-    {"AC", 0, [](const Machine_state& m) -> std::uint32_t { return m.AC; }},
-    {"OV", 0, [](const Machine_state& m) -> std::uint32_t { return m.OV; }},
-    {"F0", 0, [](const Machine_state& m) -> std::uint32_t { return m.F0; }},
+    {"A", [](const Machine_state& m) -> std::uint32_t { return m.ACC; }},
+    {"DPTR", [](const Machine_state& m) -> std::uint32_t { return m.DPTR; }},
+    {"PC", [](const Machine_state& m) -> std::uint32_t { return m.PC; }},
+    {"R0", [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 0) & 0x7F]; }},
+    {"R1", [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 1) & 0x7F]; }},
+    {"R2", [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 2) & 0x7F]; }},
+    {"R3", [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 3) & 0x7F]; }},
+    {"R4", [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 4) & 0x7F]; }},
+    {"R5", [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 5) & 0x7F]; }},
+    {"R6", [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 6) & 0x7F]; }},
+    {"R7", [](const Machine_state& m) -> std::uint32_t { return m.Iram[(m.Bank_base + 7) & 0x7F]; }},
+    {"CY", [](const Machine_state& m) -> std::uint32_t { return m.CY; }},
+    {"AC", [](const Machine_state& m) -> std::uint32_t { return m.AC; }},
+    {"OV", [](const Machine_state& m) -> std::uint32_t { return m.OV; }},
+    {"F0", [](const Machine_state& m) -> std::uint32_t { return m.F0; }},
 };
 
-const Machine_name* Find_machine_name(std::string_view name) {
-    for (const Machine_name& n : Machine_names) {
-        if (Equal_no_case(n.name, name)) return &n;
-    }
+const Sfr_entry* Find_sfr_no_case(std::string_view name) {
+    for (const Sfr_entry& row : Sfr_rows(false))
+        if (Equal_no_case(row.name, name)) return &row;
     return nullptr;
+}
+
+bool Is_machine_name(std::string_view name) {
+    if (Find_sfr_no_case(name) != nullptr) return true;
+    return std::any_of(std::begin(Machine_names), std::end(Machine_names),
+                       [&](const Machine_name& n) { return Equal_no_case(n.name, name); });
+}
+
+std::optional<std::uint32_t> Machine_value(const Machine_state& m, std::string_view name) {
+    if (const Sfr_entry* row = Find_sfr_no_case(name)) return row->value(m);
+    for (const Machine_name& n : Machine_names)
+        if (Equal_no_case(n.name, name)) return n.read(m);
+    return std::nullopt;
 }
 
 C_space Space_of_code(char c) {
@@ -1195,9 +1147,9 @@ C_eval_result C_model::Evaluate(const Simulator& sim, std::string_view expr, con
     if (!exact_variable) {
         skip();
         if (derefs == 0 && pos == expr.size()) {
-            if (const Machine_name* m = Find_machine_name(name)) {
+            if (const std::optional<std::uint32_t> v = Machine_value(sim.m, name)) {
                 r.ok = true;
-                r.machine_value = m->read(sim.m);
+                r.machine_value = v;
                 return r;
             }
         }
@@ -1312,7 +1264,7 @@ std::optional<std::uint16_t> C_model::Address_of(const Simulator& sim, std::stri
 }
 
 bool C_model::Has_name(std::string_view name) const {
-    if (Find_machine_name(name) != nullptr) return true;
+    if (Is_machine_name(name)) return true;
     return std::any_of(symbols_.begin(), symbols_.end(), [&](const C_symbol& s) { return s.name == name; }) ||
            std::any_of(symbols_.begin(), symbols_.end(), [&](const C_symbol& s) { return Equal_no_case(s.name, name); });
 }

@@ -5,51 +5,11 @@
 #include <utility>
 
 #include "core/opcodes.h"
+#include "core/sfr_table.h"
 #include "link/board.h"
 
 namespace tavro {
 namespace {
-
-constexpr std::string_view Sfr_names[128] = {
-    // 80..8F
-    "P0", "SP", "DPL", "DPH", "", "", "", "", "TCON", "TMOD", "TL0", "TL1", "TH0", "TH1", "", "",
-    // 90..9F
-    "P1", "", "", "", "", "", "", "", "SCON", "SBUF", "", "", "", "", "", "",
-    // A0..AF
-    "P2", "", "", "", "", "", "", "", "IE", "", "", "", "", "", "", "",
-    // B0..BF
-    "P3", "", "", "", "", "", "", "", "IP", "", "", "", "", "", "", "",
-    // C0..CF
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    // D0..DF
-    "PSW", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    // E0..EF
-    "ACC", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    // F0..FF
-    "B", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-};
-
-// Names of the eight bits of each bit-addressable SFR (80, 88, ... F8);
-// an empty name shows the bit address as two digits. Port and register
-// bits are named by Bit_name itself.
-constexpr std::string_view Control_bit_names[16][8] = {
-    {},                                                       // 80 P0
-    {"IT0", "IE0", "IT1", "IE1", "TR0", "TF0", "TR1", "TF1"},  // 88 TCON
-    {},                                                       // 90 P1
-    {"RI", "TI", "RB8", "TB8", "REN", "SM2", "SM1", "SM0"},   // 98 SCON
-    {},                                                       // A0 P2
-    {"EX0", "ET0", "EX1", "ET1", "ES", "", "", "EA"},         // A8 IE
-    {},                                                       // B0 P3
-    {"PX0", "PT0", "PX1", "PT1", "PS", "", "", ""},           // B8 IP
-    {}, {},                                                   // C0, C8
-    {"P ", "", "OV", "RS0", "RS1", "F0", "AC", "CY"},         // D0 PSW; D1 has no name
-    {}, {}, {}, {}, {},                                       // D8..F8 (E0, F0 below)
-};
-
-// The names timer 2 adds in 8052/8032 mode.
-constexpr std::string_view Timer2_sfr_names[6] = {"T2CON", "", "RCAP2L", "RCAP2H", "TL2", "TH2"};
-constexpr std::string_view T2con_bit_names[8] = {"CP/RL2", "C/T2", "TR2",  "EXEN2",
-                                                  "TCLK",   "RCLK", "EXF2", "TF2"};
 
 constexpr char Hex_digits[] = "0123456789ABCDEF";
 
@@ -86,39 +46,26 @@ std::array<Shown_field, 2> Fields_shown(const Opcode_shape& shape, std::uint8_t 
 
 int Instruction_length(std::uint8_t opcode) { return Opcode_shapes[opcode].length; }
 
+// The listing keeps older forms than the register names in three places:
+// PCON and PSW.1 show as their addresses, the parity bit with a blank after it.
 std::string Sfr_name(std::uint8_t address, bool timer2) {
-    if (timer2 && address >= 0xC8 && address <= 0xCD && !Timer2_sfr_names[address - 0xC8].empty())
-        return std::string(Timer2_sfr_names[address - 0xC8]);
-    if (address >= 0x80 && !Sfr_names[address - 0x80].empty())
-        return std::string(Sfr_names[address - 0x80]);
+    const Sfr_entry* row = Find_sfr(address, timer2);
+    if (row != nullptr && address != Pcon_address) return std::string(row->name);
     std::string text;
     Append_hex2(text, address);
     return text;
 }
 
 std::string Bit_name(std::uint8_t bit_address, bool timer2) {
+    const Sfr_entry* row = bit_address >= 0x80 ? Find_sfr(bit_address & 0xF8, timer2) : nullptr;
+    if (row != nullptr && bit_address != Psw_address + 1) {
+        const std::string_view name = row->bits[bit_address & 7];
+        if (name == "P") return "P ";
+        if (!name.empty()) return std::string(name);
+        if (Numbered_bits(*row))
+            return std::string(row->name) + "." + static_cast<char>('0' + (bit_address & 7));
+    }
     std::string text;
-    if (timer2) {
-        if ((bit_address & 0xF8) == 0xC8) return std::string(T2con_bit_names[bit_address & 7]);
-        if (bit_address == 0xAD) return "ET2";
-        if (bit_address == 0xBD) return "PT2";
-    }
-    if (bit_address >= 0x80) {
-        const unsigned sfr = bit_address & 0xF8;
-        const char bit = static_cast<char>('0' + (bit_address & 7));
-        switch (sfr) {
-        case 0x80: return std::string("P0.") + bit;
-        case 0x90: return std::string("P1.") + bit;
-        case 0xA0: return std::string("P2.") + bit;
-        case 0xB0: return std::string("P3.") + bit;
-        case 0xE0: return std::string("ACC.") + bit;
-        case 0xF0: return std::string("B.") + bit;
-        default: {
-            const std::string_view name = Control_bit_names[(sfr - 0x80) >> 3][bit_address & 7];
-            if (!name.empty()) return std::string(name);
-        }
-        }
-    }
     Append_hex2(text, bit_address);
     return text;
 }

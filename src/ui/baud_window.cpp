@@ -265,28 +265,28 @@ void Save(Ui& ui) {
 
 }  // namespace
 
-bool Baud_window_action(Ui& ui, int code) {
+bool Baud_window_action(Ui& ui, Action code) {
     switch (code) {
-    case 81:
+    case Action::Baud_rate:
         Open(ui);
         Add_compute_label(ui);
         return true;
-    case 123:
+    case Action::Baud_rate_typed:
         if (ui.windows.Dialog_key == 'C') Calculate(ui);
         Add_compute_label(ui);
         return true;
-    case 124: Change(ui); return true;
-    case 125: Save(ui); return true;
-    case 126: return true;
-    case 127:
+    case Action::Baud_rate_enter: Change(ui); return true;
+    case Action::Baud_rate_escape: Save(ui); return true;
+    case Action::Baud_rate_f10: return true;
+    case Action::Baud_rate_f9:
         ui.tools.Baud_copy = Baud_settings_of(ui.sim.m);
         Draw(ui);
         return true;
-    case 136:
+    case Action::Baud_new_value_1_enter:
         Accept_fosc(ui);
         Add_compute_label(ui);
         return true;
-    case 137:
+    case Action::Baud_new_value_2_enter:
         Accept_timer_byte(ui);
         Add_compute_label(ui);
         return true;

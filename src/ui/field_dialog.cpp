@@ -283,9 +283,9 @@ void Move_field_cursor(Ui& ui, int key) {
     Enter_field(ui);
 }
 
-int Dialog_select_turn(Ui& ui) {
+std::optional<Action> Dialog_select_turn(Ui& ui) {
     const int k = Next_menu_key(ui);
-    if (ui.windows.Hardcopy_space) return -1;  // neither typed nor refused
+    if (ui.windows.Hardcopy_space) return std::nullopt;  // neither typed nor refused
     ui.windows.Dialog_key = k;
     const Dialog_fields d = Top_dialog(ui);
     const bool move_key = Is_arrow(k) || k == Key_end || k == Key_home;
@@ -320,7 +320,7 @@ int Dialog_select_turn(Ui& ui) {
         return d.typed_action;
     }
     Error_beep(ui);
-    return -1;
+    return std::nullopt;
 }
 
 int Dialog_click(Ui& ui, int row, int column) {

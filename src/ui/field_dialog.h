@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "ui/action_codes.h"
 
 namespace tavro {
 
@@ -58,9 +61,9 @@ struct Dialog_fields {
     bool takes_names = false;
     std::uint8_t key_1 = 0, key_2 = 0, main_key = 0, key_4 = 0;
     int area_bottom = 1, area_right = 1, area_top = 1, area_left = 1;
-    std::uint8_t typed_action = 213;
-    std::uint8_t key_1_action = 213, key_2_action = 213, main_key_action = 213,
-                 key_4_action = 213;
+    Action typed_action = Action::Empty;
+    Action key_1_action = Action::Empty, key_2_action = Action::Empty,
+           main_key_action = Action::Empty, key_4_action = Action::Empty;
     std::string_view arrows_text, key_1_text, key_2_text, main_key_text, key_4_text;
 };
 
@@ -108,8 +111,8 @@ void Enter_field(Ui& ui);
 void Leave_field(Ui& ui);
 
 // One selection turn of the Top_window dialog: reads a key into Dialog_key and
-// returns its action code, or -1 when the key yields none.
-int Dialog_select_turn(Ui& ui);
+// returns its action code, or nothing when the key yields none.
+std::optional<Action> Dialog_select_turn(Ui& ui);
 
 // The click mapping inside the Top_window dialog (cell of the left click).
 int Dialog_click(Ui& ui, int row, int column);

@@ -281,53 +281,53 @@ void Restore_handler(Ui& ui) {
 
 // ---- Routing
 
-bool File_action(Ui& ui, int code) {
+bool File_action(Ui& ui, Action code) {
     const int key = ui.windows.Dialog_key;
     switch (code) {
-    case 6: Open_with(ui, Window_id::Load_file_name, ui.names.Load_name); break;
-    case 200: Load_handler(ui); break;
-    case 7: Open_pick_window(ui); break;
-    case 26: Pick_window_move(ui, key); break;
-    case 27: Pick_window_enter(ui); break;
-    case 28: Restore_directory_and_close(ui); break;
-    case 29: Restore_directory(ui.names); break;
-    case 8: Open_with(ui, Window_id::Save_command, ui.names.Save_command); break;
-    case 203: Save_handler(ui); break;
-    case 18: Save_verify_answer(ui, key); break;
-    case 19: break;
-    case 20: Restore_directory_and_close(ui); break;
-    case 21: Restore_directory(ui.names); break;
-    case 9: Open_with(ui, Window_id::Store_to_file, ui.names.Store_name); break;
-    case 204: Store_handler(ui); break;
-    case 22: Store_verify_answer(ui, key); break;
-    case 23: break;
-    case 24: Restore_directory_and_close(ui); break;
-    case 25: Restore_directory(ui.names); break;
-    case 10: Open_with(ui, Window_id::Restore_file, ui.names.Store_name); break;
-    case 205: Restore_handler(ui); break;
-    case 11: Open_with(ui, Window_id::Directory_mask, ui.names.Dir_mask); break;
-    case 201: Directory_handler(ui); break;
-    case 14: Directory_move(ui, key); break;
-    case 15: Directory_enter(ui); break;
-    case 16: Restore_directory_and_close(ui); break;
-    case 17: Restore_directory(ui.names); break;
-    case 12: Open_change_dir(ui); break;
-    case 202: Change_dir_handler(ui); break;
-    case 30: Run_os_shell(ui); break;
+    case Action::Load: Open_with(ui, Window_id::Load_file_name, ui.names.Load_name); break;
+    case Action::Load_file_name_enter: Load_handler(ui); break;
+    case Action::Pick: Open_pick_window(ui); break;
+    case Action::Recent_works_typed: Pick_window_move(ui, key); break;
+    case Action::Recent_works_enter: Pick_window_enter(ui); break;
+    case Action::Recent_works_escape: Restore_directory_and_close(ui); break;
+    case Action::Recent_works_f10: Restore_directory(ui.names); break;
+    case Action::Save: Open_with(ui, Window_id::Save_command, ui.names.Save_command); break;
+    case Action::Save_command_enter: Save_handler(ui); break;
+    case Action::Save_verify_typed: Save_verify_answer(ui, key); break;
+    case Action::Save_verify_enter: break;
+    case Action::Save_verify_escape: Restore_directory_and_close(ui); break;
+    case Action::Save_verify_f10: Restore_directory(ui.names); break;
+    case Action::Store: Open_with(ui, Window_id::Store_to_file, ui.names.Store_name); break;
+    case Action::Store_to_file_enter: Store_handler(ui); break;
+    case Action::Store_verify_typed: Store_verify_answer(ui, key); break;
+    case Action::Store_verify_enter: break;
+    case Action::Store_verify_escape: Restore_directory_and_close(ui); break;
+    case Action::Store_verify_f10: Restore_directory(ui.names); break;
+    case Action::Restore: Open_with(ui, Window_id::Restore_file, ui.names.Store_name); break;
+    case Action::Restore_file_enter: Restore_handler(ui); break;
+    case Action::Directory: Open_with(ui, Window_id::Directory_mask, ui.names.Dir_mask); break;
+    case Action::Directory_mask_enter: Directory_handler(ui); break;
+    case Action::Directory_list_typed: Directory_move(ui, key); break;
+    case Action::Directory_list_enter: Directory_enter(ui); break;
+    case Action::Directory_list_escape: Restore_directory_and_close(ui); break;
+    case Action::Directory_list_f10: Restore_directory(ui.names); break;
+    case Action::Change_dir: Open_change_dir(ui); break;
+    case Action::New_directory_enter: Change_dir_handler(ui); break;
+    case Action::Os_shell: Run_os_shell(ui); break;
 
-    case 140: Open_trace_listing(ui); break;
-    case 151: break;
-    case 152: Trace_listing_change(ui); break;
-    case 153: Trace_listing_exit(ui); break;
-    case 154: break;
-    case 155: Draw_listing_settings(ui); break;
-    case 160: New_listing_file_name(ui); break;
-    case 156: Listing_verify_answer(ui, key); break;
-    case 157: break;
-    case 158: Restore_directory_and_close(ui); break;
-    case 159: Restore_directory(ui.names); break;
-    case 149: Open_with(ui, Window_id::Disasm_command, ui.names.Disasm_command); break;
-    case 177: Run_disasm_command(ui); break;
+    case Action::Listing: Open_trace_listing(ui); break;
+    case Action::Trace_listing_typed: break;
+    case Action::Trace_listing_enter: Trace_listing_change(ui); break;
+    case Action::Trace_listing_escape: Trace_listing_exit(ui); break;
+    case Action::Trace_listing_f10: break;
+    case Action::Trace_listing_f9: Draw_listing_settings(ui); break;
+    case Action::Listing_file_name_enter: New_listing_file_name(ui); break;
+    case Action::Listing_verify_typed: Listing_verify_answer(ui, key); break;
+    case Action::Listing_verify_enter: break;
+    case Action::Listing_verify_escape: Restore_directory_and_close(ui); break;
+    case Action::Listing_verify_f10: Restore_directory(ui.names); break;
+    case Action::Disasm: Open_with(ui, Window_id::Disasm_command, ui.names.Disasm_command); break;
+    case Action::Disasm_command_enter: Run_disasm_command(ui); break;
     default: return false;
     }
     return true;

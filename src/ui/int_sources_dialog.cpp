@@ -147,17 +147,17 @@ void Change(Ui& ui) {
 }
 
 // The accepted input goes into the field under the dialog's cursor.
-void Accept(Ui& ui, int code) {
+void Accept(Ui& ui, Action code) {
     const Dialog_fields& d = Top_window(ui).record.dialog;
     const int row = d.cursor_row;
     switch (code) {
-    case 133:
+    case Action::Sources_period_enter:
         if (const auto period = Read_period(ui.Message_text))
             ui.screen.Put_chars(row, Period_column, Period_field(*period));
         else
             Information(ui, Text(ui, Period_error));
         break;
-    case 134:
+    case Action::Sources_address_enter:
         if (const auto address = Read_address(ui.Message_text))
             ui.screen.Put_chars(row, Address_column, Hex_word(*address));
         else
@@ -206,24 +206,24 @@ void Save(Ui& ui) {
 
 }  // namespace
 
-bool Int_sources_action(Ui& ui, int code) {
+bool Int_sources_action(Ui& ui, Action code) {
     switch (code) {
-    case 74:
+    case Action::Set_int:
         Open_dialog_at(ui, Window_id::Interrupt_sources, Ex0_row, On_column);
         Draw(ui);
         return true;
-    case 84:  // moves: the dialog moved the cursor
-    case 87:  // F10
+    case Action::Interrupt_sources_typed:  // moves: the dialog moved the cursor
+    case Action::Interrupt_sources_f10:  // F10
         return true;
-    case 85: Change(ui); return true;
-    case 86:
+    case Action::Interrupt_sources_enter: Change(ui); return true;
+    case Action::Interrupt_sources_escape:
         Save(ui);
         Close_window(ui);
         return true;
-    case 88: Draw(ui); return true;
-    case 133:
-    case 134:
-    case 135: Accept(ui, code); return true;
+    case Action::Interrupt_sources_f9: Draw(ui); return true;
+    case Action::Sources_period_enter:
+    case Action::Sources_address_enter:
+    case Action::Sources_frequency_enter: Accept(ui, code); return true;
     default: return false;
     }
 }

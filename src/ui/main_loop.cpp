@@ -53,41 +53,46 @@ std::string Absolute_path(const std::string& name) {
     return ec ? name : path.lexically_normal().string();
 }
 
-void Run_action(Ui& ui, int code, Wall_clock& clock) {
+void Run_action(Ui& ui, Action code, Wall_clock& clock) {
     Simulator& sim = ui.sim;
     switch (code) {
-    case 0: case 1: case 2: case 3: case 4: case 5:
+    case Action::File_menu:
+    case Action::Memory_menu:
+    case Action::Break_menu:
+    case Action::Run_menu:
+    case Action::Interrupt_menu:
+    case Action::Options_menu:
         Open_window(ui, Pull_down_for_code(code));
         return;
-    case 13:
+    case Action::Quit:
         Quit_sequence(ui);
         return;
 
     // Break menu
-    case 185:
+    case Action::Program_code:
         Close_window(ui);
         Program_code_view(ui);
         Open_window(ui, Window_id::Break_menu);
         return;
-    case 186:
+    case Action::Go_mode:
         With_message(ui, "  Change Go mode  ...", [&] { Next_run_mode(sim); });
         return;
-    case 187:
+    case Action::Trace_ovr_in:
         With_message(ui, "  Change Trace over/in ...", [&] { Toggle_trace_over(sim); });
         return;
     // Beyond the codes of the original menus: recording and counts.
-    case 214:
+    case Action::Record:
         Record_start_or_stop(ui);
         return;
-    case 215:
+    case Action::Record_names_enter:
         Record_names_accepted(ui);
         return;
-    case 216:
+    case Action::Exec_counts:
         Toggle_code_counts(ui);
         return;
 
     // Run menu
-    case 72:
+    case Action::Go:
         Go(sim, clock);
         // Started from the serial terminal or the source view: back to it,
         // and Go again from there.
@@ -99,15 +104,16 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
             Go(sim, clock);
         }
         return;
-    case 73:
+    case Action::Step:
         Step(sim, clock);
         return;
     // Break / Step back and Rev to break redraw the panels under the
     // pull-down: it is closed meanwhile and opened again over them.
-    case 240: case 241: {
+    case Action::Step_back:
+    case Action::Rev_to_break: {
         const bool reopen = Window_depth(ui) > 1 && Top_window(ui).source == Window_id::Break_menu;
         if (reopen) Close_window(ui);
-        if (code == 240) {
+        if (code == Action::Step_back) {
             Step_back_action(ui);
         } else {
             Back_to_break_action(ui);
@@ -117,34 +123,34 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
     }
 
     // Interrupt menu
-    case 83:
+    case Action::Eng_czech:
         Toggle_language(ui);
         return;
 
     // Options menu
-    case 141:
+    case Action::Reset_hardw:
         Reset_hardware(ui);
         return;
-    case 142:
+    case Action::Frequency:
         Open_frequency(ui);
         return;
-    case 176:
+    case Action::Frequency_mhz_enter:
         Accept_frequency(ui);
         return;
-    case 144:
+    case Action::Reset_timer:
         Reset_timer(ui);
         return;
-    case 143:
+    case Action::Res_nesting:
         Reset_nesting(ui);
         return;
-    case 148:
+    case Action::Autor_info:
         Information_window(ui);
         return;
-    case 230:
+    case Action::Real_time:
         Toggle_real_time(ui);
         return;
 
-    case Empty_action:
+    case Action::Empty:
         Alert_line(ui, Empty_slot_alert);
         return;
     default:
@@ -157,7 +163,7 @@ void Run_action(Ui& ui, int code, Wall_clock& clock) {
 
 }  // namespace
 
-void Main_action(Ui& ui, int code, Wall_clock& clock) {
+void Main_action(Ui& ui, Action code, Wall_clock& clock) {
     Run_action(ui, code, clock);
     if (auto* host = dynamic_cast<Ui_host*>(ui.sim.host)) host->Drop_report_escape();
 }

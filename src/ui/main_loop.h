@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/action_codes.h"
+
 namespace tavro {
 
 struct Ui;
@@ -20,9 +22,9 @@ void Main_loop(Ui& ui, const std::vector<std::string>& load_first = {});
 // Runs one Action_code: the loop's own rows, else the first of File_action,
 // Register_editor_action and Tool_editor_action that takes it; other codes
 // are ignored.
-void Main_action(Ui& ui, int code, Wall_clock& clock);
+void Main_action(Ui& ui, Action code, Wall_clock& clock);
 
-// Code 13: the quit question and, on "Y", the end of the program's work.
+// Quit: the quit question and, on "Y", the end of the program's work.
 void Quit_sequence(Ui& ui);
 
 }  // namespace tavro

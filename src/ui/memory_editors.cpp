@@ -161,17 +161,27 @@ void Next_space(Ui& ui, int window) {
     Draw_memory_window(ui, window);
 }
 
-bool Memory_window_code(Ui& ui, int code) {
-    if (code < 41 || code > 55) return false;
-    const int window = (code - 41) / 5;
-    switch ((code - 41) % 5) {
-    case 0: Memory_window_key(ui, window); break;
-    case 1: Save_memory_window(ui, window); break;
-    case 2: Next_space(ui, window); break;
-    case 3: Show_memory_window(ui, ui.layout.Mem_windows[window], Attr_label, Attr_value); break;
-    default: Draw_memory_window(ui, window); break;
+bool Memory_window_code(Ui& ui, Action code) {
+    for (int window = 0; window < static_cast<int>(Memory_window_codes.size()); ++window) {
+        const Memory_window_actions& a = Memory_window_codes[window];
+        if (code == a.open) {
+            Open_memory_window(ui, window);
+        } else if (code == a.typed) {
+            Memory_window_key(ui, window);
+        } else if (code == a.escape) {
+            Save_memory_window(ui, window);
+        } else if (code == a.f8) {
+            Next_space(ui, window);
+        } else if (code == a.f10) {
+            Show_memory_window(ui, ui.layout.Mem_windows[window], Attr_label, Attr_value);
+        } else if (code == a.f9) {
+            Draw_memory_window(ui, window);
+        } else {
+            continue;
+        }
+        return true;
     }
-    return true;
+    return false;
 }
 
 // ---- Registers: PC, A, R0..R7 of the bank in use.
@@ -374,67 +384,63 @@ void Fill(Ui& ui) {
 
 }  // namespace
 
-bool Memory_tool_action(Ui& ui, int code) {
+bool Memory_tool_action(Ui& ui, Action code) {
     if (Memory_window_code(ui, code)) return true;
     switch (code) {
-    case 31:
-    case 32:
-    case 33: Open_memory_window(ui, code - 31); return true;
-
-    case 35:
+    case Action::Registers:
         Close_window(ui);
         ui.Message_text.clear();
         Open_window(ui, Window_id::Registers_dialog);
         Draw_registers(ui);
         return true;
-    case 60:
+    case Action::Registers_typed:
         if (Is_hex_key(ui.windows.Dialog_key)) {
             Put_key(ui, ui.windows.Dialog_key);
             Move_cell_cursor(ui, Key_right);
         }
         return true;
-    case 61: Save_registers(ui); return true;
-    case 62:
+    case Action::Registers_escape: Save_registers(ui); return true;
+    case Action::Registers_f10:
         ui.screen.colour = Attr_value;
         Show_registers(ui);
         return true;
-    case 63: Draw_registers(ui); return true;
+    case Action::Registers_f9: Draw_registers(ui); return true;
 
-    case 36:
+    case Action::Status_word:
         Close_window(ui);
         ui.Message_text.clear();
         Open_window(ui, Window_id::Psw_dialog);
         Draw_psw(ui);
         return true;
-    case 68: Psw_key(ui); return true;
-    case 69: Save_psw(ui); return true;
-    case 70:
+    case Action::Psw_typed: Psw_key(ui); return true;
+    case Action::Psw_escape: Save_psw(ui); return true;
+    case Action::Psw_f10:
         ui.screen.colour = Attr_value;
         Show_psw(ui);
         return true;
-    case 71: Draw_psw(ui); return true;
+    case Action::Psw_f9: Draw_psw(ui); return true;
 
-    case 37:
+    case Action::Change_rsf:
         Mem_ascii_print_off(ui);
         Close_window(ui);
         ui.Message_text.clear();
         Open_window(ui, Window_id::Sfr_dialog);
         Refresh_sfr_panel(ui);
         return true;
-    case 64: Sfr_key(ui); return true;
-    case 65: Save_sfr_panel(ui); return true;
-    case 66:
+    case Action::Sfr_typed: Sfr_key(ui); return true;
+    case Action::Sfr_escape: Save_sfr_panel(ui); return true;
+    case Action::Sfr_f10:
         ui.screen.colour = Attr_value;
         Show_sfr_detail(ui, true);
         Mark_sfr_panel(ui);
         return true;
-    case 67: Refresh_sfr_panel(ui); return true;
+    case Action::Sfr_f9: Refresh_sfr_panel(ui); return true;
 
-    case 34:
+    case Action::Fill:
         ui.Message_text = Fill_window_text(Fill_texts(ui));
         Open_window(ui, Window_id::Fill_command);
         return true;
-    case 56: Fill(ui); return true;
+    case Action::Fill_command_enter: Fill(ui); return true;
     default: return false;
     }
 }

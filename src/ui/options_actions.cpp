@@ -90,7 +90,8 @@ void Accept_frequency(Ui& ui) {
 void Show_real_time_item(Ui& ui) {
     Menu_fields& menu = ui.windows.Description(Window_id::Options_menu).menu;
     for (int i = 0; i < menu.count; ++i)
-        if (menu.actions[i] == 230) menu.items[i] = ui.Real_time ? Real_time_item_on : Real_time_item_off;
+        if (menu.actions[i] == Action::Real_time)
+            menu.items[i] = ui.Real_time ? Real_time_item_on : Real_time_item_off;
 }
 
 void Toggle_real_time(Ui& ui) {

@@ -193,60 +193,60 @@ void Close_map_dialog(Ui& ui) {
 
 }  // namespace
 
-bool Options_dialog_action(Ui& ui, int code) {
+bool Options_dialog_action(Ui& ui, Action code) {
     Sim_settings& s = ui.sim.s;
     switch (code) {
-    case 145: Open_processor_mode_dialog(ui); return true;
-    case 161:
-    case 164: return true;
-    case 162: Change_processor_mode(ui); return true;
-    case 163: Save_processor_mode(ui); return true;
-    case 165:
+    case Action::Mode_8031_51: Open_processor_mode_dialog(ui); return true;
+    case Action::Processor_mode_typed:
+    case Action::Processor_mode_f10: return true;
+    case Action::Processor_mode_enter: Change_processor_mode(ui); return true;
+    case Action::Processor_mode_escape: Save_processor_mode(ui); return true;
+    case Action::Processor_mode_f9:
         ui.tools.Processor_copy = Processor_mode_in_force(s);
         Draw_processor_mode(ui);
         return true;
 
-    case 146: Open_map_dialog(ui, Window_id::Code_map_dialog); return true;
-    case 166:
+    case Action::Map_code: Open_map_dialog(ui, Window_id::Code_map_dialog); return true;
+    case Action::Code_map_typed:
         if (ui.windows.Dialog_key == 'R') {
             Replicate_code_page(ui.tools.Code_map_copy, Cursor_line(ui), ui.tools.Processor_copy.mode);
             Draw_code_map(ui);
         }
         return true;
-    case 167: {
+    case Action::Code_map_enter: {
         const int page = Cursor_line(ui);
         if (page >= 0 && page < 64)
             ui.tools.Code_map_copy[page] = Toggled_map_value(ui.tools.Code_map_copy[page]);
         Draw_code_map(ui);
         return true;
     }
-    case 168:
+    case Action::Code_map_escape:
         s.Code_map = ui.tools.Code_map_copy;
         Close_map_dialog(ui);
         return true;
-    case 169:
-    case 174: return true;
-    case 170:
+    case Action::Code_map_f10:
+    case Action::Xdata_map_f10: return true;
+    case Action::Code_map_f9:
         ui.tools.Code_map_copy = s.Code_map;
         Draw_code_map(ui);
         return true;
 
-    case 147: Open_map_dialog(ui, Window_id::Xdata_map_dialog); return true;
-    case 171:
+    case Action::Map_xdata: Open_map_dialog(ui, Window_id::Xdata_map_dialog); return true;
+    case Action::Xdata_map_typed:
         if (ui.windows.Dialog_key == 'R') {
             Replicate_xdata_line(ui.tools.Xdata_map_copy, Cursor_line(ui), s.Xdata_size);
             Draw_xdata_map(ui);
         }
         return true;
-    case 172:
+    case Action::Xdata_map_enter:
         Toggle_xdata_line(ui.tools.Xdata_map_copy, Cursor_line(ui), s.Xdata_size);
         Draw_xdata_map(ui);
         return true;
-    case 173:
+    case Action::Xdata_map_escape:
         s.Xdata_map = ui.tools.Xdata_map_copy;
         Close_map_dialog(ui);
         return true;
-    case 175:
+    case Action::Xdata_map_f9:
         ui.tools.Xdata_map_copy = s.Xdata_map;
         Draw_xdata_map(ui);
         return true;

@@ -8,18 +8,16 @@
 namespace tavro {
 namespace {
 
-// Each editor's codes: open, then typed, Enter, ESC, F10, F9 from its first.
 struct Sfr_codes {
     Sfr_editor_kind kind;
-    int open;
-    int first;
+    const Form_actions& codes;
 };
 
 constexpr Sfr_codes Sfr_code_table[] = {
-    {Sfr_editor_kind::Tcon, 75, 93},  {Sfr_editor_kind::Ie, 76, 98},
-    {Sfr_editor_kind::Ip, 77, 103},   {Sfr_editor_kind::Scon, 78, 108},
-    {Sfr_editor_kind::Pcon, 79, 113}, {Sfr_editor_kind::Tmod, 80, 118},
-    {Sfr_editor_kind::T2con, 220, 221},  // in the Interrupt menu only with timer 2
+    {Sfr_editor_kind::Tcon, Tcon_actions}, {Sfr_editor_kind::Ie, Ie_actions},
+    {Sfr_editor_kind::Ip, Ip_actions},     {Sfr_editor_kind::Scon, Scon_actions},
+    {Sfr_editor_kind::Pcon, Pcon_actions}, {Sfr_editor_kind::Tmod, Tmod_actions},
+    {Sfr_editor_kind::T2con, T2con_actions},  // in the Interrupt menu only with timer 2
 };
 
 // The dialog and the Interrupt pull-down close, the SFR panels show the saved
@@ -31,21 +29,23 @@ void Save_close(Ui& ui) {
     Open_window(ui, Window_id::Interrupt_menu);
 }
 
-bool Sfr_action(Ui& ui, int code) {
+bool Sfr_action(Ui& ui, Action code) {
     for (const Sfr_codes& c : Sfr_code_table) {
-        if (code == c.open) {
+        const Form_actions& a = c.codes;
+        if (code == a.open) {
             Sfr_open(ui, c.kind);
-            return true;
-        }
-        if (code < c.first || code > c.first + 4) continue;
-        switch (code - c.first) {
-        case 0: break;  // typed key or cursor move: the form moved its cursor
-        case 1: Sfr_change(ui, c.kind); break;
-        case 2:
+        } else if (code == a.typed) {
+            // typed key or cursor move: the form moved its cursor
+        } else if (code == a.enter) {
+            Sfr_change(ui, c.kind);
+        } else if (code == a.escape) {
             if (Sfr_save(ui, c.kind)) Save_close(ui);
-            break;
-        case 3: break;  // F10: the copy is dropped
-        case 4: Sfr_renew(ui, c.kind); break;
+        } else if (code == a.f10) {
+            // the copy is dropped
+        } else if (code == a.f9) {
+            Sfr_renew(ui, c.kind);
+        } else {
+            continue;
         }
         return true;
     }
@@ -54,21 +54,21 @@ bool Sfr_action(Ui& ui, int code) {
 
 }  // namespace
 
-bool Register_editor_action(Ui& ui, int code) {
+bool Register_editor_action(Ui& ui, Action code) {
     switch (code) {
-    case 183: Break_open(ui); return true;
-    case 189: Break_draw(ui); return true;
-    case 190: Break_step(ui); return true;
-    case 191: Break_change(ui); return true;
-    case 192: Break_save(ui); return true;
-    case 193: return true;
-    case 184: Cond_open(ui); return true;
-    case 194: Cond_draw(ui); return true;
-    case 195: Cond_step(ui); return true;
-    case 196: Cond_change(ui); return true;
-    case 197: Cond_save(ui); return true;
-    case 198: return true;
-    case 199: Cond_accept(ui); return true;
+    case Action::Break_reg: Break_open(ui); return true;
+    case Action::Break_reg_f9: Break_draw(ui); return true;
+    case Action::Break_reg_typed: Break_step(ui); return true;
+    case Action::Break_reg_enter: Break_change(ui); return true;
+    case Action::Break_reg_escape: Break_save(ui); return true;
+    case Action::Break_reg_f10: return true;
+    case Action::Condition: Cond_open(ui); return true;
+    case Action::Condition_reg_f9: Cond_draw(ui); return true;
+    case Action::Condition_reg_typed: Cond_step(ui); return true;
+    case Action::Condition_reg_enter: Cond_change(ui); return true;
+    case Action::Condition_reg_escape: Cond_save(ui); return true;
+    case Action::Condition_reg_f10: return true;
+    case Action::Condition_text_enter: Cond_accept(ui); return true;
     default: return Sfr_action(ui, code);
     }
 }

@@ -466,26 +466,26 @@ void Save(Ui& ui) {
 
 }  // namespace
 
-bool Serial_window_action(Ui& ui, int code) {
+bool Serial_window_action(Ui& ui, Action code) {
     switch (code) {
-    case 82:
+    case Action::Rxd_txd:
         Open_dialog_at(ui, Window_id::Serial_line_dialog, Time_row, On_column);
         Draw_window(ui);
         return true;
-    case 128:
-    case 131:
-    case 91: return true;
-    case 129: Change(ui); return true;
-    case 130:
+    case Action::Serial_line_typed:
+    case Action::Serial_line_f10:
+    case Action::Serial_transfer_f10: return true;
+    case Action::Serial_line_enter: Change(ui); return true;
+    case Action::Serial_line_escape:
         Save(ui);
         Save_close_interrupt(ui);
         return true;
-    case 132:
+    case Action::Serial_line_f9:
         Draw_lists(ui);
         Draw_start_fields(ui);
         Light_cursor_field(ui);
         return true;
-    case 138:
+    case Action::Serial_period_enter:
         if (const auto period = Read_period(ui.Message_text)) {
             char text[16];
             std::snprintf(text, sizeof text, "%8u", static_cast<unsigned>(*period));
@@ -494,18 +494,18 @@ bool Serial_window_action(Ui& ui, int code) {
             Information(ui, Text(ui, Period_error));
         }
         return true;
-    case 139:
+    case Action::Serial_address_enter:
         if (const auto address = Read_address(ui.Message_text))
             ui.screen.Put_chars(Address_row, Address_column, Hex_word(*address));
         else
             Information(ui, Text(ui, Address_error));
         return true;
-    case 89: List_editor_key(ui); return true;
-    case 90:
+    case Action::Serial_transfer_typed: List_editor_key(ui); return true;
+    case Action::Serial_transfer_escape:
         Save_list_editor(ui);
         Close_list_editor(ui);
         return true;
-    case 92: Renew_list_editor(ui); return true;
+    case Action::Serial_transfer_f9: Renew_list_editor(ui); return true;
     default: return false;
     }
 }

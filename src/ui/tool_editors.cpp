@@ -10,7 +10,7 @@
 
 namespace tavro {
 
-bool Tool_editor_action(Ui& ui, int code) {
+bool Tool_editor_action(Ui& ui, Action code) {
     return Memory_tool_action(ui, code) || Int_sources_action(ui, code) ||
            Serial_window_action(ui, code) || Baud_window_action(ui, code) ||
            Options_dialog_action(ui, code);

@@ -11,11 +11,11 @@
 
 namespace tavro {
 
-bool Int_sources_action(Ui& ui, int code);    // 74, 84..88, 133..135
-bool Serial_window_action(Ui& ui, int code);  // 82, 89..92, 128..132, 138, 139
-bool Baud_window_action(Ui& ui, int code);    // 81, 123..127, 136, 137
-bool Options_dialog_action(Ui& ui, int code); // 145..147, 161..175
-bool Memory_tool_action(Ui& ui, int code);    // 31..37, 41..56, 60..71
+bool Int_sources_action(Ui& ui, Action code);     // Set_int, its dialog and inputs
+bool Serial_window_action(Ui& ui, Action code);   // RxD/TxD, its dialog, inputs, list
+bool Baud_window_action(Ui& ui, Action code);     // Baud_rate, its dialog and inputs
+bool Options_dialog_action(Ui& ui, Action code);  // Mode 8031/51, Map CODE, Map XDATA
+bool Memory_tool_action(Ui& ui, Action code);     // the Memory menu and its dialogs
 
 // The text of the current Language: Czech 0, English 1.
 inline std::string_view Lang(const Ui& ui, std::string_view czech, std::string_view english) {

@@ -1,5 +1,6 @@
 // Descriptions of the menu bar, the six pull-downs and the text windows.
 #include <initializer_list>
+#include <optional>
 
 #include "ui/keyboard.h"
 #include "ui/windows.h"
@@ -11,7 +12,7 @@ struct Item {
     std::string_view text;
     int letter;
     int hot_position;
-    int action;
+    Action action;
 };
 
 Window_record Menu(std::uint8_t kind, int column, int row, int width,
@@ -31,7 +32,7 @@ Window_record Menu(std::uint8_t kind, int column, int row, int width,
         m.items[i] = item.text;
         m.letters[i] = static_cast<std::uint8_t>(item.letter);
         m.hot_positions[i] = static_cast<std::uint8_t>(item.hot_position);
-        m.actions[i] = static_cast<std::uint8_t>(item.action);
+        m.actions[i] = item.action;
         ++i;
     }
     m.count = i;
@@ -58,7 +59,7 @@ Window_record Pull_down(int column, int width, std::initializer_list<Item> items
 
 // One-line (or multi-line) text window with the common keys and colours.
 Window_record Text(std::string_view title, int top, int bottom, int left, int right,
-                   int accept_action, std::uint8_t frame = Frame_single) {
+                   std::optional<Action> accept_action, std::uint8_t frame = Frame_single) {
     Window_record r;
     r.kind = Kind_text_window;
     Text_fields& t = r.text;
@@ -72,14 +73,14 @@ Window_record Text(std::string_view title, int top, int bottom, int left, int ri
     t.frame_attribute = 0x70;
     t.no_save_key = Key_escape;
     t.main_key = Key_F10;
-    t.accept_key = accept_action >= 0 ? Key_return : 0;
-    t.action = accept_action >= 0 ? static_cast<std::uint8_t>(accept_action) : Empty_action;
+    t.accept_key = accept_action ? Key_return : 0;
+    t.action = accept_action.value_or(Action::Empty);
     t.text_attribute = 0x70;
     t.highlight_attribute = 0x74;
     return r;
 }
 
-constexpr int No_accept = -1;
+constexpr std::nullopt_t No_accept = std::nullopt;
 
 // An input line that takes file names keeps the case of the letters typed.
 Window_record Names(Window_record r, Typed_letters letters = Letters_as_typed) {
@@ -95,84 +96,104 @@ Window_record Initial_window_record(Window_id id) {
         return Menu(Kind_menu_bar, 3, 1, 10, {});
     case Window_id::Main_menu_bar:
         return Menu(Kind_menu_bar, 3, 1, 10,
-                    {{" File      ", 'F', 2, 0},
-                     {" Memory    ", 'M', 2, 1},
-                     {" Break     ", 'B', 2, 2},
-                     {" Run       ", 'R', 2, 3},
-                     {" Interrupt ", 'I', 2, 4},
-                     {" Options   ", 'O', 2, 5}});
+                    {{" File      ", 'F', 2, Action::File_menu},
+                     {" Memory    ", 'M', 2, Action::Memory_menu},
+                     {" Break     ", 'B', 2, Action::Break_menu},
+                     {" Run       ", 'R', 2, Action::Run_menu},
+                     {" Interrupt ", 'I', 2, Action::Interrupt_menu},
+                     {" Options   ", 'O', 2, Action::Options_menu}});
     case Window_id::File_menu:
         return Pull_down(3, 11,
-                         {{" Load      ", 'L', 2, 6},
-                          {" Pick      ", 'P', 2, 7},
-                          {" Save      ", 'S', 2, 8},
-                          {" Store     ", 'T', 3, 9},
-                          {" Restore   ", 'R', 2, 10},
-                          {" Directory ", 'D', 2, 11},
-                          {" Change Dir", 'C', 2, 12},
-                          {" OS Shell  ", 'O', 2, 30},
-                          {" Quit      ", 'Q', 2, 13}});
+                         {{" Load      ", 'L', 2, Action::Load},
+                          {" Pick      ", 'P', 2, Action::Pick},
+                          {" Save      ", 'S', 2, Action::Save},
+                          {" Store     ", 'T', 3, Action::Store},
+                          {" Restore   ", 'R', 2, Action::Restore},
+                          {" Directory ", 'D', 2, Action::Directory},
+                          {" Change Dir", 'C', 2, Action::Change_dir},
+                          {" OS Shell  ", 'O', 2, Action::Os_shell},
+                          {" Quit      ", 'Q', 2, Action::Quit}});
     case Window_id::Memory_menu:
         return Pull_down(16, 11,
-                         {{"Registers  ", 'R', 1, 35},
-                          {"Status word", 'W', 8, 36},
-                          {"Change 1   ", '1', 8, 31},
-                          {"Change 2   ", '2', 8, 32},
-                          {"Change 3   ", '3', 8, 33},
-                          {"Change RSF ", 'C', 1, 37},
-                          {"Fill       ", 'F', 1, 34}});
+                         {{"Registers  ", 'R', 1, Action::Registers},
+                          {"Status word", 'W', 8, Action::Status_word},
+                          {"Change 1   ", '1', 8, Action::Change_1},
+                          {"Change 2   ", '2', 8, Action::Change_2},
+                          {"Change 3   ", '3', 8, Action::Change_3},
+                          {"Change RSF ", 'C', 1, Action::Change_rsf},
+                          {"Fill       ", 'F', 1, Action::Fill}});
     case Window_id::Break_menu:
         return Pull_down(29, 12,
-                         {{"Break reg.  ", 'B', 1, 183},
-                          {"Condition   ", 'C', 1, 184},
-                          {"Program Code", 'P', 1, 185},
-                          {"Go mode     ", 'G', 1, 186},
-                          {"Trace Ovr/In", 'T', 1, 187},
-                          {"Record      ", 'R', 1, 214},
-                          {"Exec counts ", 'E', 1, 216},
-                          {"Step back   ", 'S', 1, 240},
-                          {"Rev to break", 'V', 3, 241}});
+                         {{"Break reg.  ", 'B', 1, Action::Break_reg},
+                          {"Condition   ", 'C', 1, Action::Condition},
+                          {"Program Code", 'P', 1, Action::Program_code},
+                          {"Go mode     ", 'G', 1, Action::Go_mode},
+                          {"Trace Ovr/In", 'T', 1, Action::Trace_ovr_in},
+                          {"Record      ", 'R', 1, Action::Record},
+                          {"Exec counts ", 'E', 1, Action::Exec_counts},
+                          {"Step back   ", 'S', 1, Action::Step_back},
+                          {"Rev to break", 'V', 3, Action::Rev_to_break}});
     case Window_id::Run_menu:
-        return Pull_down(37, 6, {{" Go        ", 'G', 2, 72}, {" Step      ", 'S', 2, 73}});
+        return Pull_down(37, 6,
+                         {{" Go        ", 'G', 2, Action::Go},
+                          {" Step      ", 'S', 2, Action::Step}});
     case Window_id::Interrupt_menu: return Interrupt_menu_record(false);
     case Window_id::Options_menu:
         return Pull_down(67, 12,
-                         {{"Listing     ", 'L', 1, 140},
-                          {"Reset Hardw ", 'H', 7, 141},
-                          {"Frequency   ", 'F', 1, 142},
-                          {"Reset timer ", 'T', 7, 144},
-                          {"Res nesting ", 'N', 5, 143},
-                          {"Mode 8031/51", 'M', 1, 145},
-                          {"Map CODE    ", 'C', 5, 146},
-                          {"Map XDATA   ", 'X', 5, 147},
-                          {"Disasm      ", 'D', 1, 149},
-                          {"Autor_Info  ", 'A', 1, 148},
-                          {Real_time_item_off, 'R', 1, 230}});
+                         {{"Listing     ", 'L', 1, Action::Listing},
+                          {"Reset Hardw ", 'H', 7, Action::Reset_hardw},
+                          {"Frequency   ", 'F', 1, Action::Frequency},
+                          {"Reset timer ", 'T', 7, Action::Reset_timer},
+                          {"Res nesting ", 'N', 5, Action::Res_nesting},
+                          {"Mode 8031/51", 'M', 1, Action::Mode_8031_51},
+                          {"Map CODE    ", 'C', 5, Action::Map_code},
+                          {"Map XDATA   ", 'X', 5, Action::Map_xdata},
+                          {"Disasm      ", 'D', 1, Action::Disasm},
+                          {"Autor_Info  ", 'A', 1, Action::Autor_info},
+                          {Real_time_item_off, 'R', 1, Action::Real_time}});
 
-    case Window_id::Load_file_name: return Names(Text("Load file name", 5, 5, 12, 42, 200));
-    case Window_id::Directory_mask: return Names(Text("Directory", 10, 10, 12, 52, 201));
-    case Window_id::New_directory: return Names(Text("New directory", 11, 11, 12, 52, 202));
+    case Window_id::Load_file_name:
+        return Names(Text("Load file name", 5, 5, 12, 42, Action::Load_file_name_enter));
+    case Window_id::Directory_mask:
+        return Names(Text("Directory", 10, 10, 12, 52, Action::Directory_mask_enter));
+    case Window_id::New_directory:
+        return Names(Text("New directory", 11, 11, 12, 52, Action::New_directory_enter));
     case Window_id::Save_command:
-        return Names(Text("Save: Name, from, to", 7, 7, 12, 52, 203), Letters_name_first);
-    case Window_id::Store_to_file: return Names(Text("Store to File", 8, 8, 12, 52, 204));
-    case Window_id::Restore_file: return Names(Text("Restore File", 9, 9, 12, 52, 205));
+        return Names(Text("Save: Name, from, to", 7, 7, 12, 52, Action::Save_command_enter),
+                     Letters_name_first);
+    case Window_id::Store_to_file:
+        return Names(Text("Store to File", 8, 8, 12, 52, Action::Store_to_file_enter));
+    case Window_id::Restore_file:
+        return Names(Text("Restore File", 9, 9, 12, 52, Action::Restore_file_enter));
     case Window_id::Fill_command:
-        return Text("Fill: from, to, val, ([C],X,I)", 7, 7, 12, 52, 56);
-    case Window_id::Condition_text: return Text("Condition", 16, 16, 30, 53, 199);
-    case Window_id::Sources_period: return Text("Period [usec]", 18, 18, 26, 56, 133);
-    case Window_id::Sources_address: return Text("Address", 18, 18, 26, 56, 134);
-    case Window_id::Sources_frequency: return Text("Frequency", 18, 18, 26, 56, 135);
-    case Window_id::Baud_new_value_1: return Text("New Value", 16, 16, 20, 33, 136);
-    case Window_id::Baud_new_value_2: return Text("New Value", 16, 16, 20, 33, 137);
-    case Window_id::Serial_period: return Text("Period [usec]", 16, 16, 26, 56, 138);
-    case Window_id::Serial_address: return Text("Address", 16, 16, 26, 56, 139);
-    case Window_id::Listing_file_name: return Names(Text("New File Name", 8, 8, 38, 77, 160));
-    case Window_id::Frequency_mhz: return Text("Frequency [MHz]", 7, 7, 48, 70, 176);
+        return Text("Fill: from, to, val, ([C],X,I)", 7, 7, 12, 52, Action::Fill_command_enter);
+    case Window_id::Condition_text:
+        return Text("Condition", 16, 16, 30, 53, Action::Condition_text_enter);
+    case Window_id::Sources_period:
+        return Text("Period [usec]", 18, 18, 26, 56, Action::Sources_period_enter);
+    case Window_id::Sources_address:
+        return Text("Address", 18, 18, 26, 56, Action::Sources_address_enter);
+    case Window_id::Sources_frequency:
+        return Text("Frequency", 18, 18, 26, 56, Action::Sources_frequency_enter);
+    case Window_id::Baud_new_value_1:
+        return Text("New Value", 16, 16, 20, 33, Action::Baud_new_value_1_enter);
+    case Window_id::Baud_new_value_2:
+        return Text("New Value", 16, 16, 20, 33, Action::Baud_new_value_2_enter);
+    case Window_id::Serial_period:
+        return Text("Period [usec]", 16, 16, 26, 56, Action::Serial_period_enter);
+    case Window_id::Serial_address:
+        return Text("Address", 16, 16, 26, 56, Action::Serial_address_enter);
+    case Window_id::Listing_file_name:
+        return Names(Text("New File Name", 8, 8, 38, 77, Action::Listing_file_name_enter));
+    case Window_id::Frequency_mhz:
+        return Text("Frequency [MHz]", 7, 7, 48, 70, Action::Frequency_mhz_enter);
     case Window_id::Disasm_command:
-        return Names(Text("Disasm: File, from, to", 7, 7, 32, 72, 177), Letters_name_first);
+        return Names(Text("Disasm: File, from, to", 7, 7, 32, 72, Action::Disasm_command_enter),
+                     Letters_name_first);
     case Window_id::Disasm_verify: return Text("Verify", 9, 9, 32, 72, No_accept);
     case Window_id::Record_names: {
-        Window_record r = Names(Text("Record: Coverage, Profile, VCD", 11, 11, 32, 72, 215));
+        Window_record r = Names(
+            Text("Record: Coverage, Profile, VCD", 11, 11, 32, 72, Action::Record_names_enter));
         r.text.footer = " the three names separated by commas ";
         return r;
     }
@@ -198,22 +219,22 @@ Window_record Initial_window_record(Window_id id) {
 
 Window_record Interrupt_menu_record(bool timer2) {
     Window_record r = Pull_down(55, 11,
-                                {{" Set Int   ", 'I', 6, 74},
-                                 {" Set IE    ", 'E', 7, 76},
-                                 {" Set IP    ", 'P', 7, 77},
-                                 {" Set TCON  ", 'T', 6, 75},
-                                 {" Set TMOD  ", 'M', 7, 80},
-                                 {" Set PCON  ", 'N', 9, 79},
-                                 {" Set SCON  ", 'S', 6, 78},
-                                 {" Baud Rate ", 'B', 2, 81},
-                                 {" RxD/TxD   ", 'R', 2, 82},
-                                 {" Eng/Czech ", 'C', 6, 83}});
+                                {{" Set Int   ", 'I', 6, Action::Set_int},
+                                 {" Set IE    ", 'E', 7, Action::Set_ie},
+                                 {" Set IP    ", 'P', 7, Action::Set_ip},
+                                 {" Set TCON  ", 'T', 6, Action::Set_tcon},
+                                 {" Set TMOD  ", 'M', 7, Action::Set_tmod},
+                                 {" Set PCON  ", 'N', 9, Action::Set_pcon},
+                                 {" Set SCON  ", 'S', 6, Action::Set_scon},
+                                 {" Baud Rate ", 'B', 2, Action::Baud_rate},
+                                 {" RxD/TxD   ", 'R', 2, Action::Rxd_txd},
+                                 {" Eng/Czech ", 'C', 6, Action::Eng_czech}});
     if (timer2) {
         Menu_fields& m = r.menu;
         m.items[10] = " Set T2CON ";
         m.letters[10] = '2';
         m.hot_positions[10] = 7;
-        m.actions[10] = 220;
+        m.actions[10] = Action::Set_t2con;
         m.count = 11;
     }
     return r;
@@ -226,13 +247,13 @@ std::array<Window_record, Window_count> Initial_window_records() {
     return records;
 }
 
-Window_id Pull_down_for_code(int code) {
+Window_id Pull_down_for_code(Action code) {
     switch (code) {
-    case 0: return Window_id::File_menu;
-    case 1: return Window_id::Memory_menu;
-    case 2: return Window_id::Break_menu;
-    case 3: return Window_id::Run_menu;
-    case 4: return Window_id::Interrupt_menu;
+    case Action::File_menu: return Window_id::File_menu;
+    case Action::Memory_menu: return Window_id::Memory_menu;
+    case Action::Break_menu: return Window_id::Break_menu;
+    case Action::Run_menu: return Window_id::Run_menu;
+    case Action::Interrupt_menu: return Window_id::Interrupt_menu;
     default: return Window_id::Options_menu;
     }
 }

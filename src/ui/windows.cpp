@@ -2,6 +2,7 @@
 #include "ui/windows.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ui/accessories.h"
@@ -277,15 +278,15 @@ void Rebuild_key_hints(Ui& ui) {
     }
 }
 
-// One key of a menu; true when it set the code.
-bool Menu_turn(Ui& ui, int& code) {
+// One key of a menu; the code when it chose one.
+std::optional<Action> Menu_turn(Ui& ui) {
     const int k = Next_menu_key(ui);
     const Menu_fields& m = Top_window(ui).record.menu;
     for (int i = 1; i <= Max_menu_items; ++i) {
         if (k == m.letters[i - 1]) {
-            code = m.actions[i - 1];
+            const Action code = m.actions[i - 1];
             if (i <= m.count) Highlight_item(ui, i);
-            return true;
+            return code;
         }
     }
     if (k == m.previous_key) {
@@ -293,8 +294,7 @@ bool Menu_turn(Ui& ui, int& code) {
     } else if (k == m.next_key) {
         Highlight_item(ui, m.selection >= m.count ? 1 : m.selection + 1);
     } else if (k == m.select_key) {
-        code = m.actions[std::clamp<int>(m.selection, 1, Max_menu_items) - 1];
-        return true;
+        return m.actions[std::clamp<int>(m.selection, 1, Max_menu_items) - 1];
     } else if (k == m.exit_key) {
         Close_window(ui);
     } else if (k == m.main_key) {
@@ -309,7 +309,7 @@ bool Menu_turn(Ui& ui, int& code) {
     } else if (k == Key_end) {
         Highlight_item(ui, m.count);
     }
-    return false;
+    return std::nullopt;
 }
 
 enum Line_result { Line_main = 1, Line_no_save = 2, Line_accept = 3 };
@@ -590,27 +590,26 @@ int Next_menu_key(Ui& ui) {
     return key;
 }
 
-int Select_action(Ui& ui) {
+Action Select_action(Ui& ui) {
     for (;;) {
-        int code = -1;
         switch (Top_window(ui).record.kind) {
         case Kind_menu_bar:
         case Kind_pull_down:
-            if (Menu_turn(ui, code)) return code;
+            if (const std::optional<Action> code = Menu_turn(ui)) return *code;
             break;
         case Kind_text_window:
             switch (Line_editor(ui)) {
             case Line_main: Close_to_menu_bar(ui); break;
             case Line_no_save: Close_window(ui); break;
-            default:
-                code = Top_window(ui).record.text.action;
+            default: {
+                const Action code = Top_window(ui).record.text.action;
                 Close_window(ui);
                 return code;
             }
+            }
             break;
         default:
-            code = Dialog_select_turn(ui);
-            if (code >= 0) return code;
+            if (const std::optional<Action> code = Dialog_select_turn(ui)) return *code;
             break;
         }
     }

@@ -8,8 +8,8 @@
 // The main loop is a switch over the codes Select_action returns:
 //   Reset_window_stack(ui);                 // once, opens the main menu bar
 //   for (;;) switch (Select_action(ui)) {
-//     case 0..5: Open_window(ui, Pull_down_for_code(code)); ...
-//     case 6:    ui.Message_text = ...; Open_window(ui, Window_id::Load_file_name); ...
+//     case Action::File_menu: Open_window(ui, Pull_down_for_code(code)); ...
+//     case Action::Load: ui.Message_text = ...; Open_window(ui, Window_id::Load_file_name); ...
 //   }
 // Close_window / Close_to_menu_bar close what the codes say.
 #pragma once
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/text_screen.h"
+#include "ui/action_codes.h"
 #include "ui/field_dialog.h"
 
 namespace tavro {
@@ -34,7 +35,6 @@ enum Window_kind : std::uint8_t {
 };
 
 inline constexpr int Max_menu_items = 11;  // the Interrupt menu's 11th only with timer 2
-inline constexpr std::uint8_t Empty_action = 213;  // action of empty slots
 // The last item of the Options menu says whether Go keeps to real time.
 inline constexpr std::string_view Real_time_item_off = "Real time   ";
 inline constexpr std::string_view Real_time_item_on = "Real time on";
@@ -52,9 +52,9 @@ struct Menu_fields {
     std::array<std::string_view, Max_menu_items> items{};
     std::array<std::uint8_t, Max_menu_items> letters{};
     std::array<std::uint8_t, Max_menu_items> hot_positions{};
-    std::array<std::uint8_t, Max_menu_items> actions{
-        Empty_action, Empty_action, Empty_action, Empty_action, Empty_action, Empty_action,
-        Empty_action, Empty_action, Empty_action, Empty_action, Empty_action};
+    std::array<Action, Max_menu_items> actions{
+        Action::Empty, Action::Empty, Action::Empty, Action::Empty, Action::Empty, Action::Empty,
+        Action::Empty, Action::Empty, Action::Empty, Action::Empty, Action::Empty};
 };
 
 enum Frame_style : std::uint8_t { Frame_none = 0, Frame_single = 1, Frame_double = 2 };
@@ -74,7 +74,7 @@ struct Text_fields {
     std::uint8_t frame_attribute = 0x70;
     std::uint8_t no_save_key = 0, main_key = 0;
     std::uint8_t accept_key = 0;  // 0 = information window, else an input line
-    std::uint8_t action = Empty_action;
+    Action action = Action::Empty;
     std::uint8_t text_attribute = 0x70, highlight_attribute = 0x74;
     std::uint8_t letters = Letters_upper;
     std::string_view footer;  // shown in the bottom border, when framed
@@ -109,8 +109,8 @@ enum class Window_id : int {
     Sources_period,     // interrupt sources: "Period [usec]"
     Sources_address,    // interrupt sources: "Address"
     Sources_frequency,  // interrupt sources: "Frequency"
-    Baud_new_value_1,   // baud rate: "New Value", code 136
-    Baud_new_value_2,   // baud rate: "New Value", code 137
+    Baud_new_value_1,   // baud rate: "New Value" of the crystal
+    Baud_new_value_2,   // baud rate: "New Value" of the timer byte
     Serial_period,      // serial line: "Period [usec]"
     Serial_address,     // serial line: "Address"
     Listing_file_name,  // "New File Name"
@@ -210,7 +210,7 @@ void Close_window(Ui& ui);
 // Close_window while the Top_window is not the menu bar.
 void Close_to_menu_bar(Ui& ui);
 // Works the Top_window until a choice yields an Action_code, and returns it.
-int Select_action(Ui& ui);
+Action Select_action(Ui& ui);
 
 // The key source of the menu system: the Key_queue first, then Read_key with
 // Alt-U hardcopy, per-kind translation and the hot keys.
@@ -221,8 +221,8 @@ void Highlight_item(Ui& ui, int n);
 Window_element& Top_window(Ui& ui);
 const Window_element& Top_window(const Ui& ui);
 int Window_depth(const Ui& ui);
-// The pull-down that bar codes 0..5 open.
-Window_id Pull_down_for_code(int code);
+// The pull-down that a bar code (File_menu .. Options_menu) opens.
+Window_id Pull_down_for_code(Action code);
 
 // Opens the one-line "ERROR" window with the text; it stays on the stack
 // until the user closes it (ESC, or F10 back to the menu bar) through

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screen_test_support.h"
+#include "ui/action_test_support.h"
 #include "ui/keyboard.h"
 #include "ui/state_display.h"
 #include "ui/windows.h"
@@ -195,7 +196,7 @@ TEST_F(Information, EscClosesItThroughTheMenuSystem) {
     terminal.Add_key('X');  // ignored by an information window
     terminal.Add_key(Key_escape);
     terminal.Add_key('F');  // then the bar takes F and opens nothing itself
-    EXPECT_EQ(Select_action(*ui), 0);
+    EXPECT_EQ(Select_action(*ui), Action::File_menu);
     EXPECT_EQ(Window_depth(*ui), 1);
 }
 

@@ -97,10 +97,10 @@ TEST_F(Click_map, MenuBarOnTopSelectsOrOpens) {
 
 TEST_F(Click_map, RowOneWithAPullDownOpenClosesItAndOpensTheOther) {
     Keys({Key_return});
-    ASSERT_EQ(Select_action(ui), 0);
+    ASSERT_EQ(Select_action(ui), Action::File_menu);
     Open_window(ui, Window_id::File_menu);
     Click(1, 20);
-    EXPECT_EQ(Select_action(ui), 1);
+    EXPECT_EQ(Select_action(ui), Action::Memory_menu);
     EXPECT_EQ(Window_depth(ui), 1);
     EXPECT_EQ(Top_window(ui).record.menu.selection, 2);
     Open_window(ui, Window_id::Memory_menu);
@@ -123,7 +123,7 @@ TEST_F(Click_map, AMenuItemClickTwiceChoosesIt) {
     Open_window(ui, Window_id::Break_menu);
     Click(6, 35);  // "Go mode" row: selects
     Click(6, 35);  // again: Enter
-    EXPECT_EQ(Select_action(ui), 186);
+    EXPECT_EQ(Select_action(ui), Action::Go_mode);
 }
 
 TEST_F(Click_map, TextWindowHighlightedCharacterAnswers) {
@@ -148,9 +148,10 @@ TEST_F(Click_map, MessageLineLabelOfAPrompt) {
 
 TEST_F(Click_map, RegistersPanelOpensTheRegistersDialogThroughTheMenu) {
     Click(5, 40);
-    EXPECT_EQ(Select_action(ui), 1);  // ESC and F10 do nothing on the bar; M opens Memory
+    // ESC and F10 do nothing on the bar; M opens Memory
+    EXPECT_EQ(Select_action(ui), Action::Memory_menu);
     Open_window(ui, Window_id::Memory_menu);
-    EXPECT_EQ(Select_action(ui), 35);
+    EXPECT_EQ(Select_action(ui), Action::Registers);
 }
 
 // ---- Clicks in field dialogs.
@@ -222,7 +223,7 @@ TEST_F(Dialog_click_fixture, VerifyLetterClickAnswers) {
     EXPECT_EQ(Click_read(12, o_column), 'O');
     EXPECT_EQ(Click_read(12, o_column + 2), 'A');
     Click(12, o_column + 2);
-    EXPECT_EQ(Select_action(ui), 18);
+    EXPECT_EQ(Select_action(ui), Action::Save_verify_typed);
     EXPECT_EQ(ui.windows.Dialog_key, 'A');
 }
 

@@ -120,23 +120,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Cell_cursor, SelectionOrderAndActions) {
     Grid();
     Keys({'A'});
-    EXPECT_EQ(Select_action(ui), 41);
+    EXPECT_EQ(Select_action(ui), Action::Memory_window_1_typed);
     EXPECT_EQ(ui.windows.Dialog_key, 'A');
     Keys({Key_right});
-    EXPECT_EQ(Select_action(ui), 41);
+    EXPECT_EQ(Select_action(ui), Action::Memory_window_1_typed);
     EXPECT_EQ(Cursor(), (Cell_position{13, 32}));
     Keys({Key_F8});
-    EXPECT_EQ(Select_action(ui), 43);
+    EXPECT_EQ(Select_action(ui), Action::Memory_window_1_f8);
     Keys({Key_F9});
-    EXPECT_EQ(Select_action(ui), 45);
+    EXPECT_EQ(Select_action(ui), Action::Memory_window_1_f9);
     Keys({Key_end});
-    EXPECT_EQ(Select_action(ui), 41);
+    EXPECT_EQ(Select_action(ui), Action::Memory_window_1_typed);
     EXPECT_EQ(Cursor(), (Cell_position{15, 62}));
     Keys({Key_return, 'G', Key_escape});  // two refused keys beep, ESC saves
-    EXPECT_EQ(Select_action(ui), 42);
+    EXPECT_EQ(Select_action(ui), Action::Memory_window_1_escape);
     EXPECT_EQ(Beeps(), 2);
     Keys({Key_F10});
-    EXPECT_EQ(Select_action(ui), 44);
+    EXPECT_EQ(Select_action(ui), Action::Memory_window_1_f10);
     EXPECT_EQ(Window_depth(ui), 1);
 }
 
@@ -215,16 +215,16 @@ TEST_F(Field_cursor, HomeAndEndSelectFirstAndLastField) {
 
 TEST_F(Field_cursor, MovesGiveTheTypedActionAndOtherKeysTheirs) {
     Keys({Key_right});
-    EXPECT_EQ(Select_action(ui), 93);
+    EXPECT_EQ(Select_action(ui), Action::Tcon_typed);
     EXPECT_EQ(Cursor(), B);
     EXPECT_EQ(ui.windows.Dialog_key, Key_right);
     Keys({Key_return});
-    EXPECT_EQ(Select_action(ui), 94);
+    EXPECT_EQ(Select_action(ui), Action::Tcon_enter);
     Keys({'X', Key_F9});
-    EXPECT_EQ(Select_action(ui), 97);
+    EXPECT_EQ(Select_action(ui), Action::Tcon_f9);
     EXPECT_EQ(Beeps(), 1);
     Keys({Key_escape});
-    EXPECT_EQ(Select_action(ui), 95);
+    EXPECT_EQ(Select_action(ui), Action::Tcon_escape);
 }
 
 TEST_F(Field_cursor, CursorPositionPersistsAcrossOpenings) {
@@ -265,16 +265,16 @@ TEST_F(Dialog_fixture, VerifyTakesItsLettersAndBeepsAtOthers) {
     EXPECT_EQ(ui.screen.At(13, 60).ch, 0xD9);
 
     Keys({'B', 'A'});
-    EXPECT_EQ(Select_action(ui), 18);
+    EXPECT_EQ(Select_action(ui), Action::Save_verify_typed);
     EXPECT_EQ(ui.windows.Dialog_key, 'A');
     EXPECT_EQ(Beeps(), 1);
     Keys({Key_left});  // moves are the owner's: typed action, nothing moved
-    EXPECT_EQ(Select_action(ui), 18);
+    EXPECT_EQ(Select_action(ui), Action::Save_verify_typed);
     EXPECT_EQ(ui.windows.Dialog_key, Key_left);
     Keys({Key_return});
-    EXPECT_EQ(Select_action(ui), 19);
+    EXPECT_EQ(Select_action(ui), Action::Save_verify_enter);
     Keys({Key_F10});
-    EXPECT_EQ(Select_action(ui), 21);
+    EXPECT_EQ(Select_action(ui), Action::Save_verify_f10);
     EXPECT_EQ(Window_depth(ui), 1);
 }
 
@@ -306,20 +306,20 @@ TEST_P(Dialog_keys, TypedEscapeRenewAndMainKeys) {
     const Dialog_keys_case& c = GetParam();
     Open();
     Keys({c.typed_key});
-    EXPECT_EQ(Select_action(ui), c.typed_action);
+    EXPECT_EQ(Code(Select_action(ui)), c.typed_action);
     EXPECT_EQ(ui.windows.Dialog_key, c.typed_key);
     Keys({Key_escape});
-    EXPECT_EQ(Select_action(ui), c.escape_action);
+    EXPECT_EQ(Code(Select_action(ui)), c.escape_action);
     if (c.f9_action >= 0) {
         Keys({Key_F9});
-        EXPECT_EQ(Select_action(ui), c.f9_action);
+        EXPECT_EQ(Code(Select_action(ui)), c.f9_action);
     } else {
         Keys({Key_F9, Key_escape});
-        EXPECT_EQ(Select_action(ui), c.escape_action);
+        EXPECT_EQ(Code(Select_action(ui)), c.escape_action);
         EXPECT_EQ(Beeps(), 1);
     }
     Keys({Key_F10});
-    EXPECT_EQ(Select_action(ui), c.f10_action);
+    EXPECT_EQ(Code(Select_action(ui)), c.f10_action);
     EXPECT_EQ(Window_depth(ui), 1);
 }
 
@@ -365,8 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Dialog_tables, MemoryWindowsChangeMemoryWithF8) {
     const auto records = Initial_window_records();
     EXPECT_EQ(records[static_cast<int>(Window_id::Memory_window_2)].dialog.key_2, Key_F8);
-    EXPECT_EQ(records[static_cast<int>(Window_id::Memory_window_2)].dialog.key_2_action, 48);
-    EXPECT_EQ(records[static_cast<int>(Window_id::Memory_window_3)].dialog.key_2_action, 53);
+    EXPECT_EQ(records[static_cast<int>(Window_id::Memory_window_2)].dialog.key_2_action,
+              Action::Memory_window_2_f8);
+    EXPECT_EQ(records[static_cast<int>(Window_id::Memory_window_3)].dialog.key_2_action,
+              Action::Memory_window_3_f8);
     EXPECT_EQ(records[static_cast<int>(Window_id::Directory_list)].dialog.key_1_text,
               "-Next Dir/Load  ");
     EXPECT_EQ(records[static_cast<int>(Window_id::Break_reg_dialog)].dialog.key_2_text,
@@ -488,7 +490,7 @@ TEST_P(Dialog_shapes, MatchTheirDescription) {
     ui.screen.At(c.area_bottom, c.area_right).attr = Top_window(ui).record.dialog.Field_attribute;
     Keys({Key_return});
     if (c.enter_action >= 0) {
-        EXPECT_EQ(Select_action(ui), c.enter_action);
+        EXPECT_EQ(Code(Select_action(ui)), c.enter_action);
     } else {
         Keys({Key_F10});
         EXPECT_EQ(Select_action(ui), Top_window(ui).record.dialog.main_key_action);

@@ -374,7 +374,7 @@ TEST_F(File_ui_test, ALongListingNameIsOfferedWholeAndStaysWholeUnchanged) {
     for (const std::vector<int>& keys : {std::vector<int>{Key_return},
                                          std::vector<int>{Key_end, Key_home, Key_return}}) {
         for (int k : keys) Keys({k});
-        ASSERT_EQ(Select_action(ui), 160);
+        ASSERT_EQ(Select_action(ui), Action::Listing_file_name_enter);
         New_listing_file_name(ui);
         EXPECT_EQ(ui.files.Listing_name, deep);
         EXPECT_EQ(Text(5, 39, 77), deep.substr(0, 39));
@@ -382,7 +382,7 @@ TEST_F(File_ui_test, ALongListingNameIsOfferedWholeAndStaysWholeUnchanged) {
     }
     // An edit takes what the field holds.
     Keys({Key_end, Key_backspace, Key_return});
-    ASSERT_EQ(Select_action(ui), 160);
+    ASSERT_EQ(Select_action(ui), Action::Listing_file_name_enter);
     New_listing_file_name(ui);
     EXPECT_EQ(ui.files.Listing_name, deep.substr(0, 38));
 }

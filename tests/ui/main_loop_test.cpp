@@ -17,6 +17,7 @@
 #include "core/simulator.h"
 #include "debug/run_control.h"
 #include "platform/headless_terminal.h"
+#include "ui/action_test_support.h"
 #include "ui/keyboard.h"
 #include "ui/options_actions.h"
 #include "ui/startup.h"
@@ -344,7 +345,7 @@ TEST_F(Main_loop_test, BackToEnglishSaysSo) {
 TEST_F(Main_loop_test, EmptySlotCodeRaisesTheAlertAndWaitsForAKey) {
     term.Add_key('X');
     const std::string row_before = Text(25, 1, 80);
-    Main_action(ui, Empty_action, clock);
+    Main_action(ui, Action::Empty, clock);
     EXPECT_EQ(Shown(25, 1, 20), Empty_slot_alert);
     EXPECT_EQ(Text(25, 1, 80), row_before);
     EXPECT_FALSE(term.Input_left());
@@ -352,7 +353,7 @@ TEST_F(Main_loop_test, EmptySlotCodeRaisesTheAlertAndWaitsForAKey) {
 
 TEST_F(Main_loop_test, UnknownCodesAreIgnored) {
     const std::string screen_before = Text(1, 1, 80) + Text(25, 1, 80);
-    for (int code : {178, 206, 212}) Main_action(ui, code, clock);
+    for (int code : {178, 206, 212}) Main_action(ui, static_cast<Action>(code), clock);
     EXPECT_EQ(Text(1, 1, 80) + Text(25, 1, 80), screen_before);
     EXPECT_EQ(Window_depth(ui), 1);
 }

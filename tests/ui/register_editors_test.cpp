@@ -15,6 +15,7 @@
 #include "debug/break_registers.h"
 #include "debug/condition.h"
 #include "platform/headless_terminal.h"
+#include "ui/action_test_support.h"
 #include "ui/actions.h"
 #include "ui/keyboard.h"
 #include "ui/state_display.h"
@@ -94,8 +95,9 @@ protected:
     void Run() {
         try {
             for (;;) {
-                const int code = Select_action(ui);
-                if (code >= 0 && code <= 5) Open_window(ui, Pull_down_for_code(code));
+                const Action code = Select_action(ui);
+                if (Code(code) <= Code(Action::Options_menu))
+                    Open_window(ui, Pull_down_for_code(code));
                 else Register_editor_action(ui, code);
             }
         } catch (const Input_exhausted&) {

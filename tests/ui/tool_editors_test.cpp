@@ -10,6 +10,7 @@
 
 #include "core/simulator.h"
 #include "platform/headless_terminal.h"
+#include "ui/action_test_support.h"
 #include "ui/actions.h"
 #include "ui/keyboard.h"
 #include "ui/state_display.h"
@@ -24,7 +25,7 @@ protected:
     std::unique_ptr<Simulator> sim = Make_simulator();
     Headless_terminal terminal;
     Ui ui{*sim, terminal};
-    std::vector<int> unhandled;
+    std::vector<Action> unhandled;
 
     void SetUp() override {
         Draw_first_screen(ui);
@@ -40,8 +41,8 @@ protected:
     void Run() {
         try {
             for (;;) {
-                const int code = Select_action(ui);
-                if (code >= 0 && code <= 5)
+                const Action code = Select_action(ui);
+                if (Code(code) <= Code(Action::Options_menu))
                     Open_window(ui, Pull_down_for_code(code));
                 else if (!Tool_editor_action(ui, code))
                     unhandled.push_back(code);

@@ -10,6 +10,7 @@
 
 #include "core/simulator.h"
 #include "platform/headless_terminal.h"
+#include "ui/action_test_support.h"
 #include "ui/keyboard.h"
 #include "ui/ui.h"
 #include "ui/windows.h"

@@ -107,7 +107,7 @@ TEST_F(Windows, StyleZeroDialogKeepsCharactersAndRestoresOnlyAttributes) {
 TEST_F(Windows, ReopenedMenuShowsTheLastChoice) {
     Open_window(ui, Window_id::File_menu);
     Keys({Key_down, Key_down, Key_down, Key_return});
-    EXPECT_EQ(Select_action(ui), 9);  // Store
+    EXPECT_EQ(Select_action(ui), Action::Store);  // Store
     Close_window(ui);
     EXPECT_EQ(ui.windows.Description(Window_id::File_menu).menu.selection, 4);
     Open_window(ui, Window_id::File_menu);
@@ -117,50 +117,50 @@ TEST_F(Windows, ReopenedMenuShowsTheLastChoice) {
 
 TEST_F(Windows, RightInFileOpensMemoryAndLeftWrapsToOptions) {
     Keys({Key_return});
-    ASSERT_EQ(Select_action(ui), 0);
+    ASSERT_EQ(Select_action(ui), Action::File_menu);
     Open_window(ui, Window_id::File_menu);
     Keys({Key_right});
-    EXPECT_EQ(Select_action(ui), 1);
+    EXPECT_EQ(Select_action(ui), Action::Memory_menu);
     EXPECT_EQ(Top_id(), Window_id::Main_menu_bar);
     EXPECT_EQ(Top_window(ui).record.menu.selection, 2);
     EXPECT_EQ(Attrs(1, 16, 18), "70 4F 4F");
 
     Keys({Key_left, Key_return});  // back on File, then Left from File
-    EXPECT_EQ(Select_action(ui), 0);
+    EXPECT_EQ(Select_action(ui), Action::File_menu);
     Open_window(ui, Window_id::File_menu);
     Keys({Key_left});
-    EXPECT_EQ(Select_action(ui), 5);
+    EXPECT_EQ(Select_action(ui), Action::Options_menu);
     EXPECT_EQ(Top_window(ui).record.menu.selection, 6);
 }
 
 TEST_F(Windows, UpOnTheFirstItemSelectsTheLast) {
     Open_window(ui, Window_id::Break_menu);
     Keys({Key_up, Key_return});
-    EXPECT_EQ(Select_action(ui), 241);  // Rev to break, the last item
+    EXPECT_EQ(Select_action(ui), Action::Rev_to_break);  // Rev to break, the last item
 }
 
 TEST_F(Windows, DownInTheMenuBarOpensTheSelectedPullDown) {
     Keys({Key_right, Key_right, Key_down});
-    EXPECT_EQ(Select_action(ui), 2);
+    EXPECT_EQ(Select_action(ui), Action::Break_menu);
 }
 
 TEST_F(Windows, LettersHomeEndExitAndMainKeys) {
     Open_window(ui, Window_id::Options_menu);
     Keys({'X'});
-    EXPECT_EQ(Select_action(ui), 147);
+    EXPECT_EQ(Select_action(ui), Action::Map_xdata);
     EXPECT_EQ(Top_window(ui).record.menu.selection, 8);
     Keys({Key_end, Key_return});
-    EXPECT_EQ(Select_action(ui), 230);  // Real time, the last item
+    EXPECT_EQ(Select_action(ui), Action::Real_time);  // Real time, the last item
     Keys({Key_home, Key_return});
-    EXPECT_EQ(Select_action(ui), 140);
+    EXPECT_EQ(Select_action(ui), Action::Listing);
     Open_window(ui, Window_id::Load_file_name, "");
     Keys({Key_F10, 'Q'});  // F10 in the input line, then Q on the bar does nothing
     Keys({'F'});
-    EXPECT_EQ(Select_action(ui), 0);
+    EXPECT_EQ(Select_action(ui), Action::File_menu);
     EXPECT_EQ(Window_depth(ui), 1);
     Open_window(ui, Window_id::Run_menu);
     Keys({Key_escape, 'R'});
-    EXPECT_EQ(Select_action(ui), 3);
+    EXPECT_EQ(Select_action(ui), Action::Run_menu);
     EXPECT_EQ(Window_depth(ui), 1);
 }
 
@@ -207,7 +207,7 @@ TEST_P(Line_editor, EditsAndAccepts) {
     Open_window(ui, Window_id::Load_file_name);
     for (int k : c.keys) Keys({k});
     Keys({Key_return});
-    EXPECT_EQ(Select_action(ui), 200);
+    EXPECT_EQ(Select_action(ui), Action::Load_file_name_enter);
     EXPECT_EQ(ui.Message_text, c.result);
     EXPECT_EQ(Beeps(), c.beeps);
     EXPECT_EQ(Window_depth(ui), 1);
@@ -253,7 +253,7 @@ TEST_P(Typed_case_line, KeepsTheCaseOfNamesOnly) {
     Open_window(ui, row.window, "OFFER");
     terminal.Add_text(row.typed);
     Keys({Key_return});
-    EXPECT_EQ(Select_action(ui), row.action);
+    EXPECT_EQ(Code(Select_action(ui)), row.action);
     EXPECT_EQ(ui.Message_text, row.result);
 }
 
@@ -286,7 +286,7 @@ TEST_F(Windows, LineEditorStopsAtTheMaximumLength) {
     Open_window(ui, Window_id::Baud_new_value_1, "");  // columns 20..33: 13 characters
     Type("ABCDEFGHIJKLMNO");
     Keys({Key_return});
-    EXPECT_EQ(Select_action(ui), 136);
+    EXPECT_EQ(Select_action(ui), Action::Baud_new_value_1_enter);
     EXPECT_EQ(ui.Message_text, "ABCDEFGHIJKLM");
     EXPECT_EQ(Beeps(), 2);
 }
@@ -310,11 +310,11 @@ TEST_F(Windows, EscapeAndF10LeaveTheInputLineWithoutACode) {
     Open_window(ui, Window_id::File_menu);
     Open_window(ui, Window_id::Load_file_name, "X");
     Keys({Key_escape, 'L'});
-    EXPECT_EQ(Select_action(ui), 6);
+    EXPECT_EQ(Select_action(ui), Action::Load);
     EXPECT_EQ(Top_id(), Window_id::File_menu);
     Open_window(ui, Window_id::Load_file_name, "X");
     Keys({Key_F10, 'M'});
-    EXPECT_EQ(Select_action(ui), 1);
+    EXPECT_EQ(Select_action(ui), Action::Memory_menu);
     EXPECT_EQ(Window_depth(ui), 1);
     EXPECT_TRUE(ui.screen.Cursor_hidden());
 }
@@ -323,10 +323,10 @@ TEST_F(Windows, PgDnInAnInputLineAcceptsThenOpensTheNextItem) {
     Open_window(ui, Window_id::File_menu);
     Open_window(ui, Window_id::Load_file_name, "DATA.HEX");
     Keys({Key_pgdn});
-    EXPECT_EQ(Select_action(ui), 200);
+    EXPECT_EQ(Select_action(ui), Action::Load_file_name_enter);
     EXPECT_EQ(ui.Message_text, "DATA.HEX");
     EXPECT_EQ(Top_id(), Window_id::File_menu);
-    EXPECT_EQ(Select_action(ui), 7);  // from the queue: Down, Enter
+    EXPECT_EQ(Select_action(ui), Action::Pick);  // from the queue: Down, Enter
     EXPECT_EQ(Top_window(ui).record.menu.selection, 2);
 }
 
@@ -338,7 +338,7 @@ TEST_F(Windows, InformationWindowIgnoresAllButItsKeys) {
     EXPECT_EQ(ui.screen.At(9, 5).ch, 0xC9);
     Type("YN");
     Keys({Key_return, Key_escape, 'F'});
-    EXPECT_EQ(Select_action(ui), 0);
+    EXPECT_EQ(Select_action(ui), Action::File_menu);
     EXPECT_EQ(Beeps(), 0);
 }
 
@@ -348,7 +348,7 @@ TEST_F(Windows, AnInputLineOffersNoMoreThanItCanEdit) {
     EXPECT_EQ(Text(16, 30, 53), "A + B = 0 AND MORE THAN ");
     EXPECT_EQ(ui.screen.At(16, 54).ch, 0xB3);
     Keys({Key_end, 'X', Key_return});
-    EXPECT_EQ(Select_action(ui), 199);
+    EXPECT_EQ(Select_action(ui), Action::Condition_text_enter);
     EXPECT_EQ(ui.Message_text, "A + B = 0 AND MORE THAN");
     EXPECT_EQ(Beeps(), 1);
 }
@@ -467,23 +467,23 @@ TEST_F(Windows, QueuedKeysComeBackUntranslated) {
 TEST_F(Windows, HotKeyFromAPullDownReachesItsItem) {
     Open_window(ui, Window_id::Options_menu);
     Keys({Key_alt_s});
-    EXPECT_EQ(Select_action(ui), 3);  // ESC closed Options, F10 ignored, R opens Run
+    EXPECT_EQ(Select_action(ui), Action::Run_menu);  // ESC closed Options, F10 ignored, R opens Run
     EXPECT_EQ(Window_depth(ui), 1);
     Open_window(ui, Window_id::Run_menu);
-    EXPECT_EQ(Select_action(ui), 73);  // S from the queue
+    EXPECT_EQ(Select_action(ui), Action::Step);  // S from the queue
 }
 
 TEST_F(Windows, AltXInsideADialogIsFirstItsEscape) {
     Open_window(ui, Window_id::Interrupt_menu);
     Open_window(ui, Window_id::Tcon_dialog, "");
     Keys({Key_alt_x});
-    EXPECT_EQ(Select_action(ui), 95);  // TCON: save and close
+    EXPECT_EQ(Select_action(ui), Action::Tcon_escape);  // TCON: save and close
     EXPECT_EQ(Queue(), (std::vector<int>{Key_F10, 'F', 'Q'}));
     Close_window(ui);
     Close_window(ui);
-    EXPECT_EQ(Select_action(ui), 0);  // F10 ignored on the bar, F opens File
+    EXPECT_EQ(Select_action(ui), Action::File_menu);  // F10 ignored on the bar, F opens File
     Open_window(ui, Window_id::File_menu);
-    EXPECT_EQ(Select_action(ui), 13);  // Quit
+    EXPECT_EQ(Select_action(ui), Action::Quit);  // Quit
 }
 
 TEST_F(Windows, HotKeysTableIsStoredInPushOrder) {
@@ -575,7 +575,7 @@ protected:
 TEST_F(Hardcopy_in_windows, InputLineKeepsItsOffer) {
     Open_window(ui, Window_id::Load_file_name, "DATA.HEX");
     Keys({Key_alt_u, Key_return, Key_return});
-    EXPECT_EQ(Select_action(ui), 200);
+    EXPECT_EQ(Select_action(ui), Action::Load_file_name_enter);
     EXPECT_EQ(ui.Message_text, "DATA.HEX");
     EXPECT_EQ(Beeps(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "TavScrn.txt"));
@@ -584,7 +584,7 @@ TEST_F(Hardcopy_in_windows, InputLineKeepsItsOffer) {
     Keys({Key_alt_u, Key_return});
     Type("T");
     Keys({Key_return});
-    EXPECT_EQ(Select_action(ui), 200);
+    EXPECT_EQ(Select_action(ui), Action::Load_file_name_enter);
     EXPECT_EQ(ui.Message_text, "T");
 }
 
@@ -592,12 +592,12 @@ TEST_F(Hardcopy_in_windows, DialogTakesNoKeyFromIt) {
     // The serial transfer strip takes Space as typed text.
     Open_window(ui, Window_id::Serial_transfer_strip, "");
     Keys({Key_alt_u, Key_return, Key_space});
-    EXPECT_EQ(Select_action(ui), 89);
+    EXPECT_EQ(Select_action(ui), Action::Serial_transfer_typed);
     EXPECT_EQ(ui.windows.Dialog_key, Key_space);
     EXPECT_EQ(Beeps(), 0);
     Open_window(ui, Window_id::Tcon_dialog, "");
     Keys({Key_alt_u, Key_return, Key_escape});
-    EXPECT_EQ(Select_action(ui), 95);
+    EXPECT_EQ(Select_action(ui), Action::Tcon_escape);
     EXPECT_EQ(Beeps(), 0);
 }
 
@@ -631,7 +631,7 @@ TEST_P(Text_window_tables, MatchTheirDescription) {
     EXPECT_EQ(t.highlight_attribute, 0x74);
     EXPECT_EQ(t.accept_key, c.action < 0 ? 0 : Key_return);
     if (c.action >= 0) {
-        EXPECT_EQ(t.action, c.action);
+        EXPECT_EQ(Code(t.action), c.action);
     }
     EXPECT_EQ(t.no_save_key, c.keys ? Key_escape : 0);
     EXPECT_EQ(t.main_key, c.keys ? Key_F10 : 0);
@@ -706,15 +706,15 @@ TEST(Window_tables, MenusMatchTheBarAndTheirItems) {
     const auto& bar = r[static_cast<int>(Window_id::Main_menu_bar)].menu;
     EXPECT_EQ(bar.count, 6);
     EXPECT_EQ(bar.letters[4], 'I');
-    EXPECT_EQ(bar.actions[6], Empty_action);
+    EXPECT_EQ(bar.actions[6], Action::Empty);
     const auto& interrupt = r[static_cast<int>(Window_id::Interrupt_menu)].menu;
     EXPECT_EQ(interrupt.count, 10);
     EXPECT_EQ(interrupt.items[5], " Set PCON  ");
     EXPECT_EQ(interrupt.hot_positions[5], 9);
-    EXPECT_EQ(interrupt.actions[4], 80);
+    EXPECT_EQ(interrupt.actions[4], Action::Set_tmod);
     const auto& file = r[static_cast<int>(Window_id::File_menu)].menu;
     EXPECT_EQ(file.count, 9);
-    EXPECT_EQ(file.actions[7], 30);
+    EXPECT_EQ(file.actions[7], Action::Os_shell);
     EXPECT_EQ(file.exit_key, Key_escape);
     EXPECT_EQ(file.main_key, Key_F10);
     const auto& listing = r[static_cast<int>(Window_id::Listing_window)].text;
