@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "core/defaults.h"
+#include "core/hex_digits.h"
 #include "core/sfr_access.h"
 #include "debug/c_model.h"
 #include "debug/condition.h"
@@ -305,18 +306,9 @@ Fast_run_result Run_dialog(Simulator& sim, const Fast_run_limits& limits, Serial
 }
 
 bool Parse_hex16(std::string_view s, std::uint16_t& out) {
-    if (s.empty() || s.size() > 4) return false;
-    unsigned v = 0;
-    for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else return false;
-        v = v * 16 + static_cast<unsigned>(d);
-    }
-    out = static_cast<std::uint16_t>(v);
-    return true;
+    const std::optional<std::uint32_t> value = Hex_number(s, 4, Hex_case::Either);
+    if (value) out = static_cast<std::uint16_t>(*value);
+    return value.has_value();
 }
 
 // As assemblers and linkers spell labels: a letter, '_', '.' or '$' first.

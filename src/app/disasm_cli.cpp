@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/modes.h"
+#include "core/hex_digits.h"
 #include "files/disasm_listing.h"
 #include "files/intel_hex.h"
 
@@ -18,21 +19,9 @@ struct Address_range {
 };
 
 std::optional<std::uint16_t> Parse_hex_address(std::string_view text) {
-    if (text.empty() || text.size() > 4) return std::nullopt;
-    unsigned value = 0;
-    for (char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
-            return std::nullopt;
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
-    return static_cast<std::uint16_t>(value);
+    const std::optional<std::uint32_t> value = Hex_number(text, 4, Hex_case::Either);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint16_t>(*value);
 }
 
 std::optional<Address_range> Parse_range(std::string_view text) {

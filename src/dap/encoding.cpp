@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/hex_digits.h"
+
 namespace tavro::dap {
 
 namespace {
@@ -74,12 +76,7 @@ const char* Space_name(Memory_space space) {
     }
 }
 
-std::string Hex(std::uint32_t value, int digits) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string s(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) s[static_cast<std::size_t>(i)] = Digits[value & 15];
-    return s;
-}
+std::string Hex(std::uint32_t value, int digits) { return Hex_text(value, digits); }
 
 std::string Reference_text(Memory_space space, std::uint32_t address) {
     return std::string(Space_name(space)) + ":0x" + Hex(address, space == Memory_space::Iram ? 2 : 4);

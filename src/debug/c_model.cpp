@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/hex_digits.h"
 #include "core/sfr_access.h"
 
 namespace tavro {
@@ -24,11 +25,7 @@ bool Equal_no_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string Hex4(unsigned v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
-    return text;
-}
+std::string Hex4(unsigned v) { return Hex_text(v, 4); }
 
 std::uint8_t Bit_peek(const Machine_state& m, std::uint8_t bit) {
     const std::uint8_t byte = bit < 0x80 ? m.Iram[0x20 + bit / 8] : Sfr_peek(m, bit & 0xF8);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/hex_digits.h"
 #include "debug/condition.h"
 
 namespace tavro {
@@ -26,7 +27,6 @@ constexpr std::size_t Name_length = 6;
 
 bool Is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 bool Is_digit(char c) { return c >= '0' && c <= '9'; }
-bool Is_hex_digit(char c) { return Is_digit(c) || (c >= 'A' && c <= 'F'); }
 bool Is_relation_char(char c) { return c == '<' || c == '=' || c == '>'; }
 
 bool Is_symbol(std::uint8_t code) {
@@ -284,9 +284,9 @@ Token Condition_lexer::Next() {
     if (Is_digit(c)) {
         std::uint32_t value = 0;
         bool too_large = false;
-        while (pos_ < text_.size() && Is_hex_digit(text_[pos_])) {
-            const char d = text_[pos_++];
-            value = value * 16 + static_cast<std::uint32_t>(Is_digit(d) ? d - '0' : d - 'A' + 10);
+        while (pos_ < text_.size() && Is_hex_digit(text_[pos_], Hex_case::Upper_only)) {
+            const int digit = Hex_digit(text_[pos_++], Hex_case::Upper_only);
+            value = value * 16 + static_cast<std::uint32_t>(digit);
             if (value > 0xFFFF) {
                 too_large = true;
                 value &= 0xFFFF;

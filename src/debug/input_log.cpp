@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/hex_digits.h"
 #include "core/peripherals.h"
 
 namespace tavro {
@@ -213,19 +214,11 @@ bool Outside_inputs::Read_file(const std::string& path, std::string& error) {
                 return bad("bad cycle");
             cycle = cycle * 10 + static_cast<std::uint64_t>(c - '0');
         }
-        unsigned value = 0;
-        if (value_text.size() > 2) return bad("bad value");
-        for (const char c : value_text) {
-            const int d = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
-            if (d < 0) return bad("bad value");
-            value = value * 16 + static_cast<unsigned>(d);
-        }
+        const std::optional<std::uint32_t> value = Hex_number(value_text, 2, Hex_case::Either);
+        if (!value) return bad("bad value");
         std::vector<Logged_input>& log = kind == "serial" ? serial : keys;
         if (!log.empty() && cycle < log.back().cycle) return bad("cycle goes back");
-        log.push_back({cycle, static_cast<std::uint8_t>(value)});
+        log.push_back({cycle, static_cast<std::uint8_t>(*value)});
     }
     if (!header) {
         error = path + ": not a record of inputs (no \"" + File_header + "\" line)";

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/hex_digits.h"
+
 namespace tavro {
 
 namespace {
@@ -24,13 +26,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && (Is_blank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (Is_blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
     return s;
-}
-
-int Hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // A quoted text at the start of s: its source and bytes; s moves past it.
@@ -65,8 +60,8 @@ bool Take_quoted(std::string_view& s, std::string& source, std::string& bytes, s
         case '\\': bytes += '\\'; break;
         case '"': bytes += '"'; break;
         case 'x': {
-            const int hi = i < s.size() ? Hex_digit(s[i]) : -1;
-            const int lo = i + 1 < s.size() ? Hex_digit(s[i + 1]) : -1;
+            const int hi = i < s.size() ? Hex_digit(s[i], Hex_case::Either) : -1;
+            const int lo = i + 1 < s.size() ? Hex_digit(s[i + 1], Hex_case::Either) : -1;
             if (hi < 0 || lo < 0) {
                 error = "\\x needs two hexadecimal digits";
                 return false;
@@ -209,7 +204,6 @@ bool Parse_serial_dialog(std::string_view text, long double tcy, std::vector<Dia
 }
 
 std::string Escape_dialog_text(std::string_view bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     std::string out;
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
@@ -224,8 +218,7 @@ std::string Escape_dialog_text(std::string_view bytes) {
                 out += c;
             } else {
                 out += "\\x";
-                out += Digits[u >> 4];
-                out += Digits[u & 15];
+                Append_hex(out, u, 2);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "core/hex_digits.h"
 #include "debug/c_model.h"
 #include "files/file_system.h"
 #include "files/symbols.h"
@@ -36,11 +37,7 @@ bool Hex_loaded(const std::string& path, std::vector<bool>& out) {
     return true;
 }
 
-std::string Hex4(unsigned v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
-    return text;
-}
+std::string Hex4(unsigned v) { return Hex_text(v, 4); }
 
 // Labels of the relocated listing ("      000000   438 _flag::"): the
 // linker writes no debug record for a bit variable's address.

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/hex_digits.h"
 #include "files/file_system.h"
 
 namespace tavro {
@@ -18,28 +19,16 @@ constexpr char Ctrl_z = 26;
 // (122 data bytes) has 255. Longer lines are refused, never cut.
 constexpr std::size_t Line_buffer = 255;
 
-constexpr char Hex_digits[] = "0123456789ABCDEF";
-
 // Only upper-case digits count, both ways.
-int Hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int Hex_value(char c) { return Hex_digit(static_cast<unsigned char>(c), Hex_case::Upper_only); }
 
 unsigned Hex_byte(std::string_view line, std::size_t pos) {
     return static_cast<unsigned>(Hex_value(line[pos]) * 16 + Hex_value(line[pos + 1]));
 }
 
-void Put_hex2(std::string& out, unsigned value) {
-    out += Hex_digits[(value >> 4) & 0xF];
-    out += Hex_digits[value & 0xF];
-}
+void Put_hex2(std::string& out, unsigned value) { Append_hex(out, value, 2); }
 
-void Put_hex4(std::string& out, unsigned value) {
-    Put_hex2(out, (value >> 8) & 0xFF);
-    Put_hex2(out, value & 0xFF);
-}
+void Put_hex4(std::string& out, unsigned value) { Append_hex(out, value, 4); }
 
 // Lines of a text file: a line ends at CR LF, CR or LF, and a Ctrl-Z or the
 // physical end ends the file. Only one line is held at a time.
@@ -332,9 +321,7 @@ bool Parse_save_command(std::string_view text, std::string& name, Hex_param& fro
         if (p.text.size() >= 5 && p.text.size() <= 8 && !faulty) {
             p.valid = true;
             const std::string_view last = std::string_view(p.text).substr(p.text.size() - 4);
-            unsigned value = 0;
-            for (char c : last) value = value * 16 + static_cast<unsigned>(Hex_value(c));
-            p.value = static_cast<std::uint16_t>(value);
+            p.value = static_cast<std::uint16_t>(*Hex_number(last, 4, Hex_case::Upper_only));
         }
         p.text.erase(0, 4);
     };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/hex_digits.h"
 #include "core/sfr_access.h"
 #include "link/board.h"
 
@@ -22,22 +23,11 @@ std::vector<std::string_view> Words(std::string_view text) {
     return words;
 }
 
-int Hex_value(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
-}
-
-// 1..max_digits hex digits; the value of the last digits (the word led by zeros).
+// 1..max_digits upper-case hex digits.
 bool Hex_word(std::string_view word, std::size_t max_digits, unsigned& value) {
-    if (word.empty() || word.size() > max_digits) return false;
-    value = 0;
-    for (char ch : word) {
-        const int digit = Hex_value(ch);
-        if (digit < 0) return false;
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
-    return true;
+    const std::optional<std::uint32_t> number = Hex_number(word, max_digits, Hex_case::Upper_only);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 }  // namespace

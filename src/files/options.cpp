@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/hex_digits.h"
 #include "core/sfr_access.h"
 #include "debug/condition.h"
 
@@ -18,22 +19,11 @@ std::string_view Trim(std::string_view text) {
 
 bool Is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
-int Hex_value(char ch) {
-    if (Is_digit(ch)) return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
-}
-
+// Blanks alone read as 0.
 std::optional<unsigned> Read_hex(std::string_view text, std::size_t max_digits) {
     text = Trim(text);
-    if (text.size() > max_digits) return std::nullopt;
-    unsigned value = 0;
-    for (char ch : text) {
-        const int digit = Hex_value(ch);
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
-    return value;
+    if (text.empty()) return 0u;
+    return Hex_number(text, max_digits, Hex_case::Upper_only);
 }
 
 }  // namespace

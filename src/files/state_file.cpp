@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/defaults.h"
+#include "core/hex_digits.h"
 #include "core/sfr_access.h"
 #include "debug/condition.h"
 #include "files/settings_lines.h"
@@ -302,11 +303,7 @@ std::string Right(long long value, int width) {
     return buffer;
 }
 
-std::string Hex4(unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
-    return buffer;
-}
+std::string Hex4(unsigned value) { return Hex_text(value, 4); }
 
 std::string On_off(bool on) { return on ? " ON" : "OFF"; }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "core/hex_digits.h"
 #include "files/file_system.h"
 
 namespace tavro {
@@ -20,7 +21,7 @@ bool Equal_no_case(std::string_view a, std::string_view b) {
            });
 }
 
-bool Is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool Is_hex(char c) { return Is_hex_digit(static_cast<unsigned char>(c), Hex_case::Either); }
 bool Is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool Is_name_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '.';
@@ -46,11 +47,7 @@ void Words_of(std::string_view line, std::vector<std::string_view>& words) {
 // A whole hex number; wider values are accepted and checked by the caller.
 std::optional<std::uint32_t> Parse_hex(std::string_view s) {
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
-    if (s.empty() || s.size() > 8) return std::nullopt;
-    std::uint32_t value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 16);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return value;
+    return Hex_number(s, 8, Hex_case::Either);
 }
 
 // Linker-made area bases and lengths (s_CSEG, l_CSEG) and SDCC's debug

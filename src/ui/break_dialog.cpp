@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/hex_digits.h"
 #include "debug/break_registers.h"
 #include "ui/conversions.h"
 #include "ui/field_dialog.h"
@@ -44,12 +45,6 @@ void Paint_field(Ui& ui, std::uint8_t attribute) {
 int Kind_index(std::string_view text) {
     for (std::size_t i = 0; i < Kind_names.size(); ++i)
         if (Kind_names[i] == text) return static_cast<int>(i);
-    return -1;
-}
-
-int Hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -148,7 +143,7 @@ void Break_step(Ui& ui) {
             std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(*address));
             ui.screen.Put_chars(row, Break_address_column, digits);
         }
-    } else if (key < 128 && Hex_value(static_cast<char>(key)) >= 0) {
+    } else if (Is_hex_digit(key, Hex_case::Upper_only)) {
         if (d.cursor_column < Break_address_column) {
             Error_beep(ui);
             return;
@@ -184,7 +179,8 @@ void Break_save(Ui& ui) {
         const std::uint8_t mem = index < 0 ? old.Mem : static_cast<std::uint8_t>(index);
         unsigned address = 0;
         for (char c : Screen_text(ui.screen, row, Break_address_column, 4))
-            address = address * 16 + static_cast<unsigned>(std::max(0, Hex_value(c)));
+            address = address * 16 +
+                      static_cast<unsigned>(std::max(0, Hex_digit(c, Hex_case::Upper_only)));
         Set_break_register(ui.sim, k, on, mem, static_cast<std::uint16_t>(address));
     }
     Show_break_cond(ui);

@@ -1,27 +1,19 @@
 #include "ui/conversions.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "core/hex_digits.h"
 
 namespace tavro {
 
-namespace {
-constexpr char Hex_digits[] = "0123456789ABCDEF";
-}
-
 int Hex_digit_value(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return 0;
+    return std::max(0, Hex_digit(static_cast<unsigned char>(ch), Hex_case::Upper_only));
 }
 
-std::string Hex_byte(std::uint8_t value) {
-    return {Hex_digits[value >> 4], Hex_digits[value & 15]};
-}
+std::string Hex_byte(std::uint8_t value) { return Hex_text(value, 2); }
 
-std::string Hex_word(std::uint16_t value) {
-    return Hex_byte(static_cast<std::uint8_t>(value >> 8)) +
-           Hex_byte(static_cast<std::uint8_t>(value & 0xFF));
-}
+std::string Hex_word(std::uint16_t value) { return Hex_text(value, 4); }
 
 std::uint16_t Hex_last4(std::string_view text) {
     if (text.size() > 4) text = text.substr(text.size() - 4);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/hex_digits.h"
 #include "core/sfr_access.h"
 #include "files/memory_tools.h"
 #include "ui/conversions.h"
@@ -20,7 +21,7 @@ namespace {
 
 using L = Screen_layout;
 
-bool Is_hex_key(int key) { return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F'); }
+bool Is_hex_key(int key) { return Is_hex_digit(key, Hex_case::Upper_only); }
 
 bool Is_move(int key) {
     return key == Key_left || key == Key_right || key == Key_up || key == Key_down ||

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/hex_digits.h"
 #include "ui/keyboard.h"
 #include "ui/ui.h"
 
@@ -25,12 +26,6 @@ void Hint_line(Text_screen& s, std::initializer_list<std::pair<const char*, cons
         s.Put_text(25, column, text, Bar_attribute);
         column += static_cast<int>(std::string_view(text).size());
     }
-}
-
-int Hex_digit(int key) {
-    if (key >= '0' && key <= '9') return key - '0';
-    if (key >= 'A' && key <= 'F') return key - 'A' + 10;
-    return -1;
 }
 
 int Max_scroll(const Serial_view_state& v) {
@@ -103,7 +98,7 @@ void Draw(Ui& ui) {
     } else if (v.hex_digits >= 0) {
         Hint_line(s, {{"", " Byte to send, two hex digits: "}});
         if (v.hex_digits == 1) {
-            char digit[2] = {"0123456789ABCDEF"[v.hex_value], 0};
+            const char digit[2] = {Hex_digit_char(static_cast<unsigned>(v.hex_value)), 0};
             s.Put_text(25, 33, digit, Key_attribute);
         }
     } else if (v.running) {
@@ -140,7 +135,7 @@ Outcome Handle_key(Ui& ui, const Input_event& ev) {
         return Outcome::Stay;
     }
     if (v.hex_digits >= 0) {
-        const int d = Hex_digit(key);
+        const int d = Hex_digit(key, Hex_case::Upper_only);
         if (d < 0) {
             v.hex_digits = -1;  // any other key drops the byte
             return Outcome::Stay;

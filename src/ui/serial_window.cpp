@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "core/hex_digits.h"
 #include "files/options.h"
 #include "ui/conversions.h"
 #include "ui/field_dialog.h"
@@ -372,12 +373,6 @@ void Delete_character(Ui& ui) {
     Draw_arrow_and_counts(ui);
 }
 
-int Hex_value(int key) {
-    if (key >= '0' && key <= '9') return key - '0';
-    if (key >= 'A' && key <= 'F') return key - 'A' + 10;
-    return -1;
-}
-
 std::uint8_t Typed_character(const Ui& ui, int key) {
     return static_cast<std::uint8_t>(Typed_case(ui, key));
 }
@@ -395,8 +390,7 @@ void List_editor_key(Ui& ui) {
     const int hex_column = Hex_column(position);
     Text_screen& s = ui.screen;
     if (d.cursor_row == In_hex_row) {
-        const int digit = Hex_value(key);
-        if (digit < 0) return Error_beep(ui);
+        if (!Is_hex_digit(key, Hex_case::Upper_only)) return Error_beep(ui);
         s.At(d.cursor_row, d.cursor_column).ch = static_cast<std::uint8_t>(key);
         const std::uint8_t value = Hex_last2(Screen_text(s, In_hex_row, hex_column, 2));
         s.At(In_hex_row + 2, hex_column + 1).ch = static_cast<std::uint8_t>(Shown_char(value));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/hex_digits.h"
 #include "core/sfr_access.h"
 #include "debug/disassembler.h"
 #include "link/board.h"
@@ -18,11 +19,8 @@ using L = Screen_layout;
 
 constexpr std::uint8_t Ch_vertical = 179, Ch_horizontal = 196, Ch_block = 219;
 
-std::string Hex2(unsigned value) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    return {digits[(value >> 4) & 15], digits[value & 15]};
-}
-std::string Hex4(unsigned value) { return Hex2(value >> 8) + Hex2(value & 0xFF); }
+std::string Hex2(unsigned value) { return Hex_text(value, 2); }
+std::string Hex4(unsigned value) { return Hex_text(value, 4); }
 
 void Put(Ui& ui, int row, int column, std::string_view text, std::uint8_t attribute) {
     ui.screen.Put_text(row, column, text, attribute);
@@ -114,18 +112,11 @@ constexpr std::array<std::string_view, Rsf_count> Sfr_labels{
     "P0   ..", "P1   ..", "P2   ..", "P3   ..", "IP   ..", "IE   ..", "PCON ..",
     "TH0  ..", "TL0  ..", "TH1  ..", "TL1  ..", "TMOD ..", "TCON ..", "SCON .."};
 
-int Hex_digit(std::uint8_t ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    return -1;
-}
-
 // The value in the two cells of an SFR panel entry; -1 when they hold no number.
 int Panel_value(const Ui& ui, int reg) {
     const int row = Sfr_row(reg), column = Sfr_value_column(reg);
-    const int high = Hex_digit(ui.screen.At(row, column).ch);
-    const int low = Hex_digit(ui.screen.At(row, column + 1).ch);
+    const int high = Hex_digit(ui.screen.At(row, column).ch, Hex_case::Either);
+    const int low = Hex_digit(ui.screen.At(row, column + 1).ch, Hex_case::Either);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 

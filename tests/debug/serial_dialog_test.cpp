@@ -77,6 +77,15 @@ TEST(Serial_dialog_parse, StepsWithTheirTextsAndTimes) {
     EXPECT_EQ(steps[4].cycles, 250u);
 }
 
+// A dialog file may spell its hex digits in either case.
+TEST(Serial_dialog_parse, HexEscapesTakeEitherCase) {
+    std::vector<Dialog_step> steps;
+    std::string error;
+    ASSERT_TRUE(Parse_serial_dialog("send \"\\xab\\xCD\\xeF\"\n", Tcy_12mhz, steps, error)) << error;
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].text, "\xAB\xCD\xEF");
+}
+
 struct Malformed_row {
     const char* name;
     const char* text;

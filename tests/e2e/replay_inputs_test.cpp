@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad_record{"Empty", "", "not a record of inputs"},
                       Bad_record{"UnknownKind", "tavro-inputs 1\nmouse 10 41\n", "line 2: unknown kind"},
                       Bad_record{"BadValue", "tavro-inputs 1\nserial 10 4G\n", "line 2: bad value"},
+                      Bad_record{"ValueOfThreeDigits", "tavro-inputs 1\nserial 10 041\n",
+                                 "line 2: bad value"},
                       Bad_record{"BadCycle", "tavro-inputs 1\nserial -5 41\n", "line 2: bad cycle"},
                       Bad_record{"MissingValue", "tavro-inputs 1\n# a comment\nserial 10\n",
                                  "line 3: expected KIND CYCLE HH"},

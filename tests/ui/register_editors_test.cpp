@@ -543,6 +543,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "Ridici registr serioveho portu SCON, adresa 98H, hodnota 00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Label, bit address and symbol of the eight rows (bit 7 first), columns 8..22.
+struct Bit_columns_case {
+    const char* name;
+    Processor_kind mode;
+    const char* keys;
+    std::array<const char*, 8> rows;
+};
+
+class Sfr_bit_columns : public Register_editors,
+                        public ::testing::WithParamInterface<Bit_columns_case> {};
+
+TEST_P(Sfr_bit_columns, NameEachBitAsItsRegisterDoes) {
+    const Bit_columns_case& c = GetParam();
+    sim.s.Processor_mode = c.mode;
+    Hardware_reset(sim);
+    Draw_main_screen(ui);
+    Type(c.keys);
+    Run();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Text(9 + i, 8, 22), c.rows[static_cast<std::size_t>(i)]) << "row " << 9 + i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, Sfr_bit_columns,
+    ::testing::Values(
+        Bit_columns_case{"TCON", Processor_kind::I8031, "IT",
+                         {"TCON.7 8F  TF1 ", "TCON.6 8E  TR1 ", "TCON.5 8D  TF0 ", "TCON.4 8C  TR0 ",
+                          "TCON.3 8B  IE1 ", "TCON.2 8A  IT1 ", "TCON.1 89  IE0 ", "TCON.0 88  IT0 "}},
+        Bit_columns_case{"TMOD", Processor_kind::I8031, "IM",
+                         {" 7      -  GATE", " 6      -  C/T ", " 5      -  M1  ", " 4      -  M0  ",
+                          " 3      -  GATE", " 2      -  C/T ", " 1      -  M1  ", " 0      -  M0  "}},
+        Bit_columns_case{"PCON", Processor_kind::I8031, "IN",
+                         {" 7      -  SMOD", " 6      -      ", " 5      -      ", " 4      -      ",
+                          " 3      -  GF1 ", " 2      -  GF0 ", " 1      -  PD  ", " 0      -  IDL "}},
+        Bit_columns_case{"SCON", Processor_kind::I8031, "IS",
+                         {"SCON.7 9F  SM0 ", "SCON.6 9E  SM1 ", "SCON.5 9D  SM2 ", "SCON.4 9C  REN ",
+                          "SCON.3 9B  TB8 ", "SCON.2 9A  RB8 ", "SCON.1 99  TI  ", "SCON.0 98  RI  "}},
+        Bit_columns_case{"IP", Processor_kind::I8031, "IP",
+                         {"IP.7   BF  --  ", "IP.6   BE  --  ", "IP.5   BD  --  ", "IP.4   BC  PS  ",
+                          "IP.3   BB  PT1 ", "IP.2   BA  PX1 ", "IP.1   B9  PT0 ", "IP.0   B8  PX0 "}},
+        Bit_columns_case{"T2CON", Processor_kind::I8052, "I2",
+                         {" 7     CF  TF2 ", " 6     CE  EXF2", " 5     CD  RCLK", " 4     CC  TCLK",
+                          " 3     CB  EXEN", " 2     CA  TR2 ", " 1     C9  C/T2", " 0     C8  CPRL"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Register_editors, IeEditorDrawsHeadingsRowsAndFixedBits) {
     sim.m.EA = 1;
     sim.m.ET0 = 1;
