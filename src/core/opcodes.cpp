@@ -1086,7 +1086,8 @@ constexpr std::size_t Max_suffix = 4;
 
 template <class C>
 struct Opcode_entry {
-    Handler_of<C> handler = nullptr;  // nullptr while the slot is free
+    Handler_of<C> handler = nullptr;
+    bool placed = false;  // sanitizer builds cannot compare handlers with nullptr in constexpr
     Fields fields{};
     std::uint8_t cycles = 0;
     std::uint8_t prefix_length = 0;
@@ -1311,7 +1312,8 @@ constexpr void Place(std::array<Opcode_entry<C>, 256>& table, const Rows& rows) 
         if (!Fields_well_formed(row.fields)) throw "operand fields the disassembler cannot show";
         for (int k = 0; k < row.count; ++k) {
             Opcode_entry<C>& e = table[(row.first + k * row.stride) & 0xFF];
-            if (e.handler != nullptr) throw "two handlers for one opcode";
+            if (e.placed) throw "two handlers for one opcode";
+            e.placed = true;
             e.handler = row.handlers[k];
             e.fields = row.fields;
             e.cycles = row.cycles;
@@ -1334,7 +1336,7 @@ constexpr std::array<Opcode_entry<C>, 256> Build_opcode_entries() {
     Place<C>(table, Inc_rows<C>);
     Place<C>(table, Dec_rows<C>);
     for (const Opcode_entry<C>& e : table)
-        if (e.handler == nullptr) throw "an opcode without handler";
+        if (!e.placed) throw "an opcode without handler";
     return table;
 }
 
