@@ -33,19 +33,6 @@ void Take_interrupt(Simulator& sim);
             ((m.RI | m.TI) & m.ES) | ((m.TF2 | m.EXF2) & m.ET2)) != 0;
 }
 
-// Steps 1 to 4: clears Reti_guard, notes Cycle_start, (trace loop only) sets
-// Instruction_address, fetches through Code_read, runs the handler and adds
-// the opcode's cycles.
-[[gnu::always_inline]] inline void Instruction_step(Simulator& sim, bool set_instruction_address) {
-    Machine_state& m = sim.m;
-    m.Reti_guard = false;
-    m.Cycle_start = m.ntp;
-    if (set_instruction_address) m.Instruction_address = m.PC;
-    const std::uint8_t opcode = Code_read(sim, m.PC);
-    m.PC = static_cast<std::uint16_t>(m.PC + 1);
-    Execute_opcode(sim, opcode);
-}
-
 // Step 6: nothing after RETI or a write of IE or IP, nothing with EA off.
 [[gnu::always_inline]] inline void Interrupt_check(Simulator& sim) {
     const Machine_state& m = sim.m;
@@ -53,16 +40,97 @@ void Take_interrupt(Simulator& sim);
     if (Interrupt_pending(m)) [[unlikely]] Take_interrupt(sim);
 }
 
-// Steps 5 and 6: Peripheral_step or a wait, then Interrupt_check.
-[[gnu::always_inline]] inline void After_instruction(Simulator& sim) {
-    Machine_state& m = sim.m;
-    if (!(m.PD | m.IDL)) [[likely]] {
-        Peripheral_step(sim);
-    } else if (m.PD) {
+// The wait of an instruction that set PD or IDL.
+inline void Wait_for_wake_up(Simulator& sim) {
+    if (sim.m.PD) {
         Power_down_wait(sim);
     } else {
         Idle_wait(sim);
     }
+}
+
+// What a caller adds to an instruction step, at the points between its
+// parts; each default does nothing and costs nothing once inlined.
+struct Step_hooks {
+    // Instruction_address follows the PC of each instruction.
+    bool set_instruction_address = false;
+    // Fetched: PC is past the opcode, the handler has not run.
+    void Fetched(Simulator&) {}
+    // The handler has run, the peripherals have not.
+    void Executed(Simulator&) {}
+    // Step_pacing::Counted only: the peripheral step follows.
+    void Counted(Simulator&) {}
+    // The instruction set PD or IDL: its wait follows.
+    void Waits(Simulator&) {}
+};
+
+// Who paces the keyboard poll of a step.
+enum class Step_pacing {
+    Polled,   // the step: Poll_pacing and the generator test of Peripheral_step
+    Counted,  // the caller, who knows no generator armed and the poll not due,
+              // and counts the step in its Counted hook
+};
+
+// Steps 1 to 4: clears Reti_guard, notes Cycle_start, sets
+// Instruction_address if asked, fetches through Code_read, runs the handler
+// and adds the opcode's cycles.
+template <class Hooks>
+[[gnu::always_inline]] inline void Fetch_and_execute(Simulator& sim, Hooks& hooks) {
+    Machine_state& m = sim.m;
+    m.Reti_guard = false;
+    m.Cycle_start = m.ntp;
+    if (hooks.set_instruction_address) m.Instruction_address = m.PC;
+    const std::uint8_t opcode = Code_read(sim, m.PC);
+    m.PC = static_cast<std::uint16_t>(m.PC + 1);
+    hooks.Fetched(sim);
+    Execute_opcode(sim, opcode);
+    hooks.Executed(sim);
+}
+
+// Steps 5 and 6: the peripheral step or the wait, then Interrupt_check.
+// True when the instruction waited.
+template <Step_pacing Pacing, class Hooks>
+[[gnu::always_inline]] inline bool Finish_step(Simulator& sim, Hooks& hooks) {
+    Machine_state& m = sim.m;
+    bool waited = false;
+    if (!(m.PD | m.IDL)) [[likely]] {
+        if constexpr (Pacing == Step_pacing::Polled) {
+            Peripheral_step(sim);
+        } else {
+            hooks.Counted(sim);
+            Peripheral_step_unarmed(sim);
+        }
+    } else {
+        hooks.Waits(sim);
+        Wait_for_wake_up(sim);
+        waited = true;
+    }
+    Interrupt_check(sim);
+    return waited;
+}
+
+// One whole instruction step, every path but the quiet stretch; true when
+// the instruction waited in IDLE or power-down.
+template <Step_pacing Pacing = Step_pacing::Polled, class Hooks = Step_hooks>
+[[gnu::always_inline]] inline bool Step_instruction(Simulator& sim, Hooks&& hooks = {}) {
+    Fetch_and_execute(sim, hooks);
+    return Finish_step<Pacing>(sim, hooks);
+}
+
+// The two halves of Step_instruction without hooks.
+[[gnu::always_inline]] inline void Instruction_step(Simulator& sim, bool set_instruction_address) {
+    Step_hooks hooks{set_instruction_address};
+    Fetch_and_execute(sim, hooks);
+}
+
+[[gnu::always_inline]] inline void After_instruction(Simulator& sim) {
+    Step_hooks hooks;
+    Finish_step<Step_pacing::Polled>(sim, hooks);
+}
+
+// An IDLE wait that a limited run left at its cycle limit goes on.
+inline void Resume_idle_wait(Simulator& sim) {
+    Idle_wait(sim, true);
     Interrupt_check(sim);
 }
 
@@ -141,11 +209,7 @@ Quiet_result Quiet_stretch_observed(Simulator& sim, unsigned n, const std::uint8
 
 // The wait of an instruction that Quiet_stretch left with PD or IDL set.
 inline void Finish_wait(Simulator& sim) {
-    if (sim.m.PD) {
-        Power_down_wait(sim);
-    } else {
-        Idle_wait(sim);
-    }
+    Wait_for_wake_up(sim);
     Interrupt_check(sim);
 }
 
@@ -159,40 +223,36 @@ inline void Finish_wait(Simulator& sim) {
 template <class Stop_after>
 inline void Run_instructions(Simulator& sim, bool set_instruction_address,
                              Stop_after&& stop_after) {
-    Machine_state& m = sim.m;
     Run_state& run = sim.run;
     for (;;) {
         if (run.Poll_counter < run.Poll_limit && !Generators_armed(sim)) {
             // The steps up to the one that polls only count.
+            struct Counting : Step_hooks {
+                Run_state* run;
+                unsigned done = 0;
+                void Counted(Simulator&) { ++done; }
+                void Waits(Simulator&) {
+                    run->Poll_counter = static_cast<std::uint8_t>(run->Poll_counter + done);
+                }
+            } hooks;
+            hooks.set_instruction_address = set_instruction_address;
+            hooks.run = &run;
             const unsigned stretch = unsigned(run.Poll_limit) - run.Poll_counter;
-            unsigned done = 0;
             for (;;) {
-                Instruction_step(sim, set_instruction_address);
-                if (m.PD | m.IDL) [[unlikely]] {
-                    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
-                    if (m.PD) {
-                        Power_down_wait(sim);
-                    } else {
-                        Idle_wait(sim);
-                    }
-                    Interrupt_check(sim);
+                if (Step_instruction<Step_pacing::Counted>(sim, hooks)) [[unlikely]] {
                     if (stop_after()) return;
                     break;
                 }
-                ++done;
-                Peripheral_step_unarmed(sim);
-                Interrupt_check(sim);
                 const bool stop = stop_after();
-                if (stop || done == stretch) [[unlikely]] {
-                    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
+                if (stop || hooks.done == stretch) [[unlikely]] {
+                    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + hooks.done);
                     if (stop) return;
                     break;
                 }
             }
             continue;
         }
-        Instruction_step(sim, set_instruction_address);
-        After_instruction(sim);
+        Step_instruction(sim, Step_hooks{set_instruction_address});
         if (stop_after()) return;
     }
 }

@@ -476,8 +476,7 @@ void History::Apply_run_starts(Simulator& sim) {
         trace_ = seg.trace;
         set_address_ = seg.set_address;
         if (seg.resume_idle) {
-            Idle_wait(sim, true);
-            Interrupt_check(sim);
+            Resume_idle_wait(sim);
         }
     }
 }

@@ -161,25 +161,17 @@ void Check_conditions(Simulator& sim, const Active_conditions& active) {
     }
 }
 
-// Returns whether the panels were refreshed in the last pass.
-bool Trace_loop(Simulator& sim) {
-    Machine_state& m = sim.m;
-    Run_state& run = sim.run;
-    Host& host = *sim.host;
-    run.Last_key = '.';
-    const Active_conditions active(sim);
-    History* const history = sim.dbg.history;
-    if (history != nullptr) history->Segment_starts(sim, true, true, false);
-    for (;;) {
-        bool refreshed = false;
-        m.Reti_guard = false;
-        m.Cycle_start = m.ntp;
-        m.Instruction_address = m.PC;
-        // Instruction_step's fetch and dispatch, with the code line between them.
-        const std::uint8_t opcode = Code_read(sim, m.PC);
-        m.PC = static_cast<std::uint16_t>(m.PC + 1);
-        if (Shows_code(sim)) host.Add_code_line(m.Instruction_address, Executed_attribute);
-        Execute_opcode(sim, opcode);
+// The trace loop's additions to a step: the code lines around the handler,
+// the listing, and the end of a trace over at the call's return.
+struct Trace_hooks : Step_hooks {
+    Host& host;
+    explicit Trace_hooks(Host& h) : Step_hooks{true}, host(h) {}
+    void Fetched(Simulator& sim) {
+        if (Shows_code(sim)) host.Add_code_line(sim.m.Instruction_address, Executed_attribute);
+    }
+    void Executed(Simulator& sim) {
+        Machine_state& m = sim.m;
+        Run_state& run = sim.run;
         Trace_listing_step(sim, m.Instruction_address);
         if (run.Trace_over_active == 1 && m.PC == run.Trace_over_return) {
             run.Stop_request = run.Saved_stop_request;
@@ -190,7 +182,22 @@ bool Trace_loop(Simulator& sim) {
             host.Add_code_line(m.PC, Preview_attribute);
             host.Code_line_back();
         }
-        After_instruction(sim);
+    }
+};
+
+// Returns whether the panels were refreshed in the last pass.
+bool Trace_loop(Simulator& sim) {
+    Machine_state& m = sim.m;
+    Run_state& run = sim.run;
+    Host& host = *sim.host;
+    run.Last_key = '.';
+    const Active_conditions active(sim);
+    History* const history = sim.dbg.history;
+    if (history != nullptr) history->Segment_starts(sim, true, true, false);
+    Trace_hooks hooks(host);
+    for (;;) {
+        bool refreshed = false;
+        Step_instruction(sim, hooks);
         if (sim.dbg.Recording != nullptr) sim.dbg.Recording->After_step(sim);
         if (active.count != 0) Check_conditions(sim, active);
         if (Shows_code(sim)) {
@@ -452,8 +459,7 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
     if (history != nullptr) history->Segment_starts(sim, Set_instruction_address, false, resume_idle);
     bool resumed_stop = false;
     if (resume_idle) [[unlikely]] {
-        Idle_wait(sim, true);
-        Interrupt_check(sim);
+        Resume_idle_wait(sim);
         count_cycles();
         resumed_stop = stopped();
     }
@@ -514,16 +520,12 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
             // A step the recorder must see on its own, between two stretches:
             // the general step, without the general loop's setup.
             // No generator is armed and the poll is not due (quiet), and the
-            // instruction cannot change either: After_instruction's quick path.
+            // instruction cannot change either: the step counted, not polled.
             if (!counts_only && quiet && !may_begin()) {
-                Instruction_step(sim, Set_instruction_address);
-                if (!(m.PD | m.IDL)) [[likely]] {
-                    ++run.Poll_counter;
-                    Peripheral_step_unarmed(sim);
-                    Interrupt_check(sim);
-                } else {
-                    After_instruction(sim);
-                }
+                struct Counting : Step_hooks {
+                    void Counted(Simulator& s) { ++s.run.Poll_counter; }
+                };
+                Step_instruction<Step_pacing::Counted>(sim, Counting{{Set_instruction_address}});
                 recorder->After_step(sim);
                 if (stop_after()) break;
                 continue;

@@ -1,6 +1,7 @@
 // STORE and RESTORE: the whole simulation in one line-oriented text file.
 // Every value is known only by its line and place, so writer and reader
-// follow one order.
+// follow one order: one list of the file's parts, each with its writer
+// and its reader.
 #pragma once
 
 #include <array>

@@ -131,7 +131,7 @@ void Break_step(Ui& ui) {
     const Dialog_fields& d = Dialog(ui);
     if (key == 'R') {
         Replicate(ui);
-    } else if (Starts_symbol_name(ui, key) && !(key >= 'A' && key <= 'F')) {
+    } else if (Starts_symbol_name(ui, key) && !Is_hex_digit(key, Hex_case::Upper_only)) {
         if (d.cursor_column < Break_address_column) {
             Error_beep(ui);
             return;

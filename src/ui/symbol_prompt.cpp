@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/hex_digits.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
 #include "ui/ui.h"
@@ -24,8 +25,7 @@ bool Name_character(int key, bool first, bool c_level) {
 bool Starts_symbol_name(const Ui& ui, int key) {
     if (ui.symbols.Empty() && !ui.c_model.Loaded()) return false;
     if (key == ':') return true;
-    const bool hex = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
-    return !hex && Name_character(key, true, false);
+    return !Is_hex_digit(key, Hex_case::Either) && Name_character(key, true, false);
 }
 
 namespace {

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint8_t Nop = 0x00;
 constexpr std::uint8_t Reti = 0x32;
+constexpr std::uint8_t Orl_pcon_01[] = {0x43, 0x87, 0x01};  // ORL PCON,#01h (2 cycles)
 
 class Cycle_fixture {
 protected:
@@ -71,6 +72,51 @@ TEST_F(Instruction_cycle, StepRunsOneInstructionAndNotesItsStart) {
     Instruction_step(*sim, false);
     EXPECT_EQ(m.Instruction_address, 0x0200);
     EXPECT_EQ(m.PC, 0x0204);
+}
+
+// What a caller's hooks see at each point of the step.
+struct Seen_hooks : Step_hooks {
+    std::vector<std::string> seen;
+    void Note(const char* point, const Simulator& sim) {
+        const Machine_state& m = sim.m;
+        seen.push_back(std::string(point) + " PC=" + std::to_string(m.PC) + " A=" + std::to_string(m.ACC) +
+                       " TL0=" + std::to_string(m.TL0) + " ntp=" + std::to_string(m.ntp));
+    }
+    void Fetched(Simulator& sim) { Note("fetched", sim); }
+    void Executed(Simulator& sim) { Note("executed", sim); }
+    void Counted(Simulator& sim) { Note("counted", sim); }
+    void Waits(Simulator& sim) { Note("waits", sim); }
+};
+
+TEST_F(Instruction_cycle, HooksSeeTheStepBetweenItsParts) {
+    Code(0x0000, {0x74, 0x05});  // MOV A,#05h, 1 cycle
+    Code(0x0002, {Orl_pcon_01[0], Orl_pcon_01[1], Orl_pcon_01[2]});
+    m.T0_mode = 1;
+    m.TR0 = 1;
+    Seen_hooks hooks;
+    hooks.set_instruction_address = true;
+    run.Poll_counter = 3;
+    EXPECT_FALSE(Step_instruction<Step_pacing::Counted>(*sim, hooks));
+    EXPECT_EQ(hooks.seen, (std::vector<std::string>{"fetched PC=1 A=0 TL0=0 ntp=0",
+                                                    "executed PC=2 A=5 TL0=0 ntp=1",
+                                                    "counted PC=2 A=5 TL0=0 ntp=1"}));
+    EXPECT_EQ(m.TL0, 1);
+    EXPECT_EQ(run.Poll_counter, 3) << "a counted step leaves the pacing to its caller";
+
+    // IDLE: the wait follows the hook, and the step says it waited.
+    hooks.seen.clear();
+    host.poll_keys = {Key_esc};
+    EXPECT_TRUE(Step_instruction<Step_pacing::Counted>(*sim, hooks));
+    EXPECT_EQ(hooks.seen, (std::vector<std::string>{"fetched PC=3 A=5 TL0=1 ntp=1",
+                                                    "executed PC=5 A=5 TL0=1 ntp=3",
+                                                    "waits PC=5 A=5 TL0=1 ntp=3"}));
+    EXPECT_EQ(m.IDL, 0);
+    EXPECT_EQ(m.Instruction_address, 0x0002);
+
+    // Paced by the step itself, as the general loops take it.
+    Code(0x0005, {Nop});
+    EXPECT_FALSE(Step_instruction(*sim));
+    EXPECT_EQ(run.Poll_counter, 1);
 }
 
 TEST_F(Instruction_cycle, CycleCountWrapsAndTimersStillSeeTheInstructionsCycles) {
@@ -461,8 +507,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Display_row>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- IDLE
-
-constexpr std::uint8_t Orl_pcon_01[] = {0x43, 0x87, 0x01};  // ORL PCON,#01h (2 cycles)
 
 TEST_F(Instruction_cycle, IdleAdvancesTimersAndTheCycleCountAlike) {
     Code(0x0000, {Orl_pcon_01[0], Orl_pcon_01[1], Orl_pcon_01[2]});
