@@ -13,8 +13,6 @@
 namespace tavro {
 namespace {
 
-constexpr std::array<std::uint8_t, 4> Port_address{P0_address, P1_address, P2_address, P3_address};
-
 constexpr int Code_pages = 64;
 constexpr int Code_page_size = 1024;
 constexpr int Xdata_pages = 256;
@@ -465,7 +463,7 @@ void Commit(Staged_state& st, Settings_refs& refs) {
     Write_direct(sim, Pcon_address, st.pcon);
     for (std::size_t port = 0; port < 4; ++port) {
         if (old_port_map[port] == Map_board)
-            Write_direct(sim, Port_address[port], st.m.Port_latch[port]);
+            Write_direct(sim, Port_addresses[port], st.m.Port_latch[port]);
     }
     // What the file gives after the SFR line wins over any side effect of
     // the write routines.

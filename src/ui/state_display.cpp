@@ -129,7 +129,7 @@ struct Detail_line {
 
 std::vector<Detail_line> Port_panel(int port) {
     static constexpr int pins[4] = {32, 1, 21, 10};
-    const int base = 0x80 + 0x10 * port;
+    const int base = Port_addresses[static_cast<std::size_t>(port)];
     std::vector<Detail_line> lines{
         {11, "PORT" + std::to_string(port) + " ADDRESS " + Hex2(base), -1},
         {12, "BIT NUM SIGNAL", -1},
