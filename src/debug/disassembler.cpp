@@ -49,21 +49,21 @@ int Instruction_length(std::uint8_t opcode) { return Opcode_shapes[opcode].lengt
 // The listing keeps older forms than the register names in three places:
 // PCON and PSW.1 show as their addresses, the parity bit with a blank after it.
 std::string Sfr_name(std::uint8_t address, bool timer2) {
-    const Sfr_entry* row = Find_sfr(address, timer2);
-    if (row != nullptr && address != Pcon_address) return std::string(row->name);
+    const Sfr_entry* entry = Find_sfr(address, timer2);
+    if (entry != nullptr && address != Pcon_address) return std::string(entry->name);
     std::string text;
     Append_hex2(text, address);
     return text;
 }
 
 std::string Bit_name(std::uint8_t bit_address, bool timer2) {
-    const Sfr_entry* row = bit_address >= 0x80 ? Find_sfr(bit_address & 0xF8, timer2) : nullptr;
-    if (row != nullptr && bit_address != Psw_address + 1) {
-        const std::string_view name = row->bits[bit_address & 7];
+    const Sfr_entry* entry = bit_address >= 0x80 ? Find_sfr(bit_address & 0xF8, timer2) : nullptr;
+    if (entry != nullptr && bit_address != Psw_address + 1) {
+        const std::string_view name = entry->bits[bit_address & 7];
         if (name == "P") return "P ";
         if (!name.empty()) return std::string(name);
-        if (Numbered_bits(*row))
-            return std::string(row->name) + "." + static_cast<char>('0' + (bit_address & 7));
+        if (Numbered_bits(*entry))
+            return std::string(entry->name) + "." + static_cast<char>('0' + (bit_address & 7));
     }
     std::string text;
     Append_hex2(text, bit_address);
