@@ -86,6 +86,72 @@ namespace {
 // writes them back; anything out of line (an SFR handler, a report, a whole
 // general handler) is framed by Sync and Reload.
 
+// The stop map of a stretch once Attention is raised.
+const std::array<std::uint8_t, 65536>& Stop_everywhere() {
+    static const std::array<std::uint8_t, 65536> map = [] {
+        std::array<std::uint8_t, 65536> all;
+        all.fill(1);
+        return all;
+    }();
+    return map;
+}
+
+// The stretch's clock: one word that counts the machine cycles and the
+// instructions, so that one add and one test follow each instruction. Bits
+// 0 to 21 hold the cycles since origin, set so that bit 21 turns on when
+// the cycle count reaches the next event (a timer that may overflow), bits
+// 22 to 31 the instructions, set so that bit 31 turns on after the last.
+constexpr unsigned Clock_instruction_shift = 22;
+constexpr std::uint64_t Clock_cycle_bits = (std::uint64_t{1} << Clock_instruction_shift) - 1;
+constexpr std::uint64_t Clock_cycle_due = std::uint64_t{1} << 21;
+constexpr std::uint64_t Clock_last_done = std::uint64_t{1} << 31;
+constexpr std::uint64_t Clock_due = Clock_cycle_due | Clock_last_done;
+constexpr std::uint64_t Clock_instruction = std::uint64_t{1} << Clock_instruction_shift;
+// The farthest event the cycle bits are set for; a stretch never gets there.
+constexpr std::uint64_t Clock_horizon = Clock_cycle_due >> 1;
+// The most instructions one stretch counts.
+constexpr unsigned Clock_most_instructions = unsigned(Clock_last_done >> Clock_instruction_shift);
+
+// Timers 0 and 1 in a stretch: the machine holds their counts as at the
+// cycle at, and brings them up to date before anything out of line may see
+// them; the clock stops the loop where one may overflow. Which of them
+// count, and in which mode, only a write that raises Attention changes
+// (TCON, TMOD, P3 for the gates): after it they are counted no more in the
+// stretch. Out of line and apart from the context, so that the loop keeps
+// no register for them.
+struct Timer_event {
+    std::uint64_t at;
+};
+
+// The cycles from now until a timer may overflow, at most Clock_horizon.
+[[gnu::noinline]] std::uint64_t Timer_gap(const Machine_state& m, const Timer_event& t,
+                                          std::uint64_t now) {
+    unsigned steps = ~0u;
+    if (Timer_gate_open(m, 0)) steps = Steps_to_overflow(m.T0_mode, m.TL0, m.TH0);
+    if (Timer_gate_open(m, 1)) steps = std::min(steps, Steps_to_overflow(m.T1_mode, m.TL1, m.TH1));
+    const std::uint64_t due = t.at + steps;
+    return due <= now ? 0 : std::min(Clock_horizon, due - now);
+}
+
+// The timers counted up to now; true when one overflowed.
+[[gnu::noinline]] bool Count_timers_to(Machine_state& m, Timer_event& t, std::uint64_t now) {
+    const auto n = static_cast<unsigned>(now - t.at);
+    t.at = now;
+    bool overflow = false;
+    if (Timer_gate_open(m, 0) && Count_timer(m.T0_mode, m.TL0, m.TH0, n)) {
+        m.TF0 = 1;
+        overflow = true;
+    }
+    if (Timer_gate_open(m, 1) && Count_timer(m.T1_mode, m.TL1, m.TH1, n)) {
+        m.T1_overflow = true;  // the next step clocks the serial port
+        m.TF1 = 1;
+        m.Attention = 1;
+        overflow = true;
+    }
+    return overflow;
+}
+
+template <bool Timers>
 struct Quiet_context {
     Simulator& whole;
     Machine_state& m;
@@ -95,7 +161,8 @@ struct Quiet_context {
     std::uint16_t code_mark = 0;  // the last CODE byte read
     std::int32_t read_mark = -1;  // direct-address marks; -1: the machine's is the latest
     std::int32_t write_mark = -1;
-    std::uint64_t cycles;  // both words of the count, so that no add tests for the wrap
+    std::uint64_t clock;   // see Clock_due
+    std::uint64_t origin;  // the cycle count (both words) where the clock's cycle bits are 0
     // Cycles before the instruction under way: set only where the machine is
     // to see it, from the opcode's cycle count once the handler is done.
     std::uint64_t start = 0;
@@ -105,12 +172,50 @@ struct Quiet_context {
     // The loop's stop test: once Attention is raised, a map that stops
     // everywhere, so that the one test after each instruction covers both.
     const std::uint8_t* stops;
+    // Timers 0 and 1 by event (a loop with Timers), see Timer_event.
+    Timer_event* const timers;
 
-    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map)
-        : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC), cycles(Total_cycles(sim.m)),
-          set_instruction_address(set_address), stops(stop_map) {}
+    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map, unsigned n,
+                  Timer_event* timer_event)
+        : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC),
+          clock(std::uint64_t{(Clock_last_done >> Clock_instruction_shift) - n}
+                << Clock_instruction_shift),
+          set_instruction_address(set_address), stops(stop_map), timers(timer_event) {
+        if constexpr (Timers) timers->at = Total_cycles(sim.m);
+        Plan(Total_cycles(sim.m));
+    }
 
-    void Sync() {
+    [[gnu::always_inline]] std::uint64_t Cycles() const { return origin + (clock & Clock_cycle_bits); }
+    [[gnu::always_inline]] unsigned Done(unsigned n) const {
+        return static_cast<unsigned>(clock >> Clock_instruction_shift) -
+               (unsigned(Clock_last_done >> Clock_instruction_shift) - n);
+    }
+
+    // The cycle bits for the cycle count now: due at the next event.
+    [[gnu::always_inline]] void Plan(std::uint64_t now) {
+        std::uint64_t gap = Clock_horizon;
+        if constexpr (Timers) gap = Timer_gap(m, *timers, now);
+        const std::uint64_t bits = Clock_cycle_due - gap;
+        origin = now - bits;
+        clock = (clock & ~Clock_cycle_bits) | bits;
+    }
+
+    // The timers up to the cycle count; true when one overflowed, which
+    // can only happen once the clock said so.
+    [[gnu::always_inline]] bool Count_timers() {
+        if constexpr (Timers) return Count_timers_to(m, *timers, Cycles());
+        return false;
+    }
+
+    [[gnu::always_inline]] void Sync() {
+        Count_timers();
+        Sync_machine();
+    }
+
+    // All but the timers: for the end of an instruction whose cycles the
+    // general step is to count.
+    [[gnu::always_inline]] void Sync_machine() {
+        const std::uint64_t cycles = Cycles();
         m.PC = pc;
         m.ntp = static_cast<std::int32_t>(static_cast<std::uint32_t>(cycles));
         m.Ntp_wraps = static_cast<std::uint32_t>(cycles >> 32);
@@ -125,33 +230,32 @@ struct Quiet_context {
     }
 
     // Within a handler, before its cycles are added.
-    void Sync_within() {
-        start = cycles;
+    [[gnu::always_inline]] void Sync_within() {
+        start = Cycles();
         Sync();
     }
 
-    void Reload() {
+    // timers_counted: what ran out of line counted the timers up to now
+    // (an interrupt entry); else they are still as at timers->at, or as a
+    // write left them.
+    [[gnu::always_inline]] void Reload(bool timers_counted = false) {
         pc = m.PC;
-        cycles = Total_cycles(m);
+        const std::uint64_t now = Total_cycles(m);
+        if constexpr (Timers) {
+            if (timers_counted) timers->at = now;
+        }
+        Plan(now);
         code_mark = m.Access_mark[Mark_code_read].address;
         if (m.Attention) [[unlikely]] {
             attention = true;
             stops = Stop_everywhere().data();
         }
     }
-
-    static const std::array<std::uint8_t, 65536>& Stop_everywhere() {
-        static const std::array<std::uint8_t, 65536> map = [] {
-            std::array<std::uint8_t, 65536> all;
-            all.fill(1);
-            return all;
-        }();
-        return map;
-    }
 };
 
 inline std::uint16_t& Pc(Simulator& sim) { return sim.m.PC; }
-inline std::uint16_t& Pc(Quiet_context& c) { return c.pc; }
+template <bool T>
+inline std::uint16_t& Pc(Quiet_context<T>& c) { return c.pc; }
 
 
 // After ACC was written without Set_acc: P follows it, the write mark names E0.
@@ -159,13 +263,15 @@ inline void Acc_written(Simulator& sim) {
     sim.m.P = Parity(sim.m.ACC);
     Set_mark(sim.m, Mark_direct_write, Acc_address);
 }
-inline void Acc_written(Quiet_context& c) {
+template <bool T>
+inline void Acc_written(Quiet_context<T>& c) {
     c.parity_due = true;
     c.write_mark = Acc_address;
 }
 
 inline void Set_acc(Simulator& sim, std::uint8_t value) { tavro::Set_acc(sim.m, value); }
-inline void Set_acc(Quiet_context& c, std::uint8_t value) {
+template <bool T>
+inline void Set_acc(Quiet_context<T>& c, std::uint8_t value) {
     c.m.ACC = value;
     Acc_written(c);
 }
@@ -173,19 +279,23 @@ inline void Set_acc(Quiet_context& c, std::uint8_t value) {
 inline void Note_direct_write(Simulator& sim, std::uint8_t address) {
     Set_mark(sim.m, Mark_direct_write, address);
 }
-inline void Note_direct_write(Quiet_context& c, std::uint8_t address) { c.write_mark = address; }
+template <bool T>
+inline void Note_direct_write(Quiet_context<T>& c, std::uint8_t address) { c.write_mark = address; }
 
 // The stretch runs only with every CODE block in the PC.
-inline std::uint8_t Code_read(Quiet_context& c, std::uint16_t address) {
+template <bool T>
+inline std::uint8_t Code_read(Quiet_context<T>& c, std::uint16_t address) {
     c.code_mark = address;
     return c.m.Code_memory[address];
 }
 
-inline std::uint8_t Fetch(Quiet_context& c) { return Code_read(c, c.pc++); }
+template <bool T>
+inline std::uint8_t Fetch(Quiet_context<T>& c) { return Code_read(c, c.pc++); }
 
 // IRAM and the SFRs that are plain fields are read and written in place,
 // with the same marks as their table handlers; the rest goes out of line.
-inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
+template <bool T>
+inline std::uint8_t Read_direct(Quiet_context<T>& c, std::uint8_t address) {
     Machine_state& m = c.m;
     if (address < 0x80) [[likely]] {
         c.read_mark = address;
@@ -210,7 +320,8 @@ inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
     }
 }
 
-inline void Write_direct(Quiet_context& c, std::uint8_t address, std::uint8_t value) {
+template <bool T>
+inline void Write_direct(Quiet_context<T>& c, std::uint8_t address, std::uint8_t value) {
     Machine_state& m = c.m;
     if (address < 0x80) [[likely]] {
         c.write_mark = address;
@@ -242,18 +353,21 @@ inline void Write_direct(Quiet_context& c, std::uint8_t address, std::uint8_t va
     }
 }
 
-inline std::uint8_t Read_indirect(Quiet_context& c, std::uint8_t address) {
+template <bool T>
+inline std::uint8_t Read_indirect(Quiet_context<T>& c, std::uint8_t address) {
     if (address < 0x80) return Read_direct(c, address);
     return c.m.Iram[address];
 }
 
-inline void Write_indirect(Quiet_context& c, std::uint8_t address, std::uint8_t value) {
+template <bool T>
+inline void Write_indirect(Quiet_context<T>& c, std::uint8_t address, std::uint8_t value) {
     if (address < 0x80) return Write_direct(c, address, value);
     c.m.Iram[address] = value;
     c.m.Stack_mark[address] = Stack_plain;
 }
 
-inline std::uint8_t Xdata_read(Quiet_context& c, std::uint16_t address) {
+template <bool T>
+inline std::uint8_t Xdata_read(Quiet_context<T>& c, std::uint16_t address) {
     if (c.s.Xdata_map[address >> 8] == Map_pc) [[likely]] {
         Set_mark(c.m, Mark_xdata_read, address);
         return c.m.Xdata_memory[address];
@@ -264,7 +378,8 @@ inline std::uint8_t Xdata_read(Quiet_context& c, std::uint16_t address) {
     return v;
 }
 
-inline void Xdata_write(Quiet_context& c, std::uint16_t address, std::uint8_t value) {
+template <bool T>
+inline void Xdata_write(Quiet_context<T>& c, std::uint16_t address, std::uint8_t value) {
     if (c.s.Xdata_map[address >> 8] == Map_pc) [[likely]] {
         c.m.Xdata_memory[address] = value;
         Set_mark(c.m, Mark_xdata_write, address);
@@ -276,7 +391,8 @@ inline void Xdata_write(Quiet_context& c, std::uint16_t address, std::uint8_t va
 }
 
 // A push that overflows reports: the general path.
-inline void Stack_push(Quiet_context& c, std::uint8_t value) {
+template <bool T>
+inline void Stack_push(Quiet_context<T>& c, std::uint8_t value) {
     Machine_state& m = c.m;
     const auto sp = static_cast<std::uint8_t>(m.SP + 1);
     if (m.Timer2 ? sp == 0x00 : sp >= 0x80) [[unlikely]] {
@@ -291,8 +407,8 @@ inline void Stack_push(Quiet_context& c, std::uint8_t value) {
 }
 
 // A handler that only the general path has, run from a stretch.
-template <Opcode_handler H>
-void Whole_step(Quiet_context& c) {
+template <Opcode_handler H, class C>
+void Whole_step(C& c) {
     c.Sync_within();
     H(c.whole);
     c.Reload();
@@ -306,7 +422,7 @@ constexpr Handler_of<C> General_only() {
     if constexpr (std::is_same_v<C, Simulator>) {
         return H;
     } else {
-        return &Whole_step<H>;
+        return &Whole_step<H, C>;
     }
 }
 
@@ -1343,8 +1459,9 @@ constexpr std::array<Opcode_entry<C>, 256> Build_opcode_entries() {
 constexpr std::array<Opcode_entry<Simulator>, 256> Opcode_entries =
     Build_opcode_entries<Simulator>();
 // The same handlers over the context of a quiet stretch.
-constexpr std::array<Opcode_entry<Quiet_context>, 256> Quiet_entries =
-    Build_opcode_entries<Quiet_context>();
+template <bool Timers>
+constexpr std::array<Opcode_entry<Quiet_context<Timers>>, 256> Quiet_entries =
+    Build_opcode_entries<Quiet_context<Timers>>();
 
 template <typename T, typename Field>
 constexpr std::array<T, 256> Column(Field field) {
@@ -1397,10 +1514,11 @@ namespace {
 enum class Watch { None, Retis, Count };
 
 // After the instruction's handler, which ran whole and left the machine synced.
-[[gnu::always_inline]] inline void Log_flow(const Quiet_context& c, Flow_log& log,
+template <bool T>
+[[gnu::always_inline]] inline void Log_flow(const Quiet_context<T>& c, Flow_log& log,
                                             std::uint8_t opcode, unsigned step) {
     log.entries[log.count++] = Flow_entry{
-        static_cast<std::uint32_t>(c.cycles) - Opcode_entries[opcode].cycles, c.ipc, c.pc,
+        static_cast<std::uint32_t>(c.Cycles()) - Opcode_entries[opcode].cycles, c.ipc, c.pc,
         static_cast<std::uint16_t>(step), opcode, c.m.SP, c.m.Level_top,
         c.m.Level_stack[c.m.Level_top]};
 }
@@ -1413,16 +1531,13 @@ template <bool Timers, Watch Observed>
 #undef TAVRO_LABEL
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
-    const bool t0 = m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04));
-    const bool t1 = m.TR1 && (!m.GATE1 || (m.Port_latch[3] & 0x08));
-    const std::uint8_t t0_mode = m.T0_mode;
-    const std::uint8_t t1_mode = m.T1_mode;
     m.Attention = 0;
     // Set only by RETI and by writes of IE and IP, which end the stretch: so
     // it is cleared for the first instruction and after each RETI only.
     m.Reti_guard = false;
-    Quiet_context c(sim, set_instruction_address, stop_map);
-    unsigned left = n;  // instructions of the stretch not yet finished
+    n = std::min(n, Clock_most_instructions);
+    Timer_event timer_event;
+    Quiet_context<Timers> c(sim, set_instruction_address, stop_map, n, &timer_event);
     unsigned done = 0;  // set on the way out
 
 #define TAVRO_FETCH                              \
@@ -1435,57 +1550,33 @@ template <bool Timers, Watch Observed>
     if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
 
 // The instruction's start, once the handler is done, for the machine to see.
-#define TAVRO_STARTED(K) c.start = c.cycles - Opcode_entries[K].cycles;
+#define TAVRO_STARTED(K) c.start = c.Cycles() - Opcode_entries[K].cycles;
 
-#define TAVRO_AFTER(K)                                                                  \
-    if constexpr (Timers) {                                                             \
-        if (c.attention) [[unlikely]] {                                                 \
-            TAVRO_STARTED(K)                                                            \
-            done = n - left;                                                            \
-            goto attention;                                                             \
-        }                                                                               \
-        --left;                                                                         \
-        constexpr unsigned d = Opcode_entries[K].cycles;                                \
-        bool overflow = false;                                                          \
-        if (t0 && Count_timer(t0_mode, m.TL0, m.TH0, d)) {                              \
-            m.TF0 = 1;                                                                  \
-            overflow = true;                                                            \
-        }                                                                               \
-        if (t1 && Count_timer(t1_mode, m.TL1, m.TH1, d)) {                              \
-            m.T1_overflow = true; /* the next step clocks the serial port */            \
-            m.TF1 = 1;                                                                  \
-            m.Attention = 1;                                                            \
-            overflow = true;                                                            \
-        }                                                                               \
-        if (overflow) [[unlikely]] {                                                    \
-            TAVRO_STARTED(K)                                                            \
-            goto overflowed;                                                            \
-        }                                                                               \
-        TAVRO_OBSERVE                                                                   \
-        if (stop_map[c.pc] != 0 || left == 0) [[unlikely]] {                            \
-            TAVRO_STARTED(K)                                                            \
-            goto end;                                                                   \
-        }                                                                               \
-    } else {                                                                            \
-        --left;                                                                         \
-        if constexpr (Observed == Watch::Count) {                                       \
-            if (!c.attention) TAVRO_OBSERVE                                             \
-        }                                                                               \
-        if (c.stops[c.pc] != 0 || left == 0) [[unlikely]] {                             \
-            TAVRO_STARTED(K)                                                            \
-            goto check;                                                                 \
-        }                                                                               \
+// One test of the clock for the end of the stretch and the next timer
+// event; what it finds is handled at counted, out of the way.
+#define TAVRO_AFTER(K)                                                  \
+    c.clock += Clock_instruction;                                       \
+    if (c.clock & Clock_due) [[unlikely]] {                             \
+        TAVRO_STARTED(K)                                                \
+        goto counted;                                                   \
+    }                                                                   \
+    if constexpr (Observed == Watch::Count) {                           \
+        if (!c.attention) TAVRO_OBSERVE                                 \
+    }                                                                   \
+    if (c.stops[c.pc] != 0) [[unlikely]] {                              \
+        TAVRO_STARTED(K)                                                \
+        goto check;                                                     \
     }
 
 fetch:
     TAVRO_FETCH
 
 #define TAVRO_CASE(K)                                                  \
-    op_##K : Quiet_entries[K].handler(c);                              \
-    c.cycles += Quiet_entries[K].cycles;                               \
+    op_##K : Quiet_entries<Timers>[K].handler(c);                      \
+    c.clock += Quiet_entries<Timers>[K].cycles;                        \
     if constexpr (Observed == Watch::Count ? Is_flow_opcode(K) || K == 0x73 \
                                            : Observed == Watch::Retis && K == 0x32) { \
-        if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, n - left); \
+        if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, c.Done(n)); \
     }                                                                  \
     TAVRO_AFTER(K)                                                     \
     if constexpr (K == 0x32) m.Reti_guard = false;                     \
@@ -1496,6 +1587,21 @@ fetch:
 #undef TAVRO_STARTED
 #undef TAVRO_FETCH
 
+counted: __attribute__((unused));
+    // The instruction that raised Attention leaves its cycles to the general step.
+    if (c.attention) {
+        done = c.Done(n) - 1;
+        goto attention;
+    }
+    if (c.clock & Clock_cycle_due) {
+        if (c.Count_timers()) goto overflowed;
+        c.Plan(c.Cycles());
+    }
+    TAVRO_OBSERVE
+    if ((c.stops[c.pc] | unsigned(c.Done(n) == n)) != 0) goto end;
+    m.Reti_guard = false;
+    goto fetch;
+
 overflowed: __attribute__((unused));
     c.Sync();
     if constexpr (Observed == Watch::Count) {
@@ -1505,13 +1611,13 @@ overflowed: __attribute__((unused));
         // overflows) is logged as a flow of its own.
         if (observer.flows != nullptr && m.Level_top > level && !(m.Stretch_watch & Stretch_watch_overflow)) {
             observer.flows->entries[observer.flows->count++] = Flow_entry{
-                static_cast<std::uint32_t>(m.Cycle_start), c.ipc, m.PC, static_cast<std::uint16_t>(n - left - 1),
+                static_cast<std::uint32_t>(m.Cycle_start), c.ipc, m.PC, static_cast<std::uint16_t>(c.Done(n) - 1),
                 Flow_interrupt_entry, m.SP, m.Level_top, m.Level_stack[m.Level_top]};
         }
     } else {
         Interrupt_check(sim);
     }
-    c.Reload();
+    c.Reload(true);
     TAVRO_OBSERVE
     // A request still pending (blocked or a second one), a report of the
     // entry, timer 1 overflowing in the entry's own step, or a recording that
@@ -1519,15 +1625,15 @@ overflowed: __attribute__((unused));
     if (c.attention || m.T1_overflow || (m.Stretch_watch & Stretch_watch_overflow) ||
         (m.EA && Interrupt_pending(m)))
         goto end;
-    if ((stop_map[c.pc] | unsigned(left == 0)) != 0) goto end;
+    if ((stop_map[c.pc] | unsigned(c.Done(n) == n)) != 0) goto end;
     m.Reti_guard = false;
     goto fetch;
 
 check: __attribute__((unused));
     if (!c.attention) goto end;
-    done = n - left - 1;  // the instruction that raised it ends with the general step
+    done = c.Done(n) - 1;  // the instruction that raised it ends with the general step
 attention: __attribute__((unused));
-    c.Sync();
+    c.Sync_machine();
     if (m.PD | m.IDL) {
         if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
         run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
@@ -1543,7 +1649,7 @@ attention: __attribute__((unused));
     return {done, false};
 
 end:
-    done = n - left;
+    done = c.Done(n);
     c.Sync();
     run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
     return {done, false};
