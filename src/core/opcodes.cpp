@@ -1,4 +1,5 @@
-// The instruction handlers and the one table that places them.
+// The instruction handlers and the one table that places them, with each
+// opcode's cycles and assembler form (what the disassembler shows).
 //
 // Legend of the handler names (from the assembler syntax):
 //   A        the accumulator, written through Set_acc (P and the E0 mark)
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -1173,24 +1175,41 @@ void Reti(Simulator& sim) {
 
 // ---- the table -------------------------------------------------------------
 
+using Fields = std::array<Operand_field, 2>;
+using enum Operand_field;
+
 // One row places a handler family: count opcodes from first, stride apart
-// (AJMP and ACALL pages are 20 hex apart). The rows are written once for
-// both contexts.
+// (AJMP and ACALL pages are 20 hex apart), with its cycles and its assembler
+// form: the prefix, the operand fields in the order of their bytes (the
+// length follows from them) and the suffix. A '%' in a text becomes the
+// member's index, the register's digit. The rows are written once for both
+// contexts.
 template <class C>
 struct Opcode_row {
     std::uint8_t first;
     std::uint8_t count;
     std::uint8_t stride;
     std::array<Handler_of<C>, 8> handlers;
-    std::uint8_t bytes;
+    std::string_view prefix;
+    Fields fields;
+    std::string_view suffix;
     std::uint8_t cycles;
+    std::string_view head = {};  // before the prefix: a group's shared text
 };
+
+constexpr std::size_t Max_prefix = 15;
+constexpr std::size_t Max_suffix = 4;
 
 template <class C>
 struct Opcode_entry {
     Handler_of<C> handler = nullptr;
-    std::uint8_t bytes = 0;  // 0 while the slot is free
+    bool placed = false;  // sanitizer builds cannot compare handlers with nullptr in constexpr
+    Fields fields{};
     std::uint8_t cycles = 0;
+    std::uint8_t prefix_length = 0;
+    std::uint8_t suffix_length = 0;
+    char prefix[Max_prefix + 1]{};
+    char suffix[Max_suffix + 1]{};
 };
 
 template <class C>
@@ -1210,158 +1229,212 @@ constexpr auto Family(Make make) {
 
 template <class C>
 constexpr Opcode_row<C> Rows8(std::uint8_t first, std::array<Handler_of<C>, 8> h,
-                              std::uint8_t bytes, std::uint8_t cycles) {
-    return {first, 8, 1, h, bytes, cycles};
+                              std::string_view prefix, Fields fields, std::string_view suffix,
+                              std::uint8_t cycles) {
+    return {first, 8, 1, h, prefix, fields, suffix, cycles};
 }
 template <class C>
 constexpr Opcode_row<C> Rows2(std::uint8_t first, std::array<Handler_of<C>, 8> h,
-                              std::uint8_t bytes, std::uint8_t cycles) {
-    return {first, 2, 1, h, bytes, cycles};
+                              std::string_view prefix, Fields fields, std::string_view suffix,
+                              std::uint8_t cycles) {
+    return {first, 2, 1, h, prefix, fields, suffix, cycles};
 }
 template <class C>
 constexpr Opcode_row<C> Pages(std::uint8_t first, std::array<Handler_of<C>, 8> h,
-                              std::uint8_t bytes, std::uint8_t cycles) {
-    return {first, 8, 0x20, h, bytes, cycles};
+                              std::string_view prefix, Fields fields, std::string_view suffix,
+                              std::uint8_t cycles) {
+    return {first, 8, 0x20, h, prefix, fields, suffix, cycles};
 }
 template <class C>
-constexpr Opcode_row<C> Row(std::uint8_t opcode, Handler_of<C> h, std::uint8_t bytes,
-                            std::uint8_t cycles) {
-    return {opcode, 1, 1, One<C>(h), bytes, cycles};
+constexpr Opcode_row<C> Row(std::uint8_t opcode, Handler_of<C> h, std::string_view prefix,
+                            Fields fields, std::string_view suffix, std::uint8_t cycles) {
+    return {opcode, 1, 1, One<C>(h), prefix, fields, suffix, cycles};
+}
+
+// A row of a group whose prefixes share their head.
+template <class C>
+constexpr Opcode_row<C> Headed(std::string_view head, Opcode_row<C> row) {
+    row.head = head;
+    return row;
 }
 
 // The A,<src> arithmetic and logic group: #data, direct, @Ri, Rn at
-// base+4, +5, +6..7, +8..F.
+// base+4, +5, +6..7, +8..F; head is the mnemonic with "A,".
 template <class C, Acc_operation F>
-constexpr std::array<Opcode_row<C>, 4> Acc_group(std::uint8_t base) {
-    return {Row<C>(base + 4, &Op_A_imm<F, C>, 2, 1), Row<C>(base + 5, &Op_A_direct<F, C>, 2, 1),
-            Rows2<C>(base + 6, Family<2>([](auto i) { return &Op_A_ind<F, i, C>; }), 1, 1),
-            Rows8<C>(base + 8, Family<8>([](auto n) { return &Op_A_Rn<F, n, C>; }), 1, 1)};
+constexpr std::array<Opcode_row<C>, 4> Acc_group(std::uint8_t base, std::string_view head) {
+    return {Headed(head, Row<C>(base + 4, &Op_A_imm<F, C>, "#", {Immediate}, "", 1)),
+            Headed(head, Row<C>(base + 5, &Op_A_direct<F, C>, "", {Direct}, "", 1)),
+            Headed(head, Rows2<C>(base + 6, Family<2>([](auto i) { return &Op_A_ind<F, i, C>; }),
+                                  "@R%", {}, "", 1)),
+            Headed(head, Rows8<C>(base + 8, Family<8>([](auto n) { return &Op_A_Rn<F, n, C>; }),
+                                  "R%", {}, "", 1))};
 }
 
-// INC and DEC: A, direct, @Ri, Rn at base+4, +5, +6..7, +8..F.
+// INC and DEC: A, direct, @Ri, Rn at base+4, +5, +6..7, +8..F; the text of
+// A is the group's own ("INC   A " keeps its trailing blank).
 template <class C, int Delta>
-constexpr std::array<Opcode_row<C>, 4> Inc_dec_group(std::uint8_t base) {
-    return {Row<C>(base + 4, &Inc_dec_A<Delta, C>, 1, 1),
-            Row<C>(base + 5, &Inc_dec_direct<Delta, C>, 2, 1),
-            Rows2<C>(base + 6, Family<2>([](auto i) { return &Inc_dec_ind<Delta, i, C>; }), 1, 1),
-            Rows8<C>(base + 8, Family<8>([](auto n) { return &Inc_dec_Rn<Delta, n, C>; }), 1, 1)};
+constexpr std::array<Opcode_row<C>, 4> Inc_dec_group(std::uint8_t base, std::string_view head,
+                                                     std::string_view acc) {
+    return {Headed(head, Row<C>(base + 4, &Inc_dec_A<Delta, C>, acc, {}, "", 1)),
+            Headed(head, Row<C>(base + 5, &Inc_dec_direct<Delta, C>, "", {Direct}, "", 1)),
+            Headed(head, Rows2<C>(base + 6,
+                                  Family<2>([](auto i) { return &Inc_dec_ind<Delta, i, C>; }),
+                                  "@R%", {}, "", 1)),
+            Headed(head, Rows8<C>(base + 8,
+                                  Family<8>([](auto n) { return &Inc_dec_Rn<Delta, n, C>; }),
+                                  "R%", {}, "", 1))};
 }
 
 template <class C>
 constexpr Opcode_row<C> Opcode_rows[] = {
     // flow of control
-    Pages<C>(0x01, Family<8>([](auto p) { return &Ajmp<p, C>; }), 2, 2),
-    Pages<C>(0x11, Family<8>([](auto p) { return General_only<C, &Acall<p>>(); }), 2, 2),
-    Row<C>(0x02, &Ljmp<C>, 3, 2),
-    Row<C>(0x12, General_only<C, &Lcall>(), 3, 2),
-    Row<C>(0x22, General_only<C, &Ret>(), 1, 2),
-    Row<C>(0x32, General_only<C, &Reti>(), 1, 2),
-    Row<C>(0x80, &Sjmp_rel<C>, 2, 2),
-    Row<C>(0x73, &Jmp_A_DPTR<C>, 1, 2),
-    Row<C>(0x60, &Op_jump_rel<Acc_zero, C>, 2, 2),
-    Row<C>(0x70, &Op_jump_rel<Acc_not_zero, C>, 2, 2),
-    Row<C>(0x40, &Op_jump_rel<Carry_set, C>, 2, 2),
-    Row<C>(0x50, &Op_jump_rel<Carry_clear, C>, 2, 2),
-    Row<C>(0x20, &Jb_bit_rel<true, C>, 3, 2),
-    Row<C>(0x30, &Jb_bit_rel<false, C>, 3, 2),
-    Row<C>(0x10, &Jbc_bit_rel<C>, 3, 2),
-    Row<C>(0xB4, &Cjne_A_imm_rel<C>, 3, 2),
-    Row<C>(0xB5, &Cjne_A_direct_rel<C>, 3, 2),
-    Rows2<C>(0xB6, Family<2>([](auto i) { return &Cjne_ind_imm_rel<i, C>; }), 3, 2),
-    Rows8<C>(0xB8, Family<8>([](auto n) { return &Cjne_Rn_imm_rel<n, C>; }), 3, 2),
-    Rows8<C>(0xD8, Family<8>([](auto n) { return &Djnz_Rn_rel<n, C>; }), 2, 2),
-    Row<C>(0xD5, &Djnz_direct_rel<C>, 3, 2),
+    Pages<C>(0x01, Family<8>([](auto p) { return &Ajmp<p, C>; }), "AJMP  ", {Addr11}, "", 2),
+    Pages<C>(0x11, Family<8>([](auto p) { return General_only<C, &Acall<p>>(); }),
+             "ACALL ", {Addr11}, "", 2),
+    Row<C>(0x02, &Ljmp<C>, "LJMP  ", {Addr16}, "", 2),
+    Row<C>(0x12, General_only<C, &Lcall>(), "LCALL ", {Addr16}, "", 2),
+    Row<C>(0x22, General_only<C, &Ret>(), "RET   ", {}, "", 2),
+    Row<C>(0x32, General_only<C, &Reti>(), "RETI  ", {}, "", 2),
+    Row<C>(0x80, &Sjmp_rel<C>, "SJMP  ", {Rel}, "", 2),
+    Row<C>(0x73, &Jmp_A_DPTR<C>, "JMP   @A+DPTR", {}, "", 2),
+    Row<C>(0x60, &Op_jump_rel<Acc_zero, C>, "JZ    ", {Rel}, "", 2),
+    Row<C>(0x70, &Op_jump_rel<Acc_not_zero, C>, "JNZ   ", {Rel}, "", 2),
+    Row<C>(0x40, &Op_jump_rel<Carry_set, C>, "JC    ", {Rel}, "", 2),
+    Row<C>(0x50, &Op_jump_rel<Carry_clear, C>, "JNC   ", {Rel}, "", 2),
+    Row<C>(0x20, &Jb_bit_rel<true, C>, "JB    ", {Bit, Rel}, ",", 2),
+    Row<C>(0x30, &Jb_bit_rel<false, C>, "JNB   ", {Bit, Rel}, ",", 2),
+    Row<C>(0x10, &Jbc_bit_rel<C>, "JBC   ", {Bit, Rel}, ",", 2),
+    Row<C>(0xB4, &Cjne_A_imm_rel<C>, "CJNE  A,#", {Immediate, Rel}, ",", 2),
+    Row<C>(0xB5, &Cjne_A_direct_rel<C>, "CJNE  A,", {Direct, Rel}, ",", 2),
+    Rows2<C>(0xB6, Family<2>([](auto i) { return &Cjne_ind_imm_rel<i, C>; }),
+             "CJNE@R%,#", {Immediate, Rel}, ",", 2),  // no blank after CJNE
+    Rows8<C>(0xB8, Family<8>([](auto n) { return &Cjne_Rn_imm_rel<n, C>; }),
+             "CJNE R%,#", {Immediate, Rel}, ",", 2),  // one blank, not two
+    Rows8<C>(0xD8, Family<8>([](auto n) { return &Djnz_Rn_rel<n, C>; }),
+             "DJNZ  R%,", {Rel}, "", 2),
+    Row<C>(0xD5, &Djnz_direct_rel<C>, "DJNZ ", {Direct, Rel}, ",", 2),  // one blank, not two
 
     // data transfer
-    Row<C>(0x00, &Nop<C>, 1, 1),
-    Row<C>(0x74, &Mov_A_imm<C>, 2, 1),
-    Row<C>(0xE5, &Mov_A_direct<C>, 2, 1),
-    Rows2<C>(0xE6, Family<2>([](auto i) { return &Mov_A_ind<i, C>; }), 1, 1),
-    Rows8<C>(0xE8, Family<8>([](auto n) { return &Mov_A_Rn<n, C>; }), 1, 1),
-    Row<C>(0xF5, &Mov_direct_A<C>, 2, 1),
-    Rows2<C>(0xF6, Family<2>([](auto i) { return &Mov_ind_A<i, C>; }), 1, 1),
-    Rows8<C>(0xF8, Family<8>([](auto n) { return &Mov_Rn_A<n, C>; }), 1, 1),
-    Row<C>(0x75, &Mov_direct_imm<C>, 3, 2),
-    Rows2<C>(0x76, Family<2>([](auto i) { return &Mov_ind_imm<i, C>; }), 2, 1),
-    Rows8<C>(0x78, Family<8>([](auto n) { return &Mov_Rn_imm<n, C>; }), 2, 1),
-    Row<C>(0x85, &Mov_direct_direct<C>, 3, 2),
-    Rows2<C>(0x86, Family<2>([](auto i) { return &Mov_direct_ind<i, C>; }), 2, 2),
-    Rows8<C>(0x88, Family<8>([](auto n) { return &Mov_direct_Rn<n, C>; }), 2, 2),
-    Rows2<C>(0xA6, Family<2>([](auto i) { return &Mov_ind_direct<i, C>; }), 2, 2),
-    Rows8<C>(0xA8, Family<8>([](auto n) { return &Mov_Rn_direct<n, C>; }), 2, 2),
-    Row<C>(0x90, &Mov_DPTR_imm16<C>, 3, 2),
-    Row<C>(0x83, &Movc_A_A_PC<C>, 1, 2),
-    Row<C>(0x93, &Movc_A_A_DPTR<C>, 1, 2),
-    Row<C>(0xE0, &Movx_A_DPTR<C>, 1, 2),
-    Rows2<C>(0xE2, Family<2>([](auto i) { return &Movx_A_ind<i, C>; }), 1, 2),
-    Row<C>(0xF0, &Movx_DPTR_A<C>, 1, 2),
-    Rows2<C>(0xF2, Family<2>([](auto i) { return &Movx_ind_A<i, C>; }), 1, 2),
-    Row<C>(0xC0, &Push_direct<C>, 2, 2),
-    Row<C>(0xD0, &Pop_direct<C>, 2, 2),
-    Row<C>(0xC5, &Xch_A_direct<C>, 2, 1),
-    Rows2<C>(0xC6, Family<2>([](auto i) { return &Xch_A_ind<i, C>; }), 1, 1),
-    Rows8<C>(0xC8, Family<8>([](auto n) { return &Xch_A_Rn<n, C>; }), 1, 1),
-    Rows2<C>(0xD6, Family<2>([](auto i) { return &Xchd_A_ind<i, C>; }), 1, 1),
+    Row<C>(0x00, &Nop<C>, "NOP   ", {}, "", 1),
+    Row<C>(0x74, &Mov_A_imm<C>, "MOV   A,#", {Immediate}, "", 1),
+    Row<C>(0xE5, &Mov_A_direct<C>, "MOV   A,", {Direct}, "", 1),
+    Rows2<C>(0xE6, Family<2>([](auto i) { return &Mov_A_ind<i, C>; }), "MOV   A,@R%", {}, "", 1),
+    Rows8<C>(0xE8, Family<8>([](auto n) { return &Mov_A_Rn<n, C>; }), "MOV   A,R%", {}, "", 1),
+    Row<C>(0xF5, &Mov_direct_A<C>, "MOV   ", {Direct}, ",A", 1),
+    Rows2<C>(0xF6, Family<2>([](auto i) { return &Mov_ind_A<i, C>; }), "MOV   @R%,A", {}, "", 1),
+    Rows8<C>(0xF8, Family<8>([](auto n) { return &Mov_Rn_A<n, C>; }), "MOV   R%,A", {}, "", 1),
+    Row<C>(0x75, &Mov_direct_imm<C>, "MOV   ", {Direct, Immediate}, ",#", 2),
+    Rows2<C>(0x76, Family<2>([](auto i) { return &Mov_ind_imm<i, C>; }),
+             "MOV   @R%,#", {Immediate}, "", 1),
+    Rows8<C>(0x78, Family<8>([](auto n) { return &Mov_Rn_imm<n, C>; }),
+             "MOV   R%,#", {Immediate}, "", 1),
+    Row<C>(0x85, &Mov_direct_direct<C>, "MOV   ", {Direct_source, Direct}, ",", 2),
+    Rows2<C>(0x86, Family<2>([](auto i) { return &Mov_direct_ind<i, C>; }),
+             "MOV   ", {Direct}, ",@R%", 2),
+    Rows8<C>(0x88, Family<8>([](auto n) { return &Mov_direct_Rn<n, C>; }),
+             "MOV   ", {Direct}, ",R%", 2),
+    Rows2<C>(0xA6, Family<2>([](auto i) { return &Mov_ind_direct<i, C>; }),
+             "MOV   @R%,", {Direct}, "", 2),
+    Rows8<C>(0xA8, Family<8>([](auto n) { return &Mov_Rn_direct<n, C>; }),
+             "MOV   R%,", {Direct}, "", 2),
+    Row<C>(0x90, &Mov_DPTR_imm16<C>, "MOV   DPTR,#", {Immediate16}, "", 2),
+    Row<C>(0x83, &Movc_A_A_PC<C>, "MOVC  A,@A+PC", {}, "", 2),
+    Row<C>(0x93, &Movc_A_A_DPTR<C>, "MOVC  A,@A+DPTR", {}, "", 2),
+    Row<C>(0xE0, &Movx_A_DPTR<C>, "MOVX  A,@DPTR", {}, "", 2),
+    Rows2<C>(0xE2, Family<2>([](auto i) { return &Movx_A_ind<i, C>; }), "MOVX  A,@R%", {}, "", 2),
+    Row<C>(0xF0, &Movx_DPTR_A<C>, "MOVX  @DPTR,A", {}, "", 2),
+    Rows2<C>(0xF2, Family<2>([](auto i) { return &Movx_ind_A<i, C>; }), "MOVX  @R%,A", {}, "", 2),
+    Row<C>(0xC0, &Push_direct<C>, "PUSH  ", {Direct}, "", 2),
+    Row<C>(0xD0, &Pop_direct<C>, "POP   ", {Direct}, "", 2),
+    Row<C>(0xC5, &Xch_A_direct<C>, "XCH   A,", {Direct}, "", 1),
+    Rows2<C>(0xC6, Family<2>([](auto i) { return &Xch_A_ind<i, C>; }), "XCH   A,@R%", {}, "", 1),
+    Rows8<C>(0xC8, Family<8>([](auto n) { return &Xch_A_Rn<n, C>; }), "XCH   A,R%", {}, "", 1),
+    Rows2<C>(0xD6, Family<2>([](auto i) { return &Xchd_A_ind<i, C>; }), "XCHD  A,@R%", {}, "", 1),
 
     // bits
-    Row<C>(0xC3, &Clr_C<C>, 1, 1),
-    Row<C>(0xD3, &Setb_C<C>, 1, 1),
-    Row<C>(0xB3, &Cpl_C<C>, 1, 1),
-    Row<C>(0xC2, &Op_bit<Clear_bit, C>, 2, 1),
-    Row<C>(0xD2, &Op_bit<Set_bit, C>, 2, 1),
-    Row<C>(0xB2, &Op_bit<Invert_bit, C>, 2, 1),
-    Row<C>(0x92, &Op_bit<Carry_to_bit, C>, 2, 2),
-    Row<C>(0xA2, &Mov_C_bit<C>, 2, 1),
-    Row<C>(0x82, &Anl_C_bit<C>, 2, 2),
-    Row<C>(0xB0, &Anl_C_not_bit<C>, 2, 2),
-    Row<C>(0x72, &Orl_C_bit<C>, 2, 2),
-    Row<C>(0xA0, &Orl_C_not_bit<C>, 2, 2),
-    Row<C>(0xA5, General_only<C, &Illegal>(), 1, 1),
+    Row<C>(0xC3, &Clr_C<C>, "CLR   C", {}, "", 1),
+    Row<C>(0xD3, &Setb_C<C>, "SETB  C", {}, "", 1),
+    Row<C>(0xB3, &Cpl_C<C>, "CPL   C", {}, "", 1),
+    Row<C>(0xC2, &Op_bit<Clear_bit, C>, "CLR   ", {Bit}, "", 1),
+    Row<C>(0xD2, &Op_bit<Set_bit, C>, "SETB  ", {Bit}, "", 1),
+    Row<C>(0xB2, &Op_bit<Invert_bit, C>, "CPL   ", {Bit}, "", 1),
+    Row<C>(0x92, &Op_bit<Carry_to_bit, C>, "MOV   ", {Bit}, ",C", 2),
+    Row<C>(0xA2, &Mov_C_bit<C>, "MOV   C,", {Bit}, "", 1),
+    Row<C>(0x82, &Anl_C_bit<C>, "ANL   C,", {Bit}, "", 2),
+    Row<C>(0xB0, &Anl_C_not_bit<C>, "ANL   C,/", {Bit}, "", 2),
+    Row<C>(0x72, &Orl_C_bit<C>, "ORL   C,", {Bit}, "", 2),
+    Row<C>(0xA0, &Orl_C_not_bit<C>, "ORL   C,/", {Bit}, "", 2),
+    Row<C>(0xA5, General_only<C, &Illegal>(), "????? ", {}, "", 1),
 
     // arithmetic and logic on bytes
-    Row<C>(0xA3, &Inc_DPTR<C>, 1, 2),
-    Row<C>(0xA4, &Mul_AB<C>, 1, 4),
-    Row<C>(0x84, &Div_AB<C>, 1, 4),
-    Row<C>(0xD4, &Da_A<C>, 1, 1),
-    Row<C>(0x52, &Op_direct_A<And_byte, C>, 2, 1),
-    Row<C>(0x53, &Op_direct_imm<And_byte, C>, 3, 2),
-    Row<C>(0x42, &Op_direct_A<Or_byte, C>, 2, 1),
-    Row<C>(0x43, &Op_direct_imm<Or_byte, C>, 3, 2),
-    Row<C>(0x62, &Op_direct_A<Xor_byte, C>, 2, 1),
-    Row<C>(0x63, &Op_direct_imm<Xor_byte, C>, 3, 2),
-    Row<C>(0xE4, &Clr_A<C>, 1, 1),
-    Row<C>(0xF4, &Cpl_A<C>, 1, 1),
-    Row<C>(0x23, &Rl_A<C>, 1, 1),
-    Row<C>(0x03, &Rr_A<C>, 1, 1),
-    Row<C>(0x33, &Rlc_A<C>, 1, 1),
-    Row<C>(0x13, &Rrc_A<C>, 1, 1),
-    Row<C>(0xC4, &Swap_A<C>, 1, 1),
+    Row<C>(0xA3, &Inc_DPTR<C>, "INC   DPTR", {}, "", 2),
+    Row<C>(0xA4, &Mul_AB<C>, "MUL   AB", {}, "", 4),
+    Row<C>(0x84, &Div_AB<C>, "DIV   AB", {}, "", 4),
+    Row<C>(0xD4, &Da_A<C>, "DA    A", {}, "", 1),
+    Row<C>(0x52, &Op_direct_A<And_byte, C>, "ANL   ", {Direct}, ",A", 1),
+    Row<C>(0x53, &Op_direct_imm<And_byte, C>, "ANL   ", {Direct, Immediate}, ",#", 2),
+    Row<C>(0x42, &Op_direct_A<Or_byte, C>, "ORL   ", {Direct}, ",A", 1),
+    Row<C>(0x43, &Op_direct_imm<Or_byte, C>, "ORL   ", {Direct, Immediate}, ",#", 2),
+    Row<C>(0x62, &Op_direct_A<Xor_byte, C>, "XRL   ", {Direct}, ",A", 1),
+    Row<C>(0x63, &Op_direct_imm<Xor_byte, C>, "XRL   ", {Direct, Immediate}, ",#", 2),
+    Row<C>(0xE4, &Clr_A<C>, "CLR   A", {}, "", 1),
+    Row<C>(0xF4, &Cpl_A<C>, "CPL   A", {}, "", 1),
+    Row<C>(0x23, &Rl_A<C>, "RL    A", {}, "", 1),
+    Row<C>(0x03, &Rr_A<C>, "RR    A", {}, "", 1),
+    Row<C>(0x33, &Rlc_A<C>, "RLC   A", {}, "", 1),
+    Row<C>(0x13, &Rrc_A<C>, "RRC   A", {}, "", 1),
+    Row<C>(0xC4, &Swap_A<C>, "SWAP  A", {}, "", 1),
 };
 
 template <class C>
-constexpr auto Add_rows = Acc_group<C, Add>(0x20);
+constexpr auto Add_rows = Acc_group<C, Add>(0x20, "ADD   A,");
 template <class C>
-constexpr auto Addc_rows = Acc_group<C, Addc>(0x30);
+constexpr auto Addc_rows = Acc_group<C, Addc>(0x30, "ADDC  A,");
 template <class C>
-constexpr auto Orl_rows = Acc_group<C, Orl>(0x40);
+constexpr auto Orl_rows = Acc_group<C, Orl>(0x40, "ORL   A,");
 template <class C>
-constexpr auto Anl_rows = Acc_group<C, Anl>(0x50);
+constexpr auto Anl_rows = Acc_group<C, Anl>(0x50, "ANL   A,");
 template <class C>
-constexpr auto Xrl_rows = Acc_group<C, Xrl>(0x60);
+constexpr auto Xrl_rows = Acc_group<C, Xrl>(0x60, "XRL   A,");
 template <class C>
-constexpr auto Subb_rows = Acc_group<C, Subb>(0x90);
+constexpr auto Subb_rows = Acc_group<C, Subb>(0x90, "SUBB  A,");
 template <class C>
-constexpr auto Inc_rows = Inc_dec_group<C, +1>(0x00);
+constexpr auto Inc_rows = Inc_dec_group<C, +1>(0x00, "INC   ", "A ");
 template <class C>
-constexpr auto Dec_rows = Inc_dec_group<C, -1>(0x10);
+constexpr auto Dec_rows = Inc_dec_group<C, -1>(0x10, "DEC   ", "A");
+
+// Writes the texts one after the other, '%' as the digit; the length.
+constexpr std::uint8_t Expand(std::string_view head, std::string_view text, int digit, char* out,
+                              std::size_t room) {
+    if (head.size() + text.size() > room) throw "an assembler text too long";
+    std::uint8_t n = 0;
+    for (const std::string_view part : {head, text})
+        for (const char c : part) out[n++] = c == '%' ? static_cast<char>('0' + digit) : c;
+    return n;
+}
+
+// The disassembler finds a second field one byte after the first and shows
+// a source direct address after the field that follows it.
+constexpr bool Fields_well_formed(const Fields& f) {
+    if (f[0] == None) return f[1] == None;
+    if (f[0] == Direct_source) return f[1] == Direct;
+    return f[1] == None ||
+           (Field_bytes(f[0]) == 1 && Field_bytes(f[1]) == 1 && f[1] != Direct_source);
+}
 
 template <class C, typename Rows>
 constexpr void Place(std::array<Opcode_entry<C>, 256>& table, const Rows& rows) {
     for (const Opcode_row<C>& row : rows) {
+        if (!Fields_well_formed(row.fields)) throw "operand fields the disassembler cannot show";
         for (int k = 0; k < row.count; ++k) {
             Opcode_entry<C>& e = table[(row.first + k * row.stride) & 0xFF];
-            if (e.bytes) throw "two handlers for one opcode";
-            e = Opcode_entry<C>{row.handlers[k], row.bytes, row.cycles};
+            if (e.placed) throw "two handlers for one opcode";
+            e.placed = true;
+            e.handler = row.handlers[k];
+            e.fields = row.fields;
+            e.cycles = row.cycles;
+            e.prefix_length = Expand(row.head, row.prefix, k, e.prefix, Max_prefix);
+            e.suffix_length = Expand({}, row.suffix, k, e.suffix, Max_suffix);
         }
     }
 }
@@ -1379,7 +1452,7 @@ constexpr std::array<Opcode_entry<C>, 256> Build_opcode_entries() {
     Place<C>(table, Inc_rows<C>);
     Place<C>(table, Dec_rows<C>);
     for (const Opcode_entry<C>& e : table)
-        if (!e.bytes) throw "an opcode without handler";
+        if (!e.placed) throw "an opcode without handler";
     return table;
 }
 
@@ -1397,12 +1470,25 @@ constexpr std::array<T, 256> Column(Field field) {
     return out;
 }
 
+constexpr std::array<Opcode_shape, 256> Shapes() {
+    std::array<Opcode_shape, 256> out{};
+    for (int op = 0; op < 256; ++op) {
+        const Opcode_entry<Simulator>& e = Opcode_entries[op];
+        out[op] = {std::string_view(e.prefix, e.prefix_length),
+                   std::string_view(e.suffix, e.suffix_length), e.fields,
+                   static_cast<std::uint8_t>(1 + Field_bytes(e.fields[0]) +
+                                             Field_bytes(e.fields[1])),
+                   e.cycles};
+    }
+    return out;
+}
+
 }  // namespace
 
 constexpr std::array<Opcode_handler, 256> Opcode_table =
     Column<Opcode_handler>(&Opcode_entry<Simulator>::handler);
 constexpr std::array<std::uint8_t, 256> Opcode_cycles = Column<std::uint8_t>(&Opcode_entry<Simulator>::cycles);
-constexpr std::array<std::uint8_t, 256> Opcode_length = Column<std::uint8_t>(&Opcode_entry<Simulator>::bytes);
+constexpr std::array<Opcode_shape, 256> Opcode_shapes = Shapes();
 
 // ---- the quiet loop -----------------------------------------------------------
 
