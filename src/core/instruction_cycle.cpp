@@ -1,6 +1,7 @@
 #include "core/instruction_cycle.h"
 
 #include <array>
+#include <bit>
 
 namespace tavro {
 
@@ -17,28 +18,6 @@ constexpr std::array<int, 6> Priority_order = {Source_int0,  Source_timer0, Sour
 constexpr std::int32_t Entry_cycles = 2;  // the hardware LCALL
 constexpr std::uint8_t Highest_level_top = 2;  // main program, low, high
 constexpr std::uint8_t Next_line_attribute = 0x07;
-
-std::uint8_t Request_flag(const Machine_state& m, int source) {
-    switch (source) {
-    case Source_int0: return m.IE0 & m.EX0;
-    case Source_timer0: return m.TF0 & m.ET0;
-    case Source_int1: return m.IE1 & m.EX1;
-    case Source_timer1: return m.TF1 & m.ET1;
-    case Source_timer2: return (m.TF2 | m.EXF2) & m.ET2;
-    default: return (m.RI | m.TI) & m.ES;
-    }
-}
-
-std::uint8_t Priority_bit(const Machine_state& m, int source) {
-    switch (source) {
-    case Source_int0: return m.PX0;
-    case Source_timer0: return m.PT0;
-    case Source_int1: return m.PX1;
-    case Source_timer1: return m.PT1;
-    case Source_timer2: return m.PT2;
-    default: return m.PS;
-    }
-}
 
 // The screen after a wait: the stop display, or the run screen again.
 void After_wait_display(Simulator& sim) {
@@ -58,23 +37,17 @@ bool Wait_full_refresh(const Simulator& sim) {
 
 void Take_interrupt(Simulator& sim) {
     Machine_state& m = sim.m;
-    int source = -1;
-    int level = 2;
-    for (const int k : Priority_order) {
-        if (Request_flag(m, k) && Priority_bit(m, k)) {
-            source = k;
-            break;
-        }
-    }
-    if (source < 0) {
-        level = 1;
-        for (const int k : Priority_order) {
-            if (Request_flag(m, k)) {
-                source = k;
-                break;
-            }
-        }
-    }
+    // Bit k stands for Priority_order[k]: the first request of the high
+    // level, else the first of the low one.
+    const auto bit = [](unsigned flag, unsigned k) { return unsigned(flag != 0) << k; };
+    const unsigned requests = bit(m.IE0 & m.EX0, 0) | bit(m.TF0 & m.ET0, 1) |
+                              bit(m.IE1 & m.EX1, 2) | bit(m.TF1 & m.ET1, 3) |
+                              bit((m.RI | m.TI) & m.ES, 4) | bit((m.TF2 | m.EXF2) & m.ET2, 5);
+    const unsigned high = requests & (bit(m.PX0, 0) | bit(m.PT0, 1) | bit(m.PX1, 2) |
+                                      bit(m.PT1, 3) | bit(m.PS, 4) | bit(m.PT2, 5));
+    const unsigned chosen = high != 0 ? high : requests;
+    const int level = high != 0 ? 2 : 1;
+    const int source = chosen != 0 ? Priority_order[static_cast<std::size_t>(std::countr_zero(chosen))] : -1;
     if (source < 0) return;
     // Cleared before the entry decides: a refused request of these sources is lost.
     switch (source) {
