@@ -53,5 +53,7 @@ constexpr std::uint8_t P0_address = 0x80, Sp_address = 0x81, Pcon_address = 0x87
                        Scon_address = 0x98, P2_address = 0xA0, Ie_address = 0xA8,
                        P3_address = 0xB0, Ip_address = 0xB8, T2con_address = 0xC8,
                        Psw_address = 0xD0, Acc_address = 0xE0, B_address = 0xF0;
+constexpr std::array<std::uint8_t, 4> Port_addresses{P0_address, P1_address, P2_address,
+                                                     P3_address};
 
 }  // namespace tavro

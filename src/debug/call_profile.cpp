@@ -221,6 +221,10 @@ void Call_profile::Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t o
     if (new_level != level) Level_step(m, new_level, entry_cycles, level);
 }
 
+void Call_profile::Logged_flow(const Machine_state& m, const Flow_entry& e, std::uint8_t level) {
+    Flow(m, e.pc, e.opcode, Opcode_cycles[e.opcode], e.sp, e.level, e.next, e.next, level);
+}
+
 // The calls a flow step makes or ends, at `level` (the step's own level; an
 // entry after it is the caller's to take).
 void Call_profile::Track_flow(std::uint16_t running, std::uint8_t opcode, std::uint8_t level,

@@ -96,6 +96,8 @@ public:
     void Flow(const Machine_state& m, std::uint16_t pc, std::uint8_t opcode, std::uint32_t delta,
               std::uint8_t sp, std::uint8_t new_level, std::uint16_t target, std::uint16_t next,
               std::uint8_t level);
+    // A call, return or RETI a stretch logged (no entry follows it there).
+    void Logged_flow(const Machine_state& m, const Flow_entry& e, std::uint8_t level);
     // A step's end at a level other than its start's (level): a RETI's or a
     // reset's lower one closes what ran above it, an entry opens its handler
     // and charges it the entry's own cycles.

@@ -88,7 +88,7 @@ std::uint64_t Recorder::Replay_logged(const Machine_state& m, std::uint64_t limi
         ++instructions_;
         // Inside a stretch no interrupt entry follows it: that ends the stretch.
         if (profile_on_) {
-            profile_->Flow(m, e.pc, e.opcode, own, e.sp, e.level, e.next, e.next, level_);
+            profile_->Logged_flow(m, e, level_);
         } else if (calls_only_) {
             profile_->Count_logged_flow(m, e);
         }

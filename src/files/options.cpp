@@ -233,10 +233,9 @@ bool Apply_processor_mode(Simulator& sim, const Processor_mode_copy& copy,
         return true;
     }
     s.Port_map = copy.ports;
-    static constexpr std::uint8_t Port_address[4] = {0x80, 0x90, 0xA0, 0xB0};
-    for (int port = 0; port < 4; ++port)
+    for (std::size_t port = 0; port < 4; ++port)
         if (s.Port_map[port] == Map_board)
-            Write_direct(sim, Port_address[port], sim.m.Port_latch[port]);
+            Write_direct(sim, Port_addresses[port], sim.m.Port_latch[port]);
     return false;
 }
 

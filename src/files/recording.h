@@ -1,6 +1,7 @@
-// The files of a recording: the lcov tracefile, the flat profile and the
-// value change dump, with what they need from the files beside the HEX (the
-// .cdb's C lines and functions, the listing's assembler lines, the symbols).
+// The files of a recording: the lcov tracefile (files/coverage_file.h), the
+// flat profile (files/profile_file.h) and the value change dump, with what
+// they need from the files beside the HEX (the .cdb's C lines and functions,
+// the listing's assembler lines, the symbols).
 #pragma once
 
 #include <cstdio>
@@ -10,7 +11,9 @@
 
 #include "debug/recorder.h"
 #include "files/cdb.h"
+#include "files/coverage_file.h"
 #include "files/file_system.h"
+#include "files/profile_file.h"
 #include "files/symbols.h"
 
 namespace tavro {
@@ -22,43 +25,6 @@ struct Recording_request {
     std::string vcd;
     bool Any() const { return !coverage.empty() || !profile.empty() || !vcd.empty(); }
 };
-
-// One source line of the coverage report and the CODE it was compiled to.
-struct Covered_line {
-    int line = 0;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;  // inclusive
-};
-struct Covered_function {
-    std::string name;
-    int line = 0;
-    std::uint16_t address = 0;
-    bool only_if_called = false;  // a listing's label: a function once called
-};
-struct Covered_file {
-    std::string path;
-    std::vector<Covered_line> lines;  // by line number
-    std::vector<Covered_function> functions;
-};
-
-// Per C line from the .cdb when it has any, else per assembler line from the
-// listing's lines in symbols, else per executed address (file "CODE", line =
-// address + 1, an empty list: the addresses come from the counts). With
-// called_labels_only a listing's labels (loops among them) are functions
-// only once they were called.
-std::vector<Covered_file> Coverage_sources(const std::string& hex_path, const Cdb_info* cdb,
-                                           const Symbol_table& symbols, bool called_labels_only = false);
-
-// The lcov tracefile of the counts; FNDA gives the calls of the function
-// that begins at each address.
-std::string Lcov_text(const std::vector<Covered_file>& sources, const std::vector<std::uint64_t>& counts,
-                      const std::vector<std::uint64_t>& calls);
-
-// The profile entries: the .cdb's functions (named as the linker names them,
-// "_" and the C name) and the code symbols for the code outside them.
-std::vector<Code_function> Profile_functions(const Cdb_info* cdb, const Symbol_table& symbols);
-
-std::string Profile_text(const std::vector<Function_profile>& entries,
-                         std::uint64_t instructions, std::uint64_t cycles, long double mhz);
 
 // Finds the .cdb and the symbols beside the HEX, attaches a Recorder to the
 // simulator and writes the files when stopped. Each file is written into a

@@ -13,13 +13,6 @@
 namespace tavro {
 namespace {
 
-// Direct addresses of the SFRs the restore writes through their routines.
-constexpr std::uint8_t Address_P0 = 0x80, Address_TCON = 0x88, Address_TMOD = 0x89,
-                       Address_PCON = 0x87, Address_P1 = 0x90, Address_SCON = 0x98,
-                       Address_P2 = 0xA0, Address_IE = 0xA8, Address_P3 = 0xB0,
-                       Address_IP = 0xB8, Address_PSW = 0xD0;
-constexpr std::array<std::uint8_t, 4> Port_address{Address_P0, Address_P1, Address_P2, Address_P3};
-
 constexpr int Code_pages = 64;
 constexpr int Code_page_size = 1024;
 constexpr int Xdata_pages = 256;
@@ -461,16 +454,16 @@ void Commit(Staged_state& st, Settings_refs& refs) {
     sim.m.Timer2 = Has_timer2(st.s.Processor_mode);  // before IE and IP take their bit 5
     Set_t2con(sim.m, st.t2con);
     sim.dbg = st.dbg;
-    Write_direct(sim, Address_PSW, st.psw);
-    Write_direct(sim, Address_IP, st.ip);
-    Write_direct(sim, Address_IE, st.ie);
-    Write_direct(sim, Address_SCON, st.scon);
-    Write_direct(sim, Address_TCON, st.tcon);
-    Write_direct(sim, Address_TMOD, st.tmod);
-    Write_direct(sim, Address_PCON, st.pcon);
+    Write_direct(sim, Psw_address, st.psw);
+    Write_direct(sim, Ip_address, st.ip);
+    Write_direct(sim, Ie_address, st.ie);
+    Write_direct(sim, Scon_address, st.scon);
+    Write_direct(sim, Tcon_address, st.tcon);
+    Write_direct(sim, Tmod_address, st.tmod);
+    Write_direct(sim, Pcon_address, st.pcon);
     for (std::size_t port = 0; port < 4; ++port) {
         if (old_port_map[port] == Map_board)
-            Write_direct(sim, Port_address[port], st.m.Port_latch[port]);
+            Write_direct(sim, Port_addresses[port], st.m.Port_latch[port]);
     }
     // What the file gives after the SFR line wins over any side effect of
     // the write routines.

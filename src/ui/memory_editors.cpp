@@ -344,16 +344,16 @@ void Save_sfr_panel(Ui& ui) {
     // A port that is not there shows ".."; its latch keeps what it holds.
     for (int port = 0; port < 4; ++port)
         if (Panel_value(ui, port) >= 0) sim.m.Port_latch[port] = value(port);
-    Write_direct(sim, 0xB8, value(Rsf_ip));
-    Write_direct(sim, 0xA8, value(Rsf_ie));
-    Write_direct(sim, 0x87, value(Rsf_pcon));
+    Write_direct(sim, Ip_address, value(Rsf_ip));
+    Write_direct(sim, Ie_address, value(Rsf_ie));
+    Write_direct(sim, Pcon_address, value(Rsf_pcon));
     sim.m.TH0 = value(Rsf_th0);
     sim.m.TL0 = value(Rsf_tl0);
     sim.m.TH1 = value(Rsf_th1);
     sim.m.TL1 = value(Rsf_tl1);
-    Write_direct(sim, 0x89, value(Rsf_tmod));
-    Write_direct(sim, 0x88, value(Rsf_tcon));
-    Write_direct(sim, 0x98, value(Rsf_scon));
+    Write_direct(sim, Tmod_address, value(Rsf_tmod));
+    Write_direct(sim, Tcon_address, value(Rsf_tcon));
+    Write_direct(sim, Scon_address, value(Rsf_scon));
     ui.layout.RSF_reg = static_cast<std::uint8_t>(Register_under_cursor(ui));
     Show_memory_windows(ui);
     Close_window(ui);

@@ -7,6 +7,7 @@
 
 #include "core/hex_digits.h"
 #include "core/sfr_access.h"
+#include "core/sfr_table.h"
 #include "debug/disassembler.h"
 #include "link/board.h"
 #include "ui/ui.h"
@@ -86,31 +87,24 @@ bool Port_shown(const Ui& ui, int port) {
     return map == Map_pc || map == Map_board;
 }
 
+// The SFR panel's registers, in Rsf_register order.
+constexpr std::array<std::string_view, Rsf_count> Rsf_names{
+    "P0", "P1", "P2", "P3", "IP", "IE", "PCON", "TH0", "TL0", "TH1", "TL1", "TMOD", "TCON", "SCON"};
+
+const Sfr_entry& Rsf_entry(int reg) { return *Find_sfr(Rsf_names[static_cast<std::size_t>(reg)], false); }
+
 // The value of one SFR panel entry as the chip holds it.
-std::uint8_t Sfr_value(const Ui& ui, int reg) {
-    const Machine_state& m = ui.sim.m;
-    switch (reg) {
-    case Rsf_p0: case Rsf_p1: case Rsf_p2: case Rsf_p3: return m.Port_latch[reg];
-    case Rsf_ip: return Ip_value(m);
-    case Rsf_ie: return Ie_value(m);
-    case Rsf_pcon: return Pcon_value(m);
-    case Rsf_th0: return m.TH0;
-    case Rsf_tl0: return m.TL0;
-    case Rsf_th1: return m.TH1;
-    case Rsf_tl1: return m.TL1;
-    case Rsf_tmod: return Tmod_value(m);
-    case Rsf_tcon: return Tcon_value(m);
-    default: return Scon_value(m);
-    }
-}
+std::uint8_t Sfr_value(const Ui& ui, int reg) { return Rsf_entry(reg).value(ui.sim.m); }
 
 int Sfr_row(int reg) { return L::Sfr_first_row + reg % 7; }
 int Sfr_label_column(int reg) { return reg < 7 ? L::Sfr_label_column_1 : L::Sfr_label_column_2; }
 int Sfr_value_column(int reg) { return reg < 7 ? L::Sfr_value_column_1 : L::Sfr_value_column_2; }
 
-constexpr std::array<std::string_view, Rsf_count> Sfr_labels{
-    "P0   ..", "P1   ..", "P2   ..", "P3   ..", "IP   ..", "IE   ..", "PCON ..",
-    "TH0  ..", "TL0  ..", "TH1  ..", "TL1  ..", "TMOD ..", "TCON ..", "SCON .."};
+std::string Sfr_label(int reg) {
+    std::string label(Rsf_entry(reg).name);
+    label.resize(5, ' ');
+    return label + "..";
+}
 
 // The value in the two cells of an SFR panel entry; -1 when they hold no number.
 int Panel_value(const Ui& ui, int reg) {
@@ -135,7 +129,7 @@ struct Detail_line {
 
 std::vector<Detail_line> Port_panel(int port) {
     static constexpr int pins[4] = {32, 1, 21, 10};
-    const int base = 0x80 + 0x10 * port;
+    const int base = Port_addresses[static_cast<std::size_t>(port)];
     std::vector<Detail_line> lines{
         {11, "PORT" + std::to_string(port) + " ADDRESS " + Hex2(base), -1},
         {12, "BIT NUM SIGNAL", -1},
@@ -164,59 +158,93 @@ std::vector<Detail_line> Timer_panel(int timer, bool high) {
     return lines;
 }
 
+// A register's panel: a title, then one line per bit from bit 7 down whose
+// label the SFR table gives ("AF IE.7 EA =", "PCON.3 GF1 = ", "7 GATE=");
+// a bit without a name shows "--".
+struct Bit_line {
+    int row;
+    Meaning meaning = Meaning::None;
+};
+
+struct Heading_line {
+    int row = 0;  // 0: none
+    std::string_view text;
+};
+
+struct Bit_panel_text {
+    std::uint8_t address;
+    std::string_view title;  // then the address, then title_end
+    bool register_name;      // "NAME.n", else the digit alone
+    std::size_t name_width;
+    std::string_view equals;
+    std::array<Bit_line, 8> bits;  // bit 7 first
+    std::string_view title_end = "";
+    std::array<Heading_line, 2> headings{};
+};
+
+constexpr Bit_panel_text Ie_panel{
+    Ie_address, "INT. ENABLE  ", true, 3, "=",
+    {{{13, Meaning::Enable}, {15}, {16}, {18, Meaning::Enable}, {20, Meaning::Enable},
+      {21, Meaning::Enable}, {22, Meaning::Enable}, {23, Meaning::Enable}}}};
+constexpr Bit_panel_text Ip_panel{
+    Ip_address, "INT.PRIORITY ", true, 3, "=",
+    {{{13}, {14}, {15}, {17, Meaning::Priority}, {19, Meaning::Priority},
+      {20, Meaning::Priority}, {22, Meaning::Priority}, {23, Meaning::Priority}}}};
+constexpr Bit_panel_text Pcon_panel{
+    Pcon_address, "POWER CNTRL  ", true, 4, "= ",
+    {{{13}, {15}, {16}, {17}, {19}, {20}, {22}, {23}}}};
+constexpr Bit_panel_text Tmod_panel{
+    Tmod_address, "T/C MODE   ", false, 4, "=",
+    {{{14, Meaning::Gate1}, {15, Meaning::Counter}, {16, Meaning::Mode_high}, {17},
+      {20, Meaning::Gate0}, {21, Meaning::Counter}, {22, Meaning::Mode_low}, {23}}},
+    "  ",
+    {{{13, "TIMER/COUNTER 1"}, {19, "TIMER/COUNTER 0"}}}};
+constexpr Bit_panel_text Tcon_panel{
+    Tcon_address, "T/C CONTROL  ", true, 3, "=",
+    {{{13}, {14}, {16}, {17}, {19}, {20}, {22}, {23}}}};
+constexpr Bit_panel_text Scon_panel{
+    Scon_address, "SERIAL CNTRL ", true, 3, "=",
+    {{{13}, {14}, {16}, {17}, {19}, {20}, {22}, {23}}}};
+
+std::vector<Detail_line> Bit_panel(const Bit_panel_text& p) {
+    // The panel shows the 8051's bits in every mode.
+    const Sfr_entry& r = *Find_sfr(p.address, false);
+    std::vector<Detail_line> lines{
+        {11, std::string(p.title) + Hex2(p.address) + std::string(p.title_end), -1}};
+    for (const Heading_line& h : p.headings)
+        if (h.row != 0) lines.push_back({h.row, std::string(h.text), -1});
+    for (int bit = 7; bit >= 0; --bit) {
+        const Bit_line& b = p.bits[static_cast<std::size_t>(7 - bit)];
+        std::string label = Bit_addressable(r) ? Hex2(p.address + static_cast<unsigned>(bit)) + " " : "";
+        if (p.register_name) label += std::string(r.name) + ".";
+        label += static_cast<char>('0' + bit);
+        const std::string_view name = r.bits[static_cast<std::size_t>(bit)];
+        if (name.empty()) {
+            lines.push_back({b.row, label + "  --", -1});
+            continue;
+        }
+        std::string padded(name);
+        padded.resize(p.name_width, ' ');
+        lines.push_back({b.row, label + " " + padded + std::string(p.equals), bit, b.meaning});
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const Detail_line& x, const Detail_line& y) { return x.row < y.row; });
+    return lines;
+}
+
 std::vector<Detail_line> Detail_panel(int reg) {
     switch (reg) {
     case Rsf_p0: case Rsf_p1: case Rsf_p2: case Rsf_p3: return Port_panel(reg);
-    case Rsf_ie:
-        return {{11, "INT. ENABLE  A8", -1},     {13, "AF IE.7 EA =", 7, Meaning::Enable},
-                {15, "AE IE.6  --", -1},         {16, "AD IE.5  --", -1},
-                {18, "AC IE.4 ES =", 4, Meaning::Enable},
-                {20, "AB IE.3 ET1=", 3, Meaning::Enable},
-                {21, "AA IE.2 EX1=", 2, Meaning::Enable},
-                {22, "A9 IE.1 ET0=", 1, Meaning::Enable},
-                {23, "A8 IE.0 EX0=", 0, Meaning::Enable}};
-    case Rsf_ip:
-        return {{11, "INT.PRIORITY B8", -1},     {13, "BF IP.7  --", -1},
-                {14, "BE IP.6  --", -1},         {15, "BD IP.5  --", -1},
-                {17, "BC IP.4 PS =", 4, Meaning::Priority},
-                {19, "BB IP.3 PT1=", 3, Meaning::Priority},
-                {20, "BA IP.2 PX1=", 2, Meaning::Priority},
-                {22, "B9 IP.1 PT0=", 1, Meaning::Priority},
-                {23, "B8 IP.0 PX0=", 0, Meaning::Priority}};
-    case Rsf_pcon:
-        return {{11, "POWER CNTRL  87", -1}, {13, "PCON.7 SMOD= ", 7},
-                {15, "PCON.6  --", -1},      {16, "PCON.5  --", -1},
-                {17, "PCON.4  --", -1},      {19, "PCON.3 GF1 = ", 3},
-                {20, "PCON.2 GF0 = ", 2},    {22, "PCON.1 PD  = ", 1},
-                {23, "PCON.0 IDL = ", 0}};
+    case Rsf_ie: return Bit_panel(Ie_panel);
+    case Rsf_ip: return Bit_panel(Ip_panel);
+    case Rsf_pcon: return Bit_panel(Pcon_panel);
     case Rsf_th0: return Timer_panel(0, true);
     case Rsf_tl0: return Timer_panel(0, false);
     case Rsf_th1: return Timer_panel(1, true);
     case Rsf_tl1: return Timer_panel(1, false);
-    case Rsf_tmod:
-        return {{11, "T/C MODE   89  ", -1},
-                {13, "TIMER/COUNTER 1", -1},
-                {14, "7 GATE=", 7, Meaning::Gate1},
-                {15, "6 C/T =", 6, Meaning::Counter},
-                {16, "5 M1  =", 5, Meaning::Mode_high},
-                {17, "4 M0  =", 4},
-                {19, "TIMER/COUNTER 0", -1},
-                {20, "3 GATE=", 3, Meaning::Gate0},
-                {21, "2 C/T =", 2, Meaning::Counter},
-                {22, "1 M1  =", 1, Meaning::Mode_low},
-                {23, "0 M0  =", 0}};
-    case Rsf_tcon:
-        return {{11, "T/C CONTROL  88", -1}, {13, "8F TCON.7 TF1=", 7},
-                {14, "8E TCON.6 TR1=", 6},   {16, "8D TCON.5 TF0=", 5},
-                {17, "8C TCON.4 TR0=", 4},   {19, "8B TCON.3 IE1=", 3},
-                {20, "8A TCON.2 IT1=", 2},   {22, "89 TCON.1 IE0=", 1},
-                {23, "88 TCON.0 IT0=", 0}};
-    default:
-        return {{11, "SERIAL CNTRL 98", -1}, {13, "9F SCON.7 SM0=", 7},
-                {14, "9E SCON.6 SM1=", 6},   {16, "9D SCON.5 SM2=", 5},
-                {17, "9C SCON.4 REN=", 4},   {19, "9B SCON.3 TB8=", 3},
-                {20, "9A SCON.2 RB8=", 2},   {22, "99 SCON.1 TI =", 1},
-                {23, "98 SCON.0 RI =", 0}};
+    case Rsf_tmod: return Bit_panel(Tmod_panel);
+    case Rsf_tcon: return Bit_panel(Tcon_panel);
+    default: return Bit_panel(Scon_panel);
     }
 }
 
@@ -304,7 +332,7 @@ void Draw_main_screen(Ui& ui) {
     Put(ui, 8, 31, "PSW C A F 1 0 V X P  DPTR SP B ", Attr_label);
     s.At(8, 47).ch = Ch_block;
     for (int reg = 0; reg < Rsf_count; ++reg)
-        Put(ui, Sfr_row(reg), Sfr_label_column(reg), Sfr_labels[reg], Attr_label);
+        Put(ui, Sfr_row(reg), Sfr_label_column(reg), Sfr_label(reg), Attr_label);
     Put(ui, 11, 31, "0 1 2 3 4 5 6 7 8 9 A B C D E F  0123456789ABCDEF", Attr_label);
     for (int row : {12, 16, 20}) Put(ui, row, 31, "mem:..... pos:.... adr.from:....", Attr_label);
     if (!ui.layout.Mem_ascii_print) Mem_ascii_print_off(ui);

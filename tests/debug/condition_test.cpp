@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/sfr_access.h"
+#include "core/sfr_table.h"
 
 namespace tavro {
 namespace {
@@ -379,6 +380,32 @@ INSTANTIATE_TEST_SUITE_P(Texts, Program_value_test, ::testing::ValuesIn(Program_
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name + "_" + std::to_string(info.index);
                          });
+
+// A symbol that names an SFR reads what the SFR table says the register
+// holds, and it is one of timer 2's symbols exactly when its register is
+// one of timer 2's. SBUF is the exception: conditions watch the byte sent.
+TEST(Condition_sfr_symbols, ReadTheirRegistersAsTheSfrTableDoes) {
+    auto sim = Make_simulator();
+    std::uint32_t seed = 51;
+    int sfrs = 0;
+    const auto check = [&](const Condition_symbol& s, bool timer2_list) {
+        const Sfr_entry* entry = Find_sfr(s.name, true);
+        if (entry == nullptr || s.width != 8) return;
+        ++sfrs;
+        EXPECT_EQ(Find_sfr(s.name, false) == nullptr, timer2_list) << s.name;
+        const Compiled_text r = Compile_condition(std::string(s.name) + " = 0", true);
+        ASSERT_EQ(r.error, 0) << s.name;
+        const Compiled_condition c = Store_condition(r);
+        for (int pass = 0; pass < 20; ++pass) {
+            Fill_at_random(sim->m, seed);
+            const std::uint8_t expected = entry->address == 0x99 ? sim->m.Sbuf_out : entry->value(sim->m);
+            ASSERT_EQ(Evaluate_side(sim->m, c, Side::Left), expected) << s.name << " pass " << pass;
+        }
+    };
+    for (const Condition_symbol& s : Condition_symbols) check(s, false);
+    for (const Condition_symbol& s : Timer2_condition_symbols) check(s, true);
+    EXPECT_EQ(sfrs, 18);  // B PSW P3..P0 SP IP IE SCON TCON SBUF TMOD, T2CON RCAP2L RCAP2H TL2 TH2
+}
 
 // Timer 2's names exist only with timer 2; there they read its registers.
 struct Timer2_name_row {
