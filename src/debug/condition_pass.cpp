@@ -12,25 +12,31 @@ namespace tavro {
 
 namespace {
 
-// Groups the fields' offsets into windows of eight bytes at offsets that
-// are multiples of eight, so that no load of one crosses a cache line;
-// more windows than Field_windows holds is no constant expression.
+// Groups the fields' offsets into windows of eight bytes that cross no
+// cache line (Machine_state starts one); more windows than Field_windows
+// holds is no constant expression.
 constexpr Field_windows Windows(std::initializer_list<std::size_t> fields) {
+    std::array<std::size_t, 16> sorted{};
+    std::size_t n = 0;
+    for (const std::size_t f : fields) sorted[n++] = f;
+    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
     Field_windows w;
-    for (const std::size_t f : fields) {
-        const auto start = static_cast<std::uint32_t>(f & ~std::size_t{7});
-        int k = 0;
-        while (k < w.count && w.offset[static_cast<std::size_t>(k)] != start) ++k;
-        if (k == w.count) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t f = sorted[i];
+        const auto last = static_cast<std::size_t>(w.count - 1);
+        if (w.count == 0 || f >= w.offset[last] + 8) {
             if (w.count == Max_windows) throw "fields too far apart";
-            w.offset[static_cast<std::size_t>(w.count++)] = start;
+            // Back from the line's end if need be.
+            const std::size_t start = f % 64 <= 56 ? f : f - (f % 64 - 56);
+            w.offset[static_cast<std::size_t>(w.count++)] = static_cast<std::uint32_t>(start);
         }
-        w.mask[static_cast<std::size_t>(k)] |= std::uint64_t{0xFF} << (8 * (f - start));
+        const auto k = static_cast<std::size_t>(w.count - 1);
+        w.mask[k] |= std::uint64_t{0xFF} << (8 * (f - w.offset[k]));
     }
     return w;
 }
 
-static_assert(alignof(Machine_state) % 8 == 0);
+static_assert(alignof(Machine_state) % 64 == 0);
 
 #define TAVRO_AT(field) offsetof(Machine_state, field)
 

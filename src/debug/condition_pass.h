@@ -12,11 +12,11 @@
 
 namespace tavro {
 
-constexpr int Max_windows = 3;
+constexpr int Max_windows = 2;
 
 // Where an assembled register's fields lie in Machine_state: windows of
-// eight bytes at offsets that are multiples of eight (a load of one never
-// crosses a cache line), each with a mask of the bytes that count.
+// eight bytes that cross no cache line, each with a mask of the bytes that
+// count.
 struct Field_windows {
     int count = 0;  // 0: not known, the register is assembled every time
     std::array<std::uint32_t, Max_windows> offset{};

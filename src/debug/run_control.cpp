@@ -123,13 +123,13 @@ struct Trace_hooks : Step_hooks {
     }
 };
 
-// Returns whether the panels were refreshed in the last pass.
-bool Trace_loop(Simulator& sim) {
+// Returns whether the panels were refreshed in the last pass. A loop of
+// its own for a run with conditions, so that one without pays nothing.
+template <bool With_conditions>
+bool Trace_loop(Simulator& sim, Condition_pass& active) {
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
     Host& host = *sim.host;
-    run.Last_key = '.';
-    Condition_pass active(sim);
     History* const history = sim.dbg.history;
     if (history != nullptr) history->Segment_starts(sim, true, true, false);
     Trace_hooks hooks(host);
@@ -137,7 +137,7 @@ bool Trace_loop(Simulator& sim) {
         bool refreshed = false;
         Step_instruction(sim, hooks);
         if (sim.dbg.Recording != nullptr) sim.dbg.Recording->After_step(sim);
-        if (active.Count() != 0) Check_conditions(sim, active);
+        if constexpr (With_conditions) Check_conditions(sim, active);
         if (Shows_code(sim)) {
             host.Refresh_state(false);
             refreshed = true;
@@ -148,6 +148,12 @@ bool Trace_loop(Simulator& sim) {
             return refreshed;
         }
     }
+}
+
+bool Trace_loop(Simulator& sim) {
+    sim.run.Last_key = '.';
+    Condition_pass active(sim);
+    return active.Count() != 0 ? Trace_loop<true>(sim, active) : Trace_loop<false>(sim, active);
 }
 
 void Show_speed_factor(Simulator& sim, double start_seconds, double end_seconds,

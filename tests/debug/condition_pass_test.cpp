@@ -49,7 +49,7 @@ TEST_P(Assembled_windows, NothingOutsideTheWindowsChangesTheValue) {
     const Assembled_row& r = GetParam();
     const Field_windows w = Windows_of(r.assemble);
     ASSERT_GT(w.count, 0);
-    for (int k = 0; k < w.count; ++k) EXPECT_EQ(w.offset[static_cast<std::size_t>(k)] % 8, 0u);
+    for (int k = 0; k < w.count; ++k) EXPECT_LE(w.offset[static_cast<std::size_t>(k)] % 64, 56u) << "a load across a line";
     std::mt19937 random(7);
     auto m = std::make_unique<Machine_state>();
     for (int round = 0; round < 300; ++round) {
