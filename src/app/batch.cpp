@@ -18,6 +18,7 @@
 
 #include "core/defaults.h"
 #include "core/hex_digits.h"
+#include "core/peripherals.h"
 #include "core/sfr_access.h"
 #include "debug/c_model.h"
 #include "debug/condition.h"
@@ -104,10 +105,9 @@ struct Batch_options {
 bool Idle_can_end(const Simulator& sim) {
     const Machine_state& m = sim.m;
     if (!m.EA) return false;
-    const bool t0_counts = m.TR0 && !m.CT0 && (!m.GATE0 || (m.Port_latch[3] & 0x04));
+    const bool t0_counts = !m.CT0 && Timer_gate_open(m, 0);
     const bool th0_counts = m.T0_mode == 3 && m.TR1;  // TH0 of mode 3 raises TF1
-    const bool t1_overflows = m.T1_mode != 3 && m.TR1 && !m.CT1 &&
-                              (!m.GATE1 || (m.Port_latch[3] & 0x08));
+    const bool t1_overflows = m.T1_mode != 3 && !m.CT1 && Timer_gate_open(m, 1);
     const bool t1_raises_tf1 = th0_counts || (m.T0_mode != 3 && t1_overflows);
     const bool t2_baud = m.RCLK | m.TCLK;
     const bool t2_counts = m.Timer2 && m.TR2 && !m.CT2;

@@ -11,22 +11,23 @@ struct Alu_result {
     std::uint8_t cy, ac, ov;
 };
 
-// ADD (c = 0) and ADDC.
+// ADD (c = 0) and ADDC. Bit k of a ^ x ^ sum is the carry into bit k: bit 4
+// is AC, bit 8 CY, and OV is the carry into bit 7 unlike the one out of it.
 constexpr Alu_result Alu_add(std::uint8_t a, std::uint8_t x, std::uint8_t c) {
-    const unsigned sum = a + x + c;
-    const auto r = static_cast<std::uint8_t>(sum);
-    return {r,
-            static_cast<std::uint8_t>(sum > 0xFF),
-            static_cast<std::uint8_t>((a & 0x0F) + (x & 0x0F) + c > 0x0F),
-            static_cast<std::uint8_t>((~(a ^ x) & (a ^ r) & 0x80) != 0)};
+    const unsigned sum = unsigned(a) + x + c;
+    const unsigned carries = a ^ x ^ sum;
+    return {static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(carries >> 8),
+            static_cast<std::uint8_t>((carries >> 4) & 1),
+            static_cast<std::uint8_t>(((carries >> 7) ^ (carries >> 8)) & 1)};
 }
 
+// The same with borrows: the difference in 9 bits, bit 8 the borrow out.
 constexpr Alu_result Alu_subb(std::uint8_t a, std::uint8_t x, std::uint8_t c) {
-    const auto r = static_cast<std::uint8_t>(a - x - c);
-    return {r,
-            static_cast<std::uint8_t>(a < x + c),
-            static_cast<std::uint8_t>((a & 0x0F) < (x & 0x0F) + c),
-            static_cast<std::uint8_t>(((a ^ x) & (a ^ r) & 0x80) != 0)};
+    const unsigned difference = (unsigned(a) - x - c) & 0x1FF;
+    const unsigned borrows = a ^ x ^ difference;
+    return {static_cast<std::uint8_t>(difference), static_cast<std::uint8_t>(borrows >> 8),
+            static_cast<std::uint8_t>((borrows >> 4) & 1),
+            static_cast<std::uint8_t>(((borrows >> 7) ^ (borrows >> 8)) & 1)};
 }
 
 struct Decimal_result {

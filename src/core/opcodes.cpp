@@ -1,4 +1,5 @@
-// The instruction handlers and the one table that places them.
+// The instruction handlers and the one table that places them, with each
+// opcode's cycles and assembler form (what the disassembler shows).
 //
 // Legend of the handler names (from the assembler syntax):
 //   A        the accumulator, written through Set_acc (P and the E0 mark)
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -84,6 +86,72 @@ namespace {
 // writes them back; anything out of line (an SFR handler, a report, a whole
 // general handler) is framed by Sync and Reload.
 
+// The stop map of a stretch once Attention is raised.
+const std::array<std::uint8_t, 65536>& Stop_everywhere() {
+    static const std::array<std::uint8_t, 65536> map = [] {
+        std::array<std::uint8_t, 65536> all;
+        all.fill(1);
+        return all;
+    }();
+    return map;
+}
+
+// The stretch's clock: one word that counts the machine cycles and the
+// instructions, so that one add and one test follow each instruction. Bits
+// 0 to 21 hold the cycles since origin, set so that bit 21 turns on when
+// the cycle count reaches the next event (a timer that may overflow), bits
+// 22 to 31 the instructions, set so that bit 31 turns on after the last.
+constexpr unsigned Clock_instruction_shift = 22;
+constexpr std::uint64_t Clock_cycle_bits = (std::uint64_t{1} << Clock_instruction_shift) - 1;
+constexpr std::uint64_t Clock_cycle_due = std::uint64_t{1} << 21;
+constexpr std::uint64_t Clock_last_done = std::uint64_t{1} << 31;
+constexpr std::uint64_t Clock_due = Clock_cycle_due | Clock_last_done;
+constexpr std::uint64_t Clock_instruction = std::uint64_t{1} << Clock_instruction_shift;
+// The farthest event the cycle bits are set for; a stretch never gets there.
+constexpr std::uint64_t Clock_horizon = Clock_cycle_due >> 1;
+// The most instructions one stretch counts.
+constexpr unsigned Clock_most_instructions = unsigned(Clock_last_done >> Clock_instruction_shift);
+
+// Timers 0 and 1 in a stretch: the machine holds their counts as at the
+// cycle at, and brings them up to date before anything out of line may see
+// them; the clock stops the loop where one may overflow. Which of them
+// count, and in which mode, only a write that raises Attention changes
+// (TCON, TMOD, P3 for the gates): after it they are counted no more in the
+// stretch. Out of line and apart from the context, so that the loop keeps
+// no register for them.
+struct Timer_event {
+    std::uint64_t at;
+};
+
+// The cycles from now until a timer may overflow, at most Clock_horizon.
+[[gnu::noinline]] std::uint64_t Timer_gap(const Machine_state& m, const Timer_event& t,
+                                          std::uint64_t now) {
+    unsigned steps = ~0u;
+    if (Timer_gate_open(m, 0)) steps = Steps_to_overflow(m.T0_mode, m.TL0, m.TH0);
+    if (Timer_gate_open(m, 1)) steps = std::min(steps, Steps_to_overflow(m.T1_mode, m.TL1, m.TH1));
+    const std::uint64_t due = t.at + steps;
+    return due <= now ? 0 : std::min(Clock_horizon, due - now);
+}
+
+// The timers counted up to now; true when one overflowed.
+[[gnu::noinline]] bool Count_timers_to(Machine_state& m, Timer_event& t, std::uint64_t now) {
+    const auto n = static_cast<unsigned>(now - t.at);
+    t.at = now;
+    bool overflow = false;
+    if (Timer_gate_open(m, 0) && Count_timer(m.T0_mode, m.TL0, m.TH0, n)) {
+        m.TF0 = 1;
+        overflow = true;
+    }
+    if (Timer_gate_open(m, 1) && Count_timer(m.T1_mode, m.TL1, m.TH1, n)) {
+        m.T1_overflow = true;  // the next step clocks the serial port
+        m.TF1 = 1;
+        m.Attention = 1;
+        overflow = true;
+    }
+    return overflow;
+}
+
+template <bool Timers>
 struct Quiet_context {
     Simulator& whole;
     Machine_state& m;
@@ -93,7 +161,8 @@ struct Quiet_context {
     std::uint16_t code_mark = 0;  // the last CODE byte read
     std::int32_t read_mark = -1;  // direct-address marks; -1: the machine's is the latest
     std::int32_t write_mark = -1;
-    std::uint64_t cycles;  // both words of the count, so that no add tests for the wrap
+    std::uint64_t clock;   // see Clock_due
+    std::uint64_t origin;  // the cycle count (both words) where the clock's cycle bits are 0
     // Cycles before the instruction under way: set only where the machine is
     // to see it, from the opcode's cycle count once the handler is done.
     std::uint64_t start = 0;
@@ -103,12 +172,50 @@ struct Quiet_context {
     // The loop's stop test: once Attention is raised, a map that stops
     // everywhere, so that the one test after each instruction covers both.
     const std::uint8_t* stops;
+    // Timers 0 and 1 by event (a loop with Timers), see Timer_event.
+    Timer_event* const timers;
 
-    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map)
-        : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC), cycles(Total_cycles(sim.m)),
-          set_instruction_address(set_address), stops(stop_map) {}
+    Quiet_context(Simulator& sim, bool set_address, const std::uint8_t* stop_map, unsigned n,
+                  Timer_event* timer_event)
+        : whole(sim), m(sim.m), s(sim.s), pc(sim.m.PC),
+          clock(std::uint64_t{(Clock_last_done >> Clock_instruction_shift) - n}
+                << Clock_instruction_shift),
+          set_instruction_address(set_address), stops(stop_map), timers(timer_event) {
+        if constexpr (Timers) timers->at = Total_cycles(sim.m);
+        Plan(Total_cycles(sim.m));
+    }
 
-    void Sync() {
+    [[gnu::always_inline]] std::uint64_t Cycles() const { return origin + (clock & Clock_cycle_bits); }
+    [[gnu::always_inline]] unsigned Done(unsigned n) const {
+        return static_cast<unsigned>(clock >> Clock_instruction_shift) -
+               (unsigned(Clock_last_done >> Clock_instruction_shift) - n);
+    }
+
+    // The cycle bits for the cycle count now: due at the next event.
+    [[gnu::always_inline]] void Plan(std::uint64_t now) {
+        std::uint64_t gap = Clock_horizon;
+        if constexpr (Timers) gap = Timer_gap(m, *timers, now);
+        const std::uint64_t bits = Clock_cycle_due - gap;
+        origin = now - bits;
+        clock = (clock & ~Clock_cycle_bits) | bits;
+    }
+
+    // The timers up to the cycle count; true when one overflowed, which
+    // can only happen once the clock said so.
+    [[gnu::always_inline]] bool Count_timers() {
+        if constexpr (Timers) return Count_timers_to(m, *timers, Cycles());
+        return false;
+    }
+
+    [[gnu::always_inline]] void Sync() {
+        Count_timers();
+        Sync_machine();
+    }
+
+    // All but the timers: for the end of an instruction whose cycles the
+    // general step is to count.
+    [[gnu::always_inline]] void Sync_machine() {
+        const std::uint64_t cycles = Cycles();
         m.PC = pc;
         m.ntp = static_cast<std::int32_t>(static_cast<std::uint32_t>(cycles));
         m.Ntp_wraps = static_cast<std::uint32_t>(cycles >> 32);
@@ -123,33 +230,32 @@ struct Quiet_context {
     }
 
     // Within a handler, before its cycles are added.
-    void Sync_within() {
-        start = cycles;
+    [[gnu::always_inline]] void Sync_within() {
+        start = Cycles();
         Sync();
     }
 
-    void Reload() {
+    // timers_counted: what ran out of line counted the timers up to now
+    // (an interrupt entry); else they are still as at timers->at, or as a
+    // write left them.
+    [[gnu::always_inline]] void Reload(bool timers_counted = false) {
         pc = m.PC;
-        cycles = Total_cycles(m);
+        const std::uint64_t now = Total_cycles(m);
+        if constexpr (Timers) {
+            if (timers_counted) timers->at = now;
+        }
+        Plan(now);
         code_mark = m.Access_mark[Mark_code_read].address;
         if (m.Attention) [[unlikely]] {
             attention = true;
             stops = Stop_everywhere().data();
         }
     }
-
-    static const std::array<std::uint8_t, 65536>& Stop_everywhere() {
-        static const std::array<std::uint8_t, 65536> map = [] {
-            std::array<std::uint8_t, 65536> all;
-            all.fill(1);
-            return all;
-        }();
-        return map;
-    }
 };
 
 inline std::uint16_t& Pc(Simulator& sim) { return sim.m.PC; }
-inline std::uint16_t& Pc(Quiet_context& c) { return c.pc; }
+template <bool T>
+inline std::uint16_t& Pc(Quiet_context<T>& c) { return c.pc; }
 
 
 // After ACC was written without Set_acc: P follows it, the write mark names E0.
@@ -157,13 +263,15 @@ inline void Acc_written(Simulator& sim) {
     sim.m.P = Parity(sim.m.ACC);
     Set_mark(sim.m, Mark_direct_write, Acc_address);
 }
-inline void Acc_written(Quiet_context& c) {
+template <bool T>
+inline void Acc_written(Quiet_context<T>& c) {
     c.parity_due = true;
     c.write_mark = Acc_address;
 }
 
 inline void Set_acc(Simulator& sim, std::uint8_t value) { tavro::Set_acc(sim.m, value); }
-inline void Set_acc(Quiet_context& c, std::uint8_t value) {
+template <bool T>
+inline void Set_acc(Quiet_context<T>& c, std::uint8_t value) {
     c.m.ACC = value;
     Acc_written(c);
 }
@@ -171,19 +279,23 @@ inline void Set_acc(Quiet_context& c, std::uint8_t value) {
 inline void Note_direct_write(Simulator& sim, std::uint8_t address) {
     Set_mark(sim.m, Mark_direct_write, address);
 }
-inline void Note_direct_write(Quiet_context& c, std::uint8_t address) { c.write_mark = address; }
+template <bool T>
+inline void Note_direct_write(Quiet_context<T>& c, std::uint8_t address) { c.write_mark = address; }
 
 // The stretch runs only with every CODE block in the PC.
-inline std::uint8_t Code_read(Quiet_context& c, std::uint16_t address) {
+template <bool T>
+inline std::uint8_t Code_read(Quiet_context<T>& c, std::uint16_t address) {
     c.code_mark = address;
     return c.m.Code_memory[address];
 }
 
-inline std::uint8_t Fetch(Quiet_context& c) { return Code_read(c, c.pc++); }
+template <bool T>
+inline std::uint8_t Fetch(Quiet_context<T>& c) { return Code_read(c, c.pc++); }
 
 // IRAM and the SFRs that are plain fields are read and written in place,
 // with the same marks as their table handlers; the rest goes out of line.
-inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
+template <bool T>
+inline std::uint8_t Read_direct(Quiet_context<T>& c, std::uint8_t address) {
     Machine_state& m = c.m;
     if (address < 0x80) [[likely]] {
         c.read_mark = address;
@@ -208,7 +320,8 @@ inline std::uint8_t Read_direct(Quiet_context& c, std::uint8_t address) {
     }
 }
 
-inline void Write_direct(Quiet_context& c, std::uint8_t address, std::uint8_t value) {
+template <bool T>
+inline void Write_direct(Quiet_context<T>& c, std::uint8_t address, std::uint8_t value) {
     Machine_state& m = c.m;
     if (address < 0x80) [[likely]] {
         c.write_mark = address;
@@ -240,18 +353,21 @@ inline void Write_direct(Quiet_context& c, std::uint8_t address, std::uint8_t va
     }
 }
 
-inline std::uint8_t Read_indirect(Quiet_context& c, std::uint8_t address) {
+template <bool T>
+inline std::uint8_t Read_indirect(Quiet_context<T>& c, std::uint8_t address) {
     if (address < 0x80) return Read_direct(c, address);
     return c.m.Iram[address];
 }
 
-inline void Write_indirect(Quiet_context& c, std::uint8_t address, std::uint8_t value) {
+template <bool T>
+inline void Write_indirect(Quiet_context<T>& c, std::uint8_t address, std::uint8_t value) {
     if (address < 0x80) return Write_direct(c, address, value);
     c.m.Iram[address] = value;
     c.m.Stack_mark[address] = Stack_plain;
 }
 
-inline std::uint8_t Xdata_read(Quiet_context& c, std::uint16_t address) {
+template <bool T>
+inline std::uint8_t Xdata_read(Quiet_context<T>& c, std::uint16_t address) {
     if (c.s.Xdata_map[address >> 8] == Map_pc) [[likely]] {
         Set_mark(c.m, Mark_xdata_read, address);
         return c.m.Xdata_memory[address];
@@ -262,7 +378,8 @@ inline std::uint8_t Xdata_read(Quiet_context& c, std::uint16_t address) {
     return v;
 }
 
-inline void Xdata_write(Quiet_context& c, std::uint16_t address, std::uint8_t value) {
+template <bool T>
+inline void Xdata_write(Quiet_context<T>& c, std::uint16_t address, std::uint8_t value) {
     if (c.s.Xdata_map[address >> 8] == Map_pc) [[likely]] {
         c.m.Xdata_memory[address] = value;
         Set_mark(c.m, Mark_xdata_write, address);
@@ -274,7 +391,8 @@ inline void Xdata_write(Quiet_context& c, std::uint16_t address, std::uint8_t va
 }
 
 // A push that overflows reports: the general path.
-inline void Stack_push(Quiet_context& c, std::uint8_t value) {
+template <bool T>
+inline void Stack_push(Quiet_context<T>& c, std::uint8_t value) {
     Machine_state& m = c.m;
     const auto sp = static_cast<std::uint8_t>(m.SP + 1);
     if (m.Timer2 ? sp == 0x00 : sp >= 0x80) [[unlikely]] {
@@ -289,8 +407,8 @@ inline void Stack_push(Quiet_context& c, std::uint8_t value) {
 }
 
 // A handler that only the general path has, run from a stretch.
-template <Opcode_handler H>
-void Whole_step(Quiet_context& c) {
+template <Opcode_handler H, class C>
+void Whole_step(C& c) {
     c.Sync_within();
     H(c.whole);
     c.Reload();
@@ -304,7 +422,7 @@ constexpr Handler_of<C> General_only() {
     if constexpr (std::is_same_v<C, Simulator>) {
         return H;
     } else {
-        return &Whole_step<H>;
+        return &Whole_step<H, C>;
     }
 }
 
@@ -1057,24 +1175,41 @@ void Reti(Simulator& sim) {
 
 // ---- the table -------------------------------------------------------------
 
+using Fields = std::array<Operand_field, 2>;
+using enum Operand_field;
+
 // One row places a handler family: count opcodes from first, stride apart
-// (AJMP and ACALL pages are 20 hex apart). The rows are written once for
-// both contexts.
+// (AJMP and ACALL pages are 20 hex apart), with its cycles and its assembler
+// form: the prefix, the operand fields in the order of their bytes (the
+// length follows from them) and the suffix. A '%' in a text becomes the
+// member's index, the register's digit. The rows are written once for both
+// contexts.
 template <class C>
 struct Opcode_row {
     std::uint8_t first;
     std::uint8_t count;
     std::uint8_t stride;
     std::array<Handler_of<C>, 8> handlers;
-    std::uint8_t bytes;
+    std::string_view prefix;
+    Fields fields;
+    std::string_view suffix;
     std::uint8_t cycles;
+    std::string_view head = {};  // before the prefix: a group's shared text
 };
+
+constexpr std::size_t Max_prefix = 15;
+constexpr std::size_t Max_suffix = 4;
 
 template <class C>
 struct Opcode_entry {
     Handler_of<C> handler = nullptr;
-    std::uint8_t bytes = 0;  // 0 while the slot is free
+    bool placed = false;  // sanitizer builds cannot compare handlers with nullptr in constexpr
+    Fields fields{};
     std::uint8_t cycles = 0;
+    std::uint8_t prefix_length = 0;
+    std::uint8_t suffix_length = 0;
+    char prefix[Max_prefix + 1]{};
+    char suffix[Max_suffix + 1]{};
 };
 
 template <class C>
@@ -1094,158 +1229,212 @@ constexpr auto Family(Make make) {
 
 template <class C>
 constexpr Opcode_row<C> Rows8(std::uint8_t first, std::array<Handler_of<C>, 8> h,
-                              std::uint8_t bytes, std::uint8_t cycles) {
-    return {first, 8, 1, h, bytes, cycles};
+                              std::string_view prefix, Fields fields, std::string_view suffix,
+                              std::uint8_t cycles) {
+    return {first, 8, 1, h, prefix, fields, suffix, cycles};
 }
 template <class C>
 constexpr Opcode_row<C> Rows2(std::uint8_t first, std::array<Handler_of<C>, 8> h,
-                              std::uint8_t bytes, std::uint8_t cycles) {
-    return {first, 2, 1, h, bytes, cycles};
+                              std::string_view prefix, Fields fields, std::string_view suffix,
+                              std::uint8_t cycles) {
+    return {first, 2, 1, h, prefix, fields, suffix, cycles};
 }
 template <class C>
 constexpr Opcode_row<C> Pages(std::uint8_t first, std::array<Handler_of<C>, 8> h,
-                              std::uint8_t bytes, std::uint8_t cycles) {
-    return {first, 8, 0x20, h, bytes, cycles};
+                              std::string_view prefix, Fields fields, std::string_view suffix,
+                              std::uint8_t cycles) {
+    return {first, 8, 0x20, h, prefix, fields, suffix, cycles};
 }
 template <class C>
-constexpr Opcode_row<C> Row(std::uint8_t opcode, Handler_of<C> h, std::uint8_t bytes,
-                            std::uint8_t cycles) {
-    return {opcode, 1, 1, One<C>(h), bytes, cycles};
+constexpr Opcode_row<C> Row(std::uint8_t opcode, Handler_of<C> h, std::string_view prefix,
+                            Fields fields, std::string_view suffix, std::uint8_t cycles) {
+    return {opcode, 1, 1, One<C>(h), prefix, fields, suffix, cycles};
+}
+
+// A row of a group whose prefixes share their head.
+template <class C>
+constexpr Opcode_row<C> Headed(std::string_view head, Opcode_row<C> row) {
+    row.head = head;
+    return row;
 }
 
 // The A,<src> arithmetic and logic group: #data, direct, @Ri, Rn at
-// base+4, +5, +6..7, +8..F.
+// base+4, +5, +6..7, +8..F; head is the mnemonic with "A,".
 template <class C, Acc_operation F>
-constexpr std::array<Opcode_row<C>, 4> Acc_group(std::uint8_t base) {
-    return {Row<C>(base + 4, &Op_A_imm<F, C>, 2, 1), Row<C>(base + 5, &Op_A_direct<F, C>, 2, 1),
-            Rows2<C>(base + 6, Family<2>([](auto i) { return &Op_A_ind<F, i, C>; }), 1, 1),
-            Rows8<C>(base + 8, Family<8>([](auto n) { return &Op_A_Rn<F, n, C>; }), 1, 1)};
+constexpr std::array<Opcode_row<C>, 4> Acc_group(std::uint8_t base, std::string_view head) {
+    return {Headed(head, Row<C>(base + 4, &Op_A_imm<F, C>, "#", {Immediate}, "", 1)),
+            Headed(head, Row<C>(base + 5, &Op_A_direct<F, C>, "", {Direct}, "", 1)),
+            Headed(head, Rows2<C>(base + 6, Family<2>([](auto i) { return &Op_A_ind<F, i, C>; }),
+                                  "@R%", {}, "", 1)),
+            Headed(head, Rows8<C>(base + 8, Family<8>([](auto n) { return &Op_A_Rn<F, n, C>; }),
+                                  "R%", {}, "", 1))};
 }
 
-// INC and DEC: A, direct, @Ri, Rn at base+4, +5, +6..7, +8..F.
+// INC and DEC: A, direct, @Ri, Rn at base+4, +5, +6..7, +8..F; the text of
+// A is the group's own ("INC   A " keeps its trailing blank).
 template <class C, int Delta>
-constexpr std::array<Opcode_row<C>, 4> Inc_dec_group(std::uint8_t base) {
-    return {Row<C>(base + 4, &Inc_dec_A<Delta, C>, 1, 1),
-            Row<C>(base + 5, &Inc_dec_direct<Delta, C>, 2, 1),
-            Rows2<C>(base + 6, Family<2>([](auto i) { return &Inc_dec_ind<Delta, i, C>; }), 1, 1),
-            Rows8<C>(base + 8, Family<8>([](auto n) { return &Inc_dec_Rn<Delta, n, C>; }), 1, 1)};
+constexpr std::array<Opcode_row<C>, 4> Inc_dec_group(std::uint8_t base, std::string_view head,
+                                                     std::string_view acc) {
+    return {Headed(head, Row<C>(base + 4, &Inc_dec_A<Delta, C>, acc, {}, "", 1)),
+            Headed(head, Row<C>(base + 5, &Inc_dec_direct<Delta, C>, "", {Direct}, "", 1)),
+            Headed(head, Rows2<C>(base + 6,
+                                  Family<2>([](auto i) { return &Inc_dec_ind<Delta, i, C>; }),
+                                  "@R%", {}, "", 1)),
+            Headed(head, Rows8<C>(base + 8,
+                                  Family<8>([](auto n) { return &Inc_dec_Rn<Delta, n, C>; }),
+                                  "R%", {}, "", 1))};
 }
 
 template <class C>
 constexpr Opcode_row<C> Opcode_rows[] = {
     // flow of control
-    Pages<C>(0x01, Family<8>([](auto p) { return &Ajmp<p, C>; }), 2, 2),
-    Pages<C>(0x11, Family<8>([](auto p) { return General_only<C, &Acall<p>>(); }), 2, 2),
-    Row<C>(0x02, &Ljmp<C>, 3, 2),
-    Row<C>(0x12, General_only<C, &Lcall>(), 3, 2),
-    Row<C>(0x22, General_only<C, &Ret>(), 1, 2),
-    Row<C>(0x32, General_only<C, &Reti>(), 1, 2),
-    Row<C>(0x80, &Sjmp_rel<C>, 2, 2),
-    Row<C>(0x73, &Jmp_A_DPTR<C>, 1, 2),
-    Row<C>(0x60, &Op_jump_rel<Acc_zero, C>, 2, 2),
-    Row<C>(0x70, &Op_jump_rel<Acc_not_zero, C>, 2, 2),
-    Row<C>(0x40, &Op_jump_rel<Carry_set, C>, 2, 2),
-    Row<C>(0x50, &Op_jump_rel<Carry_clear, C>, 2, 2),
-    Row<C>(0x20, &Jb_bit_rel<true, C>, 3, 2),
-    Row<C>(0x30, &Jb_bit_rel<false, C>, 3, 2),
-    Row<C>(0x10, &Jbc_bit_rel<C>, 3, 2),
-    Row<C>(0xB4, &Cjne_A_imm_rel<C>, 3, 2),
-    Row<C>(0xB5, &Cjne_A_direct_rel<C>, 3, 2),
-    Rows2<C>(0xB6, Family<2>([](auto i) { return &Cjne_ind_imm_rel<i, C>; }), 3, 2),
-    Rows8<C>(0xB8, Family<8>([](auto n) { return &Cjne_Rn_imm_rel<n, C>; }), 3, 2),
-    Rows8<C>(0xD8, Family<8>([](auto n) { return &Djnz_Rn_rel<n, C>; }), 2, 2),
-    Row<C>(0xD5, &Djnz_direct_rel<C>, 3, 2),
+    Pages<C>(0x01, Family<8>([](auto p) { return &Ajmp<p, C>; }), "AJMP  ", {Addr11}, "", 2),
+    Pages<C>(0x11, Family<8>([](auto p) { return General_only<C, &Acall<p>>(); }),
+             "ACALL ", {Addr11}, "", 2),
+    Row<C>(0x02, &Ljmp<C>, "LJMP  ", {Addr16}, "", 2),
+    Row<C>(0x12, General_only<C, &Lcall>(), "LCALL ", {Addr16}, "", 2),
+    Row<C>(0x22, General_only<C, &Ret>(), "RET   ", {}, "", 2),
+    Row<C>(0x32, General_only<C, &Reti>(), "RETI  ", {}, "", 2),
+    Row<C>(0x80, &Sjmp_rel<C>, "SJMP  ", {Rel}, "", 2),
+    Row<C>(0x73, &Jmp_A_DPTR<C>, "JMP   @A+DPTR", {}, "", 2),
+    Row<C>(0x60, &Op_jump_rel<Acc_zero, C>, "JZ    ", {Rel}, "", 2),
+    Row<C>(0x70, &Op_jump_rel<Acc_not_zero, C>, "JNZ   ", {Rel}, "", 2),
+    Row<C>(0x40, &Op_jump_rel<Carry_set, C>, "JC    ", {Rel}, "", 2),
+    Row<C>(0x50, &Op_jump_rel<Carry_clear, C>, "JNC   ", {Rel}, "", 2),
+    Row<C>(0x20, &Jb_bit_rel<true, C>, "JB    ", {Bit, Rel}, ",", 2),
+    Row<C>(0x30, &Jb_bit_rel<false, C>, "JNB   ", {Bit, Rel}, ",", 2),
+    Row<C>(0x10, &Jbc_bit_rel<C>, "JBC   ", {Bit, Rel}, ",", 2),
+    Row<C>(0xB4, &Cjne_A_imm_rel<C>, "CJNE  A,#", {Immediate, Rel}, ",", 2),
+    Row<C>(0xB5, &Cjne_A_direct_rel<C>, "CJNE  A,", {Direct, Rel}, ",", 2),
+    Rows2<C>(0xB6, Family<2>([](auto i) { return &Cjne_ind_imm_rel<i, C>; }),
+             "CJNE@R%,#", {Immediate, Rel}, ",", 2),  // no blank after CJNE
+    Rows8<C>(0xB8, Family<8>([](auto n) { return &Cjne_Rn_imm_rel<n, C>; }),
+             "CJNE R%,#", {Immediate, Rel}, ",", 2),  // one blank, not two
+    Rows8<C>(0xD8, Family<8>([](auto n) { return &Djnz_Rn_rel<n, C>; }),
+             "DJNZ  R%,", {Rel}, "", 2),
+    Row<C>(0xD5, &Djnz_direct_rel<C>, "DJNZ ", {Direct, Rel}, ",", 2),  // one blank, not two
 
     // data transfer
-    Row<C>(0x00, &Nop<C>, 1, 1),
-    Row<C>(0x74, &Mov_A_imm<C>, 2, 1),
-    Row<C>(0xE5, &Mov_A_direct<C>, 2, 1),
-    Rows2<C>(0xE6, Family<2>([](auto i) { return &Mov_A_ind<i, C>; }), 1, 1),
-    Rows8<C>(0xE8, Family<8>([](auto n) { return &Mov_A_Rn<n, C>; }), 1, 1),
-    Row<C>(0xF5, &Mov_direct_A<C>, 2, 1),
-    Rows2<C>(0xF6, Family<2>([](auto i) { return &Mov_ind_A<i, C>; }), 1, 1),
-    Rows8<C>(0xF8, Family<8>([](auto n) { return &Mov_Rn_A<n, C>; }), 1, 1),
-    Row<C>(0x75, &Mov_direct_imm<C>, 3, 2),
-    Rows2<C>(0x76, Family<2>([](auto i) { return &Mov_ind_imm<i, C>; }), 2, 1),
-    Rows8<C>(0x78, Family<8>([](auto n) { return &Mov_Rn_imm<n, C>; }), 2, 1),
-    Row<C>(0x85, &Mov_direct_direct<C>, 3, 2),
-    Rows2<C>(0x86, Family<2>([](auto i) { return &Mov_direct_ind<i, C>; }), 2, 2),
-    Rows8<C>(0x88, Family<8>([](auto n) { return &Mov_direct_Rn<n, C>; }), 2, 2),
-    Rows2<C>(0xA6, Family<2>([](auto i) { return &Mov_ind_direct<i, C>; }), 2, 2),
-    Rows8<C>(0xA8, Family<8>([](auto n) { return &Mov_Rn_direct<n, C>; }), 2, 2),
-    Row<C>(0x90, &Mov_DPTR_imm16<C>, 3, 2),
-    Row<C>(0x83, &Movc_A_A_PC<C>, 1, 2),
-    Row<C>(0x93, &Movc_A_A_DPTR<C>, 1, 2),
-    Row<C>(0xE0, &Movx_A_DPTR<C>, 1, 2),
-    Rows2<C>(0xE2, Family<2>([](auto i) { return &Movx_A_ind<i, C>; }), 1, 2),
-    Row<C>(0xF0, &Movx_DPTR_A<C>, 1, 2),
-    Rows2<C>(0xF2, Family<2>([](auto i) { return &Movx_ind_A<i, C>; }), 1, 2),
-    Row<C>(0xC0, &Push_direct<C>, 2, 2),
-    Row<C>(0xD0, &Pop_direct<C>, 2, 2),
-    Row<C>(0xC5, &Xch_A_direct<C>, 2, 1),
-    Rows2<C>(0xC6, Family<2>([](auto i) { return &Xch_A_ind<i, C>; }), 1, 1),
-    Rows8<C>(0xC8, Family<8>([](auto n) { return &Xch_A_Rn<n, C>; }), 1, 1),
-    Rows2<C>(0xD6, Family<2>([](auto i) { return &Xchd_A_ind<i, C>; }), 1, 1),
+    Row<C>(0x00, &Nop<C>, "NOP   ", {}, "", 1),
+    Row<C>(0x74, &Mov_A_imm<C>, "MOV   A,#", {Immediate}, "", 1),
+    Row<C>(0xE5, &Mov_A_direct<C>, "MOV   A,", {Direct}, "", 1),
+    Rows2<C>(0xE6, Family<2>([](auto i) { return &Mov_A_ind<i, C>; }), "MOV   A,@R%", {}, "", 1),
+    Rows8<C>(0xE8, Family<8>([](auto n) { return &Mov_A_Rn<n, C>; }), "MOV   A,R%", {}, "", 1),
+    Row<C>(0xF5, &Mov_direct_A<C>, "MOV   ", {Direct}, ",A", 1),
+    Rows2<C>(0xF6, Family<2>([](auto i) { return &Mov_ind_A<i, C>; }), "MOV   @R%,A", {}, "", 1),
+    Rows8<C>(0xF8, Family<8>([](auto n) { return &Mov_Rn_A<n, C>; }), "MOV   R%,A", {}, "", 1),
+    Row<C>(0x75, &Mov_direct_imm<C>, "MOV   ", {Direct, Immediate}, ",#", 2),
+    Rows2<C>(0x76, Family<2>([](auto i) { return &Mov_ind_imm<i, C>; }),
+             "MOV   @R%,#", {Immediate}, "", 1),
+    Rows8<C>(0x78, Family<8>([](auto n) { return &Mov_Rn_imm<n, C>; }),
+             "MOV   R%,#", {Immediate}, "", 1),
+    Row<C>(0x85, &Mov_direct_direct<C>, "MOV   ", {Direct_source, Direct}, ",", 2),
+    Rows2<C>(0x86, Family<2>([](auto i) { return &Mov_direct_ind<i, C>; }),
+             "MOV   ", {Direct}, ",@R%", 2),
+    Rows8<C>(0x88, Family<8>([](auto n) { return &Mov_direct_Rn<n, C>; }),
+             "MOV   ", {Direct}, ",R%", 2),
+    Rows2<C>(0xA6, Family<2>([](auto i) { return &Mov_ind_direct<i, C>; }),
+             "MOV   @R%,", {Direct}, "", 2),
+    Rows8<C>(0xA8, Family<8>([](auto n) { return &Mov_Rn_direct<n, C>; }),
+             "MOV   R%,", {Direct}, "", 2),
+    Row<C>(0x90, &Mov_DPTR_imm16<C>, "MOV   DPTR,#", {Immediate16}, "", 2),
+    Row<C>(0x83, &Movc_A_A_PC<C>, "MOVC  A,@A+PC", {}, "", 2),
+    Row<C>(0x93, &Movc_A_A_DPTR<C>, "MOVC  A,@A+DPTR", {}, "", 2),
+    Row<C>(0xE0, &Movx_A_DPTR<C>, "MOVX  A,@DPTR", {}, "", 2),
+    Rows2<C>(0xE2, Family<2>([](auto i) { return &Movx_A_ind<i, C>; }), "MOVX  A,@R%", {}, "", 2),
+    Row<C>(0xF0, &Movx_DPTR_A<C>, "MOVX  @DPTR,A", {}, "", 2),
+    Rows2<C>(0xF2, Family<2>([](auto i) { return &Movx_ind_A<i, C>; }), "MOVX  @R%,A", {}, "", 2),
+    Row<C>(0xC0, &Push_direct<C>, "PUSH  ", {Direct}, "", 2),
+    Row<C>(0xD0, &Pop_direct<C>, "POP   ", {Direct}, "", 2),
+    Row<C>(0xC5, &Xch_A_direct<C>, "XCH   A,", {Direct}, "", 1),
+    Rows2<C>(0xC6, Family<2>([](auto i) { return &Xch_A_ind<i, C>; }), "XCH   A,@R%", {}, "", 1),
+    Rows8<C>(0xC8, Family<8>([](auto n) { return &Xch_A_Rn<n, C>; }), "XCH   A,R%", {}, "", 1),
+    Rows2<C>(0xD6, Family<2>([](auto i) { return &Xchd_A_ind<i, C>; }), "XCHD  A,@R%", {}, "", 1),
 
     // bits
-    Row<C>(0xC3, &Clr_C<C>, 1, 1),
-    Row<C>(0xD3, &Setb_C<C>, 1, 1),
-    Row<C>(0xB3, &Cpl_C<C>, 1, 1),
-    Row<C>(0xC2, &Op_bit<Clear_bit, C>, 2, 1),
-    Row<C>(0xD2, &Op_bit<Set_bit, C>, 2, 1),
-    Row<C>(0xB2, &Op_bit<Invert_bit, C>, 2, 1),
-    Row<C>(0x92, &Op_bit<Carry_to_bit, C>, 2, 2),
-    Row<C>(0xA2, &Mov_C_bit<C>, 2, 1),
-    Row<C>(0x82, &Anl_C_bit<C>, 2, 2),
-    Row<C>(0xB0, &Anl_C_not_bit<C>, 2, 2),
-    Row<C>(0x72, &Orl_C_bit<C>, 2, 2),
-    Row<C>(0xA0, &Orl_C_not_bit<C>, 2, 2),
-    Row<C>(0xA5, General_only<C, &Illegal>(), 1, 1),
+    Row<C>(0xC3, &Clr_C<C>, "CLR   C", {}, "", 1),
+    Row<C>(0xD3, &Setb_C<C>, "SETB  C", {}, "", 1),
+    Row<C>(0xB3, &Cpl_C<C>, "CPL   C", {}, "", 1),
+    Row<C>(0xC2, &Op_bit<Clear_bit, C>, "CLR   ", {Bit}, "", 1),
+    Row<C>(0xD2, &Op_bit<Set_bit, C>, "SETB  ", {Bit}, "", 1),
+    Row<C>(0xB2, &Op_bit<Invert_bit, C>, "CPL   ", {Bit}, "", 1),
+    Row<C>(0x92, &Op_bit<Carry_to_bit, C>, "MOV   ", {Bit}, ",C", 2),
+    Row<C>(0xA2, &Mov_C_bit<C>, "MOV   C,", {Bit}, "", 1),
+    Row<C>(0x82, &Anl_C_bit<C>, "ANL   C,", {Bit}, "", 2),
+    Row<C>(0xB0, &Anl_C_not_bit<C>, "ANL   C,/", {Bit}, "", 2),
+    Row<C>(0x72, &Orl_C_bit<C>, "ORL   C,", {Bit}, "", 2),
+    Row<C>(0xA0, &Orl_C_not_bit<C>, "ORL   C,/", {Bit}, "", 2),
+    Row<C>(0xA5, General_only<C, &Illegal>(), "????? ", {}, "", 1),
 
     // arithmetic and logic on bytes
-    Row<C>(0xA3, &Inc_DPTR<C>, 1, 2),
-    Row<C>(0xA4, &Mul_AB<C>, 1, 4),
-    Row<C>(0x84, &Div_AB<C>, 1, 4),
-    Row<C>(0xD4, &Da_A<C>, 1, 1),
-    Row<C>(0x52, &Op_direct_A<And_byte, C>, 2, 1),
-    Row<C>(0x53, &Op_direct_imm<And_byte, C>, 3, 2),
-    Row<C>(0x42, &Op_direct_A<Or_byte, C>, 2, 1),
-    Row<C>(0x43, &Op_direct_imm<Or_byte, C>, 3, 2),
-    Row<C>(0x62, &Op_direct_A<Xor_byte, C>, 2, 1),
-    Row<C>(0x63, &Op_direct_imm<Xor_byte, C>, 3, 2),
-    Row<C>(0xE4, &Clr_A<C>, 1, 1),
-    Row<C>(0xF4, &Cpl_A<C>, 1, 1),
-    Row<C>(0x23, &Rl_A<C>, 1, 1),
-    Row<C>(0x03, &Rr_A<C>, 1, 1),
-    Row<C>(0x33, &Rlc_A<C>, 1, 1),
-    Row<C>(0x13, &Rrc_A<C>, 1, 1),
-    Row<C>(0xC4, &Swap_A<C>, 1, 1),
+    Row<C>(0xA3, &Inc_DPTR<C>, "INC   DPTR", {}, "", 2),
+    Row<C>(0xA4, &Mul_AB<C>, "MUL   AB", {}, "", 4),
+    Row<C>(0x84, &Div_AB<C>, "DIV   AB", {}, "", 4),
+    Row<C>(0xD4, &Da_A<C>, "DA    A", {}, "", 1),
+    Row<C>(0x52, &Op_direct_A<And_byte, C>, "ANL   ", {Direct}, ",A", 1),
+    Row<C>(0x53, &Op_direct_imm<And_byte, C>, "ANL   ", {Direct, Immediate}, ",#", 2),
+    Row<C>(0x42, &Op_direct_A<Or_byte, C>, "ORL   ", {Direct}, ",A", 1),
+    Row<C>(0x43, &Op_direct_imm<Or_byte, C>, "ORL   ", {Direct, Immediate}, ",#", 2),
+    Row<C>(0x62, &Op_direct_A<Xor_byte, C>, "XRL   ", {Direct}, ",A", 1),
+    Row<C>(0x63, &Op_direct_imm<Xor_byte, C>, "XRL   ", {Direct, Immediate}, ",#", 2),
+    Row<C>(0xE4, &Clr_A<C>, "CLR   A", {}, "", 1),
+    Row<C>(0xF4, &Cpl_A<C>, "CPL   A", {}, "", 1),
+    Row<C>(0x23, &Rl_A<C>, "RL    A", {}, "", 1),
+    Row<C>(0x03, &Rr_A<C>, "RR    A", {}, "", 1),
+    Row<C>(0x33, &Rlc_A<C>, "RLC   A", {}, "", 1),
+    Row<C>(0x13, &Rrc_A<C>, "RRC   A", {}, "", 1),
+    Row<C>(0xC4, &Swap_A<C>, "SWAP  A", {}, "", 1),
 };
 
 template <class C>
-constexpr auto Add_rows = Acc_group<C, Add>(0x20);
+constexpr auto Add_rows = Acc_group<C, Add>(0x20, "ADD   A,");
 template <class C>
-constexpr auto Addc_rows = Acc_group<C, Addc>(0x30);
+constexpr auto Addc_rows = Acc_group<C, Addc>(0x30, "ADDC  A,");
 template <class C>
-constexpr auto Orl_rows = Acc_group<C, Orl>(0x40);
+constexpr auto Orl_rows = Acc_group<C, Orl>(0x40, "ORL   A,");
 template <class C>
-constexpr auto Anl_rows = Acc_group<C, Anl>(0x50);
+constexpr auto Anl_rows = Acc_group<C, Anl>(0x50, "ANL   A,");
 template <class C>
-constexpr auto Xrl_rows = Acc_group<C, Xrl>(0x60);
+constexpr auto Xrl_rows = Acc_group<C, Xrl>(0x60, "XRL   A,");
 template <class C>
-constexpr auto Subb_rows = Acc_group<C, Subb>(0x90);
+constexpr auto Subb_rows = Acc_group<C, Subb>(0x90, "SUBB  A,");
 template <class C>
-constexpr auto Inc_rows = Inc_dec_group<C, +1>(0x00);
+constexpr auto Inc_rows = Inc_dec_group<C, +1>(0x00, "INC   ", "A ");
 template <class C>
-constexpr auto Dec_rows = Inc_dec_group<C, -1>(0x10);
+constexpr auto Dec_rows = Inc_dec_group<C, -1>(0x10, "DEC   ", "A");
+
+// Writes the texts one after the other, '%' as the digit; the length.
+constexpr std::uint8_t Expand(std::string_view head, std::string_view text, int digit, char* out,
+                              std::size_t room) {
+    if (head.size() + text.size() > room) throw "an assembler text too long";
+    std::uint8_t n = 0;
+    for (const std::string_view part : {head, text})
+        for (const char c : part) out[n++] = c == '%' ? static_cast<char>('0' + digit) : c;
+    return n;
+}
+
+// The disassembler finds a second field one byte after the first and shows
+// a source direct address after the field that follows it.
+constexpr bool Fields_well_formed(const Fields& f) {
+    if (f[0] == None) return f[1] == None;
+    if (f[0] == Direct_source) return f[1] == Direct;
+    return f[1] == None ||
+           (Field_bytes(f[0]) == 1 && Field_bytes(f[1]) == 1 && f[1] != Direct_source);
+}
 
 template <class C, typename Rows>
 constexpr void Place(std::array<Opcode_entry<C>, 256>& table, const Rows& rows) {
     for (const Opcode_row<C>& row : rows) {
+        if (!Fields_well_formed(row.fields)) throw "operand fields the disassembler cannot show";
         for (int k = 0; k < row.count; ++k) {
             Opcode_entry<C>& e = table[(row.first + k * row.stride) & 0xFF];
-            if (e.bytes) throw "two handlers for one opcode";
-            e = Opcode_entry<C>{row.handlers[k], row.bytes, row.cycles};
+            if (e.placed) throw "two handlers for one opcode";
+            e.placed = true;
+            e.handler = row.handlers[k];
+            e.fields = row.fields;
+            e.cycles = row.cycles;
+            e.prefix_length = Expand(row.head, row.prefix, k, e.prefix, Max_prefix);
+            e.suffix_length = Expand({}, row.suffix, k, e.suffix, Max_suffix);
         }
     }
 }
@@ -1263,15 +1452,16 @@ constexpr std::array<Opcode_entry<C>, 256> Build_opcode_entries() {
     Place<C>(table, Inc_rows<C>);
     Place<C>(table, Dec_rows<C>);
     for (const Opcode_entry<C>& e : table)
-        if (!e.bytes) throw "an opcode without handler";
+        if (!e.placed) throw "an opcode without handler";
     return table;
 }
 
 constexpr std::array<Opcode_entry<Simulator>, 256> Opcode_entries =
     Build_opcode_entries<Simulator>();
 // The same handlers over the context of a quiet stretch.
-constexpr std::array<Opcode_entry<Quiet_context>, 256> Quiet_entries =
-    Build_opcode_entries<Quiet_context>();
+template <bool Timers>
+constexpr std::array<Opcode_entry<Quiet_context<Timers>>, 256> Quiet_entries =
+    Build_opcode_entries<Quiet_context<Timers>>();
 
 template <typename T, typename Field>
 constexpr std::array<T, 256> Column(Field field) {
@@ -1280,12 +1470,25 @@ constexpr std::array<T, 256> Column(Field field) {
     return out;
 }
 
+constexpr std::array<Opcode_shape, 256> Shapes() {
+    std::array<Opcode_shape, 256> out{};
+    for (int op = 0; op < 256; ++op) {
+        const Opcode_entry<Simulator>& e = Opcode_entries[op];
+        out[op] = {std::string_view(e.prefix, e.prefix_length),
+                   std::string_view(e.suffix, e.suffix_length), e.fields,
+                   static_cast<std::uint8_t>(1 + Field_bytes(e.fields[0]) +
+                                             Field_bytes(e.fields[1])),
+                   e.cycles};
+    }
+    return out;
+}
+
 }  // namespace
 
 constexpr std::array<Opcode_handler, 256> Opcode_table =
     Column<Opcode_handler>(&Opcode_entry<Simulator>::handler);
 constexpr std::array<std::uint8_t, 256> Opcode_cycles = Column<std::uint8_t>(&Opcode_entry<Simulator>::cycles);
-constexpr std::array<std::uint8_t, 256> Opcode_length = Column<std::uint8_t>(&Opcode_entry<Simulator>::bytes);
+constexpr std::array<Opcode_shape, 256> Opcode_shapes = Shapes();
 
 // ---- the quiet loop -----------------------------------------------------------
 
@@ -1311,10 +1514,11 @@ namespace {
 enum class Watch { None, Retis, Count };
 
 // After the instruction's handler, which ran whole and left the machine synced.
-[[gnu::always_inline]] inline void Log_flow(const Quiet_context& c, Flow_log& log,
+template <bool T>
+[[gnu::always_inline]] inline void Log_flow(const Quiet_context<T>& c, Flow_log& log,
                                             std::uint8_t opcode, unsigned step) {
     log.entries[log.count++] = Flow_entry{
-        static_cast<std::uint32_t>(c.cycles) - Opcode_entries[opcode].cycles, c.ipc, c.pc,
+        static_cast<std::uint32_t>(c.Cycles()) - Opcode_entries[opcode].cycles, c.ipc, c.pc,
         static_cast<std::uint16_t>(step), opcode, c.m.SP, c.m.Level_top,
         c.m.Level_stack[c.m.Level_top]};
 }
@@ -1327,16 +1531,13 @@ template <bool Timers, Watch Observed>
 #undef TAVRO_LABEL
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
-    const bool t0 = m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04));
-    const bool t1 = m.TR1 && (!m.GATE1 || (m.Port_latch[3] & 0x08));
-    const std::uint8_t t0_mode = m.T0_mode;
-    const std::uint8_t t1_mode = m.T1_mode;
     m.Attention = 0;
     // Set only by RETI and by writes of IE and IP, which end the stretch: so
     // it is cleared for the first instruction and after each RETI only.
     m.Reti_guard = false;
-    Quiet_context c(sim, set_instruction_address, stop_map);
-    unsigned left = n;  // instructions of the stretch not yet finished
+    n = std::min(n, Clock_most_instructions);
+    Timer_event timer_event;
+    Quiet_context<Timers> c(sim, set_instruction_address, stop_map, n, &timer_event);
     unsigned done = 0;  // set on the way out
 
 #define TAVRO_FETCH                              \
@@ -1349,57 +1550,33 @@ template <bool Timers, Watch Observed>
     if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
 
 // The instruction's start, once the handler is done, for the machine to see.
-#define TAVRO_STARTED(K) c.start = c.cycles - Opcode_entries[K].cycles;
+#define TAVRO_STARTED(K) c.start = c.Cycles() - Opcode_entries[K].cycles;
 
-#define TAVRO_AFTER(K)                                                                  \
-    if constexpr (Timers) {                                                             \
-        if (c.attention) [[unlikely]] {                                                 \
-            TAVRO_STARTED(K)                                                            \
-            done = n - left;                                                            \
-            goto attention;                                                             \
-        }                                                                               \
-        --left;                                                                         \
-        constexpr unsigned d = Opcode_entries[K].cycles;                                \
-        bool overflow = false;                                                          \
-        if (t0 && Count_timer(t0_mode, m.TL0, m.TH0, d)) {                              \
-            m.TF0 = 1;                                                                  \
-            overflow = true;                                                            \
-        }                                                                               \
-        if (t1 && Count_timer(t1_mode, m.TL1, m.TH1, d)) {                              \
-            m.T1_overflow = true; /* the next step clocks the serial port */            \
-            m.TF1 = 1;                                                                  \
-            m.Attention = 1;                                                            \
-            overflow = true;                                                            \
-        }                                                                               \
-        if (overflow) [[unlikely]] {                                                    \
-            TAVRO_STARTED(K)                                                            \
-            goto overflowed;                                                            \
-        }                                                                               \
-        TAVRO_OBSERVE                                                                   \
-        if (stop_map[c.pc] != 0 || left == 0) [[unlikely]] {                            \
-            TAVRO_STARTED(K)                                                            \
-            goto end;                                                                   \
-        }                                                                               \
-    } else {                                                                            \
-        --left;                                                                         \
-        if constexpr (Observed == Watch::Count) {                                       \
-            if (!c.attention) TAVRO_OBSERVE                                             \
-        }                                                                               \
-        if (c.stops[c.pc] != 0 || left == 0) [[unlikely]] {                             \
-            TAVRO_STARTED(K)                                                            \
-            goto check;                                                                 \
-        }                                                                               \
+// One test of the clock for the end of the stretch and the next timer
+// event; what it finds is handled at counted, out of the way.
+#define TAVRO_AFTER(K)                                                  \
+    c.clock += Clock_instruction;                                       \
+    if (c.clock & Clock_due) [[unlikely]] {                             \
+        TAVRO_STARTED(K)                                                \
+        goto counted;                                                   \
+    }                                                                   \
+    if constexpr (Observed == Watch::Count) {                           \
+        if (!c.attention) TAVRO_OBSERVE                                 \
+    }                                                                   \
+    if (c.stops[c.pc] != 0) [[unlikely]] {                              \
+        TAVRO_STARTED(K)                                                \
+        goto check;                                                     \
     }
 
 fetch:
     TAVRO_FETCH
 
 #define TAVRO_CASE(K)                                                  \
-    op_##K : Quiet_entries[K].handler(c);                              \
-    c.cycles += Quiet_entries[K].cycles;                               \
+    op_##K : Quiet_entries<Timers>[K].handler(c);                      \
+    c.clock += Quiet_entries<Timers>[K].cycles;                        \
     if constexpr (Observed == Watch::Count ? Is_flow_opcode(K) || K == 0x73 \
                                            : Observed == Watch::Retis && K == 0x32) { \
-        if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, n - left); \
+        if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, c.Done(n)); \
     }                                                                  \
     TAVRO_AFTER(K)                                                     \
     if constexpr (K == 0x32) m.Reti_guard = false;                     \
@@ -1410,6 +1587,21 @@ fetch:
 #undef TAVRO_STARTED
 #undef TAVRO_FETCH
 
+counted: __attribute__((unused));
+    // The instruction that raised Attention leaves its cycles to the general step.
+    if (c.attention) {
+        done = c.Done(n) - 1;
+        goto attention;
+    }
+    if (c.clock & Clock_cycle_due) {
+        if (c.Count_timers()) goto overflowed;
+        c.Plan(c.Cycles());
+    }
+    TAVRO_OBSERVE
+    if ((c.stops[c.pc] | unsigned(c.Done(n) == n)) != 0) goto end;
+    m.Reti_guard = false;
+    goto fetch;
+
 overflowed: __attribute__((unused));
     c.Sync();
     if constexpr (Observed == Watch::Count) {
@@ -1419,13 +1611,13 @@ overflowed: __attribute__((unused));
         // overflows) is logged as a flow of its own.
         if (observer.flows != nullptr && m.Level_top > level && !(m.Stretch_watch & Stretch_watch_overflow)) {
             observer.flows->entries[observer.flows->count++] = Flow_entry{
-                static_cast<std::uint32_t>(m.Cycle_start), c.ipc, m.PC, static_cast<std::uint16_t>(n - left - 1),
+                static_cast<std::uint32_t>(m.Cycle_start), c.ipc, m.PC, static_cast<std::uint16_t>(c.Done(n) - 1),
                 Flow_interrupt_entry, m.SP, m.Level_top, m.Level_stack[m.Level_top]};
         }
     } else {
         Interrupt_check(sim);
     }
-    c.Reload();
+    c.Reload(true);
     TAVRO_OBSERVE
     // A request still pending (blocked or a second one), a report of the
     // entry, timer 1 overflowing in the entry's own step, or a recording that
@@ -1433,15 +1625,15 @@ overflowed: __attribute__((unused));
     if (c.attention || m.T1_overflow || (m.Stretch_watch & Stretch_watch_overflow) ||
         (m.EA && Interrupt_pending(m)))
         goto end;
-    if ((stop_map[c.pc] | unsigned(left == 0)) != 0) goto end;
+    if ((stop_map[c.pc] | unsigned(c.Done(n) == n)) != 0) goto end;
     m.Reti_guard = false;
     goto fetch;
 
 check: __attribute__((unused));
     if (!c.attention) goto end;
-    done = n - left - 1;  // the instruction that raised it ends with the general step
+    done = c.Done(n) - 1;  // the instruction that raised it ends with the general step
 attention: __attribute__((unused));
-    c.Sync();
+    c.Sync_machine();
     if (m.PD | m.IDL) {
         if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
         run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
@@ -1457,7 +1649,7 @@ attention: __attribute__((unused));
     return {done, false};
 
 end:
-    done = n - left;
+    done = c.Done(n);
     c.Sync();
     run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
     return {done, false};

@@ -6,9 +6,6 @@ namespace tavro {
 
 namespace {
 
-constexpr std::uint8_t P3_int0 = 0x04;  // P3.2, the gate of timer 0
-constexpr std::uint8_t P3_int1 = 0x08;  // P3.3, the gate of timer 1
-
 // Machine cycles since reset plus a period in microseconds, rounded; kept in
 // the 32-bit signed cycle domain the trigger times compare in.
 std::int32_t Cycles_after(const Machine_state& m, std::uint32_t period_us) {
@@ -332,7 +329,7 @@ void Peripheral_step_full(Simulator& sim) {
     Wire_timer_snapshot before;
     if (sim.wire != nullptr) [[unlikely]] {
         before = {m.TL1, m.TH1, m.TL2, m.TH2,
-                  m.TR1 && !m.CT1 && (!m.GATE1 || (m.Port_latch[3] & P3_int1))};
+                  !m.CT1 && Timer_gate_open(m, 1)};
     }
 
     // The generators set the request flags directly, whatever IT0/IT1 and the pins say.
@@ -340,7 +337,7 @@ void Peripheral_step_full(Simulator& sim) {
     Int_generator_step(sim, s.Int1_generator, m.IE1, '1');
 
     const unsigned c0 = Pulse_count(m, m.CT0, s.T0_generator, d);
-    const bool t0_runs = m.TR0 && (!m.GATE0 || (m.Port_latch[3] & P3_int0));
+    const bool t0_runs = Timer_gate_open(m, 0);
     if (m.T0_mode == 3) {
         if (t0_runs && c0 != 0) {
             const unsigned v = m.TL0 + c0;
@@ -361,8 +358,7 @@ void Peripheral_step_full(Simulator& sim) {
 
     const unsigned c1 = Pulse_count(m, m.CT1, s.T1_generator, d);
     m.T1_overflow = false;
-    if (m.TR1 && (!m.GATE1 || (m.Port_latch[3] & P3_int1)) &&
-        Count_timer(m.T1_mode, m.TL1, m.TH1, c1)) {
+    if (Timer_gate_open(m, 1) && Count_timer(m.T1_mode, m.TL1, m.TH1, c1)) {
         // Overflowing several times in one step still clocks the serial port once.
         m.T1_overflow = true;
         if (!m.T0_mode3) m.TF1 = 1;

@@ -74,6 +74,28 @@ bool Count_mode0(std::uint8_t& tl, std::uint8_t& th, unsigned n);
     }
 }
 
+// Timer 0 or 1 takes its count input: TRx set and, with GATEx, its INTx pin
+// (P3.2 or P3.3) high in the P3 latch given (the chip's, or a copy of it).
+[[gnu::always_inline]] inline bool Timer_gate_open(const Machine_state& m, int timer,
+                                                  std::uint8_t p3_latch) {
+    return timer == 0 ? m.TR0 && (!m.GATE0 || (p3_latch & 0x04))
+                      : m.TR1 && (!m.GATE1 || (p3_latch & 0x08));
+}
+[[gnu::always_inline]] inline bool Timer_gate_open(const Machine_state& m, int timer) {
+    return Timer_gate_open(m, timer, m.Port_latch[3]);
+}
+
+// The counting steps after which Count_timer reports an overflow at the
+// earliest (1 for a TL of mode 0 written above 1F, whose first step is odd).
+constexpr unsigned Steps_to_overflow(std::uint8_t mode, std::uint8_t tl, std::uint8_t th) {
+    switch (mode) {
+    case 1: return 0x10000u - ((unsigned(th) << 8) | tl);
+    case 2: return 0x100u - tl;
+    case 0: return tl > 0x1F ? 1u : 0x2000u - ((unsigned(th) << 5) | tl);
+    default: return 0x10000u;  // timer 1 in mode 3 holds its count
+    }
+}
+
 // Keys that a generator may take from Last_key.
 constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4'; }
 
@@ -117,10 +139,10 @@ constexpr bool Is_generator_key(char k) { return k == '0' || k == '1' || k == '4
 [[gnu::always_inline]] inline void Timer_step_quick(Machine_state& m) {
     if (!(m.TR0 | m.TR1)) return;
     const unsigned d = static_cast<unsigned>(Cycles_since_start(m)) & 0xFF;
-    if (m.TR0 && (!m.GATE0 || (m.Port_latch[3] & 0x04))) {
+    if (Timer_gate_open(m, 0)) {
         if (Count_timer(m.T0_mode, m.TL0, m.TH0, d)) m.TF0 = 1;
     }
-    if (m.TR1 && (!m.GATE1 || (m.Port_latch[3] & 0x08))) {
+    if (Timer_gate_open(m, 1)) {
         if (Count_timer(m.T1_mode, m.TL1, m.TH1, d)) {
             m.T1_overflow = true;
             m.TF1 = 1;

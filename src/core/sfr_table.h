@@ -1,4 +1,4 @@
-// The SFRs by name: one entry per register with its address, the names of its
+// The SFR table: one entry per register with its address, the names of its
 // bits and how its value is read and set without an instruction's marks or
 // reports. The 8052/8032 entries extend the 8051 list; everything that names
 // SFRs (listings, editors, the debug adapter, C expressions) reads it here.
@@ -21,19 +21,20 @@ struct Sfr_entry {
     std::string_view name;
     // What an instruction reads, without marks.
     std::uint8_t (*value)(const Machine_state&);
-    // The register's write rule, without marks and without what a write
-    // does outside the chip (the board's port, a transmission).
+    // The register's write rule, without marks (but ACC's, which every ACC
+    // write leaves) and without what a write does outside the chip (the
+    // board's port, a transmission).
     void (*set)(Machine_state&, std::uint8_t);
     // Bit 0 first; "" where a bit has no name of its own. A bit-addressable
     // register without any bit names calls its bits NAME.0 .. NAME.7.
     std::array<std::string_view, 8> bits{};
 };
 
-constexpr bool Bit_addressable(const Sfr_entry& row) { return (row.address & 7) == 0; }
-constexpr bool Numbered_bits(const Sfr_entry& row) {
-    for (std::string_view b : row.bits)
+constexpr bool Bit_addressable(const Sfr_entry& e) { return (e.address & 7) == 0; }
+constexpr bool Numbered_bits(const Sfr_entry& e) {
+    for (std::string_view b : e.bits)
         if (!b.empty()) return false;
-    return Bit_addressable(row);
+    return Bit_addressable(e);
 }
 
 // The SFRs of the chip, by address; timer2: 8052/8032 (those of the 8051

@@ -19,23 +19,18 @@ constexpr Register_row Rn{
     [](const S& s) -> V { return s.m.Iram[s.m.Bank_base + N]; },
     [](S& s, V v) { Set_reg(s.m, N, static_cast<std::uint8_t>(v)); }};
 
-template <std::uint8_t Machine_state::*Field>
-constexpr auto Read_field = [](const S& s) -> V { return s.m.*Field; };
-template <std::uint8_t Machine_state::*Field>
-constexpr auto Write_field = [](S& s, V v) { s.m.*Field = static_cast<std::uint8_t>(v); };
-
-constexpr auto Read_acc = [](const S& s) -> V { return s.m.ACC; };
-constexpr auto Write_acc = [](S& s, V v) { Set_acc(s.m, static_cast<std::uint8_t>(v)); };
-constexpr auto Read_psw = [](const S& s) -> V { return Psw_value(s.m); };
-constexpr auto Write_psw = [](S& s, V v) { Set_psw(s.m, static_cast<std::uint8_t>(v)); };
+// A CPU register that is an SFR, under the name the CPU view gives it.
+Register_row Sfr_register(std::string_view name, std::uint8_t address) {
+    return {name, 2, false, nullptr, nullptr, Find_sfr(address, false)};
+}
 
 const std::array<Register_row, 14> Cpu{{
     {"PC", 4, false, [](const S& s) -> V { return s.m.PC; },
      [](S& s, V v) { s.m.PC = static_cast<std::uint16_t>(v); }},
-    {"A", 2, false, Read_acc, Write_acc},
-    {"B", 2, false, Read_field<&Machine_state::B>, Write_field<&Machine_state::B>},
-    {"PSW", 2, false, Read_psw, Write_psw},
-    {"SP", 2, false, Read_field<&Machine_state::SP>, Write_field<&Machine_state::SP>},
+    Sfr_register("A", Acc_address),
+    Sfr_register("B", B_address),
+    Sfr_register("PSW", Psw_address),
+    Sfr_register("SP", Sp_address),
     {"DPTR", 4, false, [](const S& s) -> V { return s.m.DPTR; },
      [](S& s, V v) { s.m.DPTR = static_cast<std::uint16_t>(v); }},
     Rn<0>, Rn<1>, Rn<2>, Rn<3>, Rn<4>, Rn<5>, Rn<6>, Rn<7>,

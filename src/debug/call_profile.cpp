@@ -109,7 +109,7 @@ void Call_profile::Mark_stops(const Machine_state& m, std::vector<std::uint8_t>&
         // Into another function without a call: the stretch ends before the
         // first instruction there, so that each one charges one function.
         const std::uint16_t here = function_at_[a];
-        const auto next = static_cast<std::uint16_t>(a + Opcode_length[op]);
+        const auto next = static_cast<std::uint16_t>(a + Opcode_shapes[op].length);
         if (function_at_[next] != here) marks[next] = 1;
         std::uint16_t target = 0;
         if (Jump_target(m, a, target) && function_at_[target] != here) marks[target] = 1;

@@ -1,24 +1,13 @@
 // One 8051 instruction in CODE as one listing line.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "core/simulator.h"
 
 namespace tavro {
-
-struct Mnemonic_record {
-    std::string_view prefix;
-    std::string_view suffix;
-    std::uint8_t length = 1;
-    std::uint8_t kind = 0;  // Operand_kind 0..14
-};
-
-extern const std::array<Mnemonic_record, 256> Mnemonic_table;
 
 // Reads three bytes through Code_peek; changes nothing else.
 std::string Disassemble(Simulator& sim, std::uint16_t address);
@@ -30,6 +19,7 @@ using Code_name_lookup = std::function<const std::string*(std::uint16_t)>;
 // one and the line stays within width characters; otherwise the same text.
 std::string Disassemble_named(Simulator& sim, std::uint16_t address, const Code_name_lookup& names,
                               std::size_t width);
+// From the opcode's operand fields (Opcode_shapes).
 int Instruction_length(std::uint8_t opcode);
 // With timer2 (8052/8032 mode) C8..CD and their bits, IE.5 and IP.5 have names too.
 std::string Sfr_name(std::uint8_t address, bool timer2 = false);

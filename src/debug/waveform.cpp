@@ -384,8 +384,8 @@ void Waveform::Events(const Simulator& sim, std::uint32_t instruction, std::uint
 // count it holds now is the cycles since (the entry's cycles count too).
 std::uint64_t Waveform::Overflow_time(const Machine_state& m, int timer, std::uint32_t delta,
                                       std::uint64_t t_end) const {
-    const bool runs = timer == 0 ? m.TR0 && !m.CT0 && (!m.GATE0 || (last_latch_[3] & 0x04))
-                                 : m.TR1 && !m.CT1 && m.T1_mode != 3 && (!m.GATE1 || (last_latch_[3] & 0x08));
+    const bool runs = Timer_gate_open(m, timer, last_latch_[3]) &&
+                      (timer == 0 ? !m.CT0 : !m.CT1 && m.T1_mode != 3);
     const std::uint32_t since = timer == 0 ? Count_since_overflow(m.T0_mode, m.TL0, m.TH0)
                                            : Count_since_overflow(m.T1_mode, m.TL1, m.TH1);
     return runs && since < delta ? time_ - since : t_end;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/hex_digits.h"
+#include "core/sfr_table.h"
 #include "files/options.h"
 #include "ui/conversions.h"
 #include "ui/field_dialog.h"
@@ -121,18 +123,36 @@ void Draw_formula(Ui& ui) {
     for (int i = 0; i < 3; ++i) Label(ui, 18 + i, 34, lines[t1][i]);
 }
 
+// The register and bit of each row, named as the SFR table names them.
 struct Row_labels {
     int row;
-    std::string_view byte, bit_name, symbol, bit_address;
+    std::string_view sfr;  // "": none
+    int bit;               // -1: the whole byte
+    std::string_view symbol = {};  // where it is not the bit's name
 };
 
 constexpr Row_labels Rows[] = {
-    {Mode1_row, "98", "SCON.7", "SM0", "9F"}, {Mode0_row, "", "SCON.6", "SM1", "9E"},
-    {Smod_row, "87", "PCON.7", "SMOD", " -"},  {Fosc_row, "", "", "Fosc", ""},
-    {Ct1_row, "89", "TMOD.6", "CT1", " -"},    {T1m1_row, "", "TMOD.5", "M1", " -"},
-    {T1m0_row, "", "TMOD.4", "M0", " -"},      {Th1_row, "8D", "TH1", "", ""},
-    {Tl1_row, "8B", "TL1", "", ""},
+    {Mode1_row, "SCON", 7}, {Mode0_row, "SCON", 6},       {Smod_row, "PCON", 7},
+    {Fosc_row, "", -1, "Fosc"}, {Ct1_row, "TMOD", 6, "CT1"}, {T1m1_row, "TMOD", 5},
+    {T1m0_row, "TMOD", 4},  {Th1_row, "TH1", -1},          {Tl1_row, "TL1", -1},
 };
+
+// Byte address (on a register's first row), "REG.n", symbol and bit address.
+void Draw_row_labels(Ui& ui, const Row_labels& r, const Row_labels* previous) {
+    if (r.sfr.empty()) {
+        Label(ui, r.row, 23, r.symbol);
+        return;
+    }
+    const Sfr_entry& e = *Find_sfr(r.sfr, false);
+    if (previous == nullptr || previous->sfr != r.sfr) Label(ui, r.row, 9, Hex_text(e.address, 2));
+    if (r.bit < 0) {
+        Label(ui, r.row, 14, e.name);
+        return;
+    }
+    Label(ui, r.row, 14, std::string(e.name) + "." + static_cast<char>('0' + r.bit));
+    Label(ui, r.row, 23, r.symbol.empty() ? e.bits[static_cast<std::size_t>(r.bit)] : r.symbol);
+    Label(ui, r.row, 28, Bit_addressable(e) ? Hex_text(e.address + static_cast<unsigned>(r.bit), 2) : " -");
+}
 
 void Draw(Ui& ui) {
     const Baud_settings& b = ui.tools.Baud_copy;
@@ -142,12 +162,8 @@ void Draw(Ui& ui) {
     Label(ui, 6, 28, "bit");
     Label(ui, 6, 39, "val");
     Label(ui, 7, 7, std::string(69, '-'));
-    for (const Row_labels& r : Rows) {
-        Label(ui, r.row, 9, r.byte);
-        Label(ui, r.row, 14, r.bit_name);
-        Label(ui, r.row, 23, r.symbol);
-        Label(ui, r.row, 28, r.bit_address);
-    }
+    for (std::size_t i = 0; i < std::size(Rows); ++i)
+        Draw_row_labels(ui, Rows[i], i == 0 ? nullptr : &Rows[i - 1]);
     const int mode = b.mode & 3, t1 = b.T1_mode & 3;
     Field(ui, Mode1_row, Value_column, Bit(mode >> 1));
     Explain(ui, Mode1_row, Text(ui, Mode_names[mode]));

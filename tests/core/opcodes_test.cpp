@@ -263,7 +263,7 @@ TEST_P(Instruction, ResultFlagsCyclesAndReports) {
     std::string expect = c.expect;
     if (expect.find("PC=") == std::string::npos && !code.empty()) {
         char pc[16];
-        std::snprintf(pc, sizeof pc, " PC=%X", (c.at + Opcode_length[code[0]]) & 0xFFFF);
+        std::snprintf(pc, sizeof pc, " PC=%X", (c.at + Opcode_shapes[code[0]].length) & 0xFFFF);
         expect += pc;
     }
     EXPECT_EQ(State_mismatches(*sim, expect), "");
@@ -301,7 +301,7 @@ struct Handler_every_opcode : Cpu, ::testing::WithParamInterface<int> {};
 // 00 makes a conditional jump land behind itself whether taken or not.
 TEST_P(Handler_every_opcode, AdvancesPcByLengthAndAddsStandardCycles) {
     const int op = GetParam();
-    EXPECT_EQ(Opcode_length[op], Digit(Standard_length, op));
+    EXPECT_EQ(Opcode_shapes[op].length, Digit(Standard_length, op));
     EXPECT_EQ(Opcode_cycles[op], Digit(Standard_cycles, op));
     sim->m.Code_memory[0x0100] = static_cast<std::uint8_t>(op);
     sim->m.PC = 0x0100;
@@ -310,7 +310,7 @@ TEST_P(Handler_every_opcode, AdvancesPcByLengthAndAddsStandardCycles) {
 
     EXPECT_EQ(sim->m.ntp, Opcode_cycles[op]);
     if (!Always_jumps(op)) {
-        EXPECT_EQ(sim->m.PC, 0x0100 + Opcode_length[op]);
+        EXPECT_EQ(sim->m.PC, 0x0100 + Opcode_shapes[op].length);
         EXPECT_EQ(host.Joined(), op == 0xA5 ? "R!:Illegal Instruction." : "");
     }
 }

@@ -161,6 +161,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, Count_timer_forms, ::testing::Values(0, 1, 2),
                              return "Mode" + std::to_string(info.param);
                          });
 
+// A quiet stretch counts the timers only once it reaches this many steps:
+// no overflow may come sooner, and (but for the odd first step of a TL of
+// mode 0 above 1F) the overflow comes exactly then.
+TEST_P(Count_timer_forms, StepsToOverflowIsTheFirstOverflowingCount) {
+    const auto mode = static_cast<std::uint8_t>(GetParam());
+    int failures = 0;
+    for (unsigned tl0 = 0; tl0 < 256 && failures < 5; ++tl0) {
+        for (unsigned th0 = 0; th0 < 256 && failures < 5; ++th0) {
+            const auto tl = static_cast<std::uint8_t>(tl0), th = static_cast<std::uint8_t>(th0);
+            const unsigned steps = Steps_to_overflow(mode, tl, th);
+            auto tl_a = tl, th_a = th, tl_b = tl, th_b = th;
+            const bool before = steps > 1 && Count_timer(mode, tl_a, th_a, steps - 1);
+            const bool at = Count_timer(mode, tl_b, th_b, steps);
+            const bool exact = !(mode == 0 && tl > 0x1F);
+            if (steps == 0 || before || (exact && !at)) {
+                ++failures;
+                ADD_FAILURE() << "mode " << int(mode) << " TL " << tl0 << " TH " << th0
+                              << ": steps " << steps << ", overflow before " << before
+                              << ", at " << at;
+            }
+        }
+    }
+}
+
 TEST_F(Peripherals, Timer0Mode3SplitsIntoTwoEightBitTimers) {
     m.T0_mode = 3;
     m.TR0 = 1;

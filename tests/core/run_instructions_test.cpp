@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Scenario{"Timers", "timers.hex", {}, 0x00A3, 255, 0, {}, nullptr},
         Scenario{"TimersPolledEverySecond", "timers.hex", {}, 0x00A3, 1, 1, {}, nullptr},
+        Scenario{"TimerReads", "quiet_timers.hex", {}, 0x0049, 255, 0, {}, nullptr},
+        Scenario{"TimerReadsPolledEverySecond", "quiet_timers.hex", {}, 0x0049, 1, 1, {}, nullptr},
         Scenario{"NestedInterrupts", "irq_levels.hex", {}, 0x004D, 255, 0, {}, nullptr},
         Scenario{"NestedInterruptsWithTimeTrigger", "irq_levels.hex", {}, 0x004D, 255, 0, {},
                  [](Simulator& sim) {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/opcodes.h"
 #include "core/simulator.h"
 #include "debug/documented_mnemonics.h"
 
@@ -32,15 +34,38 @@ TEST(Documented_table, ParsesToEveryOpcodeExactlyOnce) {
 // must match its documented row and the line must follow from it.
 class Every_opcode : public ::testing::TestWithParam<int> {};
 
-TEST_P(Every_opcode, RecordAndLineFollowTheDocumentedRow) {
+// The operand fields each documented kind stands for, in the order of the bytes.
+std::array<Operand_field, 2> Fields_of_kind(int kind) {
+    using enum Operand_field;
+    static const std::array<Operand_field, 2> fields[15] = {
+        {},                      // 0
+        {Addr11},                // 1
+        {Addr16},                // 2
+        {Direct},                // 3
+        {Bit, Rel},              // 4
+        {Immediate},             // 5
+        {Rel},                   // 6
+        {Direct},                // 7: a suffix follows
+        {Direct, Immediate},     // 8
+        {Bit},                   // 9
+        {Direct_source, Direct}, // 10: destination shown first
+        {Immediate16},           // 11
+        {Bit},                   // 12: a suffix follows
+        {Immediate, Rel},        // 13
+        {Direct, Rel},           // 14
+    };
+    return fields[kind];
+}
+
+TEST_P(Every_opcode, ShapeAndLineFollowTheDocumentedRow) {
     static const auto table = Documented_table();
     const int op = GetParam();
     const Documented_record& want = table.at(op);
-    const Mnemonic_record& have = Mnemonic_table[op];
+    const Opcode_shape& have = Opcode_shapes[op];
     EXPECT_EQ(have.prefix, want.prefix);
     EXPECT_EQ(have.suffix, want.suffix);
+    EXPECT_EQ(have.fields, Fields_of_kind(want.kind));
     EXPECT_EQ(have.length, want.length);
-    EXPECT_EQ(have.kind, want.kind);
     EXPECT_EQ(Instruction_length(static_cast<std::uint8_t>(op)), want.length);
 
     // Targets at 1234: 1234+3-2 = 1235 and 1234+2-70 = 11C6.
@@ -286,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
         Named_case{"djnz_dir_rel", 0x122D, {0xD5, 0x30, 0x00}, 28, "122D D53000 DJNZ 30,loop"},
         Named_case{"djnz_rn_rel", 0x122E, {0xD8, 0x00}, 28, "122E D800   DJNZ  R0,loop"},
         Named_case{"no_name_there", 0x0000, {0x12, 0x08, 0x11}, 28, "0000 120811 LCALL 0811"},
-        Named_case{"mov_dptr_is_no_target", 0x0000, {0x90, 0x08, 0x10}, 28, "0000 900810 MOV   DPTR,#0810"}),
+        Named_case{"mov_dptr_is_no_target", 0x0000, {0x90, 0x08, 0x10}, 28, "0000 900810 MOV   DPTR,#0810"},
+        Named_case{"mov_dir_dir_is_no_target", 0x0000, {0x85, 0x12, 0x30}, 28, "0000 851230 MOV   30,12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -474,6 +474,15 @@ void Opcode_at_ffff(Simulator& sim) { sim.m.Code_memory[0xFFFF] = 0x74; }
 // The 32 bits of the cycle count wrap some 5000 cycles into the run.
 void Cycles_near_wrap(Simulator& sim) { sim.m.ntp = static_cast<std::int32_t>(0xFFFFEC78u); }
 
+// Timer 2 counting beside timers 0 and 1 (its overflow sets TF2 only).
+void Timer2_runs(Simulator& sim) {
+    Mode_8052(sim);
+    sim.m.RCAP2H = 0xF0;
+    sim.m.RCAP2L = 0x00;
+    sim.m.TH2 = 0xF0;
+    sim.m.TR2 = 1;
+}
+
 // The limits fall inside stretches, at their ends and next to polls; the
 // programs cover timers in every mode, interrupts of both levels, a refused
 // and a blocked request, serial transfers, IDLE, power down and reports.
@@ -556,7 +565,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"XdataPageAbsent", "bench/programs/sieve.hex", 60000, No_limit, -1, true, {}, {},
              Xdata_page_absent},
         Case{"PcWrapsAtFfff", "tests/programs/quiet_wrap.hex", 100000, No_limit, 0x0014, true, {},
-             {}, Opcode_at_ffff}),
+             {}, Opcode_at_ffff},
+        // Timers 0 and 1 read at every phase in every mode, gated, as
+        // counters and beside timer 2, with their interrupts.
+        Case{"TimerReads", "tests/programs/quiet_timers.hex", 300000, No_limit, 0x0049, true, {},
+             {}, nullptr},
+        Case{"TimerReadsGoFast", "tests/programs/quiet_timers.hex", 123457, No_limit, -1, false,
+             {}, {}, nullptr},
+        Case{"TimerReadsCycleLimit", "tests/programs/quiet_timers.hex", No_limit, 99991, -1, true,
+             {}, {}, nullptr},
+        Case{"TimerReadsCounterPulses", "tests/programs/quiet_timers.hex", 300000, No_limit,
+             0x0049, true, {}, {}, Counter_pulses},
+        Case{"TimerReads8052", "tests/programs/quiet_timers.hex", 300000, No_limit, 0x0049, true,
+             {}, {}, Mode_8052},
+        Case{"TimerReadsBesideTimer2", "tests/programs/quiet_timers.hex", 300000, No_limit, 0x0049,
+             false, {}, {}, Timer2_runs}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 
@@ -636,7 +659,10 @@ INSTANTIATE_TEST_SUITE_P(
                     4099},
         Pieces_case{{"SerialPeerEcho", "tests/e2e/programs/serial_echo.hex", No_limit, 200000, -1,
                      true, {}, {}, nullptr, "hello, echo\r"},
-                    333}),
+                    333},
+        Pieces_case{{"TimerReads", "tests/programs/quiet_timers.hex", No_limit, 150000, -1, true, {},
+                     {}, nullptr},
+                    997}),
     [](const ::testing::TestParamInfo<Pieces_case>& info) {
         return std::string(info.param.run.name);
     });
