@@ -39,10 +39,13 @@ public:
     // Whether some register holds on m. Every register is tested each
     // time, or known to read what it read the last time, so that a run
     // stops where single steps find the first hit.
-    // A single byte, the commonest case, takes no call.
-    bool Any(const Machine_state& m) {
-        if (single_byte_) return byte_[0].hit[reinterpret_cast<const unsigned char*>(&m)[byte_[0].offset]] != 0;
-        return any_(*this, m);
+    bool Any(const Machine_state& m) { return any_(*this, m); }
+
+    // The commonest case, a single byte, is tested where the loop stands;
+    // the loop asks once per run.
+    bool Single_byte() const { return single_byte_; }
+    bool Single_byte_holds(const Machine_state& m) const {
+        return byte_[0].hit[reinterpret_cast<const unsigned char*>(&m)[byte_[0].offset]] != 0;
     }
 
 private:

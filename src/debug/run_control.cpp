@@ -87,9 +87,13 @@ void Trace_listing_step(Simulator& sim, std::uint16_t address) {
     }
 }
 
+enum class Trace_conditions { None, Single_byte, Any };
+
 // Only once some register holds does it matter which.
+template <Trace_conditions Kind>
 void Check_conditions(Simulator& sim, Condition_pass& active) {
-    if (!active.Any(sim.m)) [[likely]] return;
+    const bool any = Kind == Trace_conditions::Single_byte ? active.Single_byte_holds(sim.m) : active.Any(sim.m);
+    if (!any) [[likely]] return;
     for (int i = 0; i < active.Count(); ++i) {
         Cond_reg& c = active.Register(i);
         if (Condition_holds_quick(sim.m, c.compiled)) {
@@ -124,8 +128,8 @@ struct Trace_hooks : Step_hooks {
 };
 
 // Returns whether the panels were refreshed in the last pass. A loop of
-// its own for a run with conditions, so that one without pays nothing.
-template <bool With_conditions>
+// its own for each kind of conditions, so that a run without pays nothing.
+template <Trace_conditions Kind>
 bool Trace_loop(Simulator& sim, Condition_pass& active) {
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
@@ -137,7 +141,7 @@ bool Trace_loop(Simulator& sim, Condition_pass& active) {
         bool refreshed = false;
         Step_instruction(sim, hooks);
         if (sim.dbg.Recording != nullptr) sim.dbg.Recording->After_step(sim);
-        if constexpr (With_conditions) Check_conditions(sim, active);
+        if constexpr (Kind != Trace_conditions::None) Check_conditions<Kind>(sim, active);
         if (Shows_code(sim)) {
             host.Refresh_state(false);
             refreshed = true;
@@ -153,7 +157,9 @@ bool Trace_loop(Simulator& sim, Condition_pass& active) {
 bool Trace_loop(Simulator& sim) {
     sim.run.Last_key = '.';
     Condition_pass active(sim);
-    return active.Count() != 0 ? Trace_loop<true>(sim, active) : Trace_loop<false>(sim, active);
+    if (active.Count() == 0) return Trace_loop<Trace_conditions::None>(sim, active);
+    return active.Single_byte() ? Trace_loop<Trace_conditions::Single_byte>(sim, active)
+                                : Trace_loop<Trace_conditions::Any>(sim, active);
 }
 
 void Show_speed_factor(Simulator& sim, double start_seconds, double end_seconds,
