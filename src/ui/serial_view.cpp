@@ -5,6 +5,7 @@
 
 #include "core/hex_digits.h"
 #include "ui/keyboard.h"
+#include "ui/screen_view.h"
 #include "ui/ui.h"
 
 namespace tavro {
@@ -113,7 +114,7 @@ void Draw(Ui& ui) {
     }
 }
 
-enum class Outcome { Stay, Leave, Go, Stop };
+using Outcome = View_outcome;
 
 Outcome Handle_key(Ui& ui, const Input_event& ev) {
     Serial_view_state& v = ui.serial_view;
@@ -198,42 +199,9 @@ int Serial_view(Ui& ui) {
     v.active = true;
     v.running = false;
     v.drawn_sent = ~std::uint64_t{0};
-    for (;;) {
-        Draw(ui);
-        ui.terminal.Present(v.screen, true);
-        const Input_event ev = ui.terminal.Wait_event(v.screen);
-        if (ev.kind == Input_event::None) throw Input_exhausted{};
-        if (ev.kind != Input_event::Key) continue;
-        switch (Handle_key(ui, ev)) {
-        case Outcome::Leave:
-            v.active = false;
-            return 0;
-        case Outcome::Go:
-            return Key_alt_g;
-        default:
-            break;
-        }
-    }
+    return Run_screen_view(ui, v, Draw, Handle_key, [] {});
 }
 
-int Serial_view_poll(Ui& ui) {
-    Serial_view_state& v = ui.serial_view;
-    v.running = true;
-    Draw(ui);
-    ui.terminal.Present(v.screen, false);
-    const Input_event ev = ui.terminal.Poll_key(v.screen);
-    if (ev.kind != Input_event::Key) return 0;
-    switch (Handle_key(ui, ev)) {
-    case Outcome::Stop:
-        return ' ';
-    case Outcome::Leave:
-        // The run goes on with the run screen, where Space stops it.
-        v.active = false;
-        v.running = false;
-        return 0;
-    default:
-        return 0;
-    }
-}
+int Serial_view_poll(Ui& ui) { return Poll_screen_view(ui, ui.serial_view, Draw, Handle_key); }
 
 }  // namespace tavro

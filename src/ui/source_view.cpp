@@ -13,6 +13,7 @@
 #include "ui/history_actions.h"
 #include "ui/keyboard.h"
 #include "ui/message_line.h"
+#include "ui/screen_view.h"
 #include "ui/state_display.h"
 #include "ui/ui.h"
 
@@ -435,7 +436,7 @@ void Toggle_break(Ui& ui) {
     v.note = "All five break registers are in use (Break / Break reg.)";
 }
 
-enum class Outcome { Stay, Leave, Go, Stop };
+using Outcome = View_outcome;
 
 Outcome Typing_key(Source_view_state& v, const Input_event& ev) {
     if (ev.key == Key_escape) {
@@ -562,46 +563,12 @@ int Source_view(Ui& ui) {
     v.typing = false;
     v.frame = 0;
     Follow_frame(ui);
-    for (;;) {
-        Draw(ui);
-        ui.terminal.Present(v.screen, true);
-        const Input_event ev = ui.terminal.Wait_event(v.screen);
-        if (ev.kind == Input_event::None) throw Input_exhausted{};
-        if (ev.kind != Input_event::Key) continue;
-        switch (Handle_key(ui, ev)) {
-        case Outcome::Leave:
-            v.active = false;
-            v.note.clear();
-            return 0;
-        case Outcome::Go:
-            v.running = true;
-            return Key_alt_g;
-        default:
-            // Alt-V during a long step goes back to the run screen.
-            if (!v.active) return 0;
-            break;
-        }
-    }
+    const int outcome = Run_screen_view(ui, v, Draw, Handle_key, [&v] { v.note.clear(); });
+    if (outcome == Key_alt_g) v.running = true;
+    return outcome;
 }
 
-int Source_view_poll(Ui& ui) {
-    Source_view_state& v = ui.source_view;
-    v.running = true;
-    Draw(ui);
-    ui.terminal.Present(v.screen, false);
-    const Input_event ev = ui.terminal.Poll_key(v.screen);
-    if (ev.kind != Input_event::Key) return 0;
-    switch (Handle_key(ui, ev)) {
-    case Outcome::Stop:
-        return ' ';
-    case Outcome::Leave:
-        v.active = false;
-        v.running = false;
-        return 0;
-    default:
-        return 0;
-    }
-}
+int Source_view_poll(Ui& ui) { return Poll_screen_view(ui, ui.source_view, Draw, Handle_key); }
 
 bool Draw_source_pane(Ui& ui, std::vector<Cell>& cells, int rows, int columns) {
     if (!ui.c_model.Has_c_level() || rows < 1 || columns < 1) return false;
