@@ -151,9 +151,10 @@ struct Quiet_result {
     bool wait = false;  // one more ran and set PD or IDL: its wait is the caller's
 };
 
-// Up to n instructions (n >= 1, no poll among them) while nothing acts
-// between two instructions but the quick timer step and the interrupt
-// check. Stops after an instruction that raised Attention (its peripheral
+// Up to n instructions (n >= 1) while nothing acts between two
+// instructions but the quick timer step and the interrupt check. No poll
+// is among them but perhaps at the last (n = Poll_limit - Poll_counter + 1),
+// whose peripheral step is then the general one. Stops after an instruction that raised Attention (its peripheral
 // step is then the general one), that led to a stop address, or that let
 // timer 1 overflow (the next step clocks the serial port); with
 // Machine_state::Stretch_watch also after any overflow or port write. The instruction

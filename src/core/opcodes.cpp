@@ -1536,8 +1536,12 @@ template <bool Timers, Watch Observed>
     // it is cleared for the first instruction and after each RETI only.
     m.Reti_guard = false;
     n = std::min(n, Clock_most_instructions);
+    // The last instruction may be the one that polls: it ends the stretch
+    // with the general step, and the clock counts the others.
+    const bool polls = run.Poll_counter + n == unsigned(run.Poll_limit) + 1;
+    const unsigned counted = n - unsigned(polls);
     Timer_event timer_event;
-    Quiet_context<Timers> c(sim, set_instruction_address, stop_map, n, &timer_event);
+    Quiet_context<Timers> c(sim, set_instruction_address, stop_map, counted, &timer_event);
     unsigned done = 0;  // set on the way out
 
 #define TAVRO_FETCH                              \
@@ -1576,7 +1580,7 @@ fetch:
     c.clock += Quiet_entries<Timers>[K].cycles;                        \
     if constexpr (Observed == Watch::Count ? Is_flow_opcode(K) || K == 0x73 \
                                            : Observed == Watch::Retis && K == 0x32) { \
-        if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, c.Done(n)); \
+        if (observer.flows != nullptr) Log_flow(c, *observer.flows, K, c.Done(counted)); \
     }                                                                  \
     TAVRO_AFTER(K)                                                     \
     if constexpr (K == 0x32) m.Reti_guard = false;                     \
@@ -1590,7 +1594,7 @@ fetch:
 counted: __attribute__((unused));
     // The instruction that raised Attention leaves its cycles to the general step.
     if (c.attention) {
-        done = c.Done(n) - 1;
+        done = c.Done(counted) - 1;
         goto attention;
     }
     if (c.clock & Clock_cycle_due) {
@@ -1598,12 +1602,20 @@ counted: __attribute__((unused));
         c.Plan(c.Cycles());
     }
     TAVRO_OBSERVE
-    if ((c.stops[c.pc] | unsigned(c.Done(n) == n)) != 0) goto end;
+next: __attribute__((unused));
+    if (c.stops[c.pc] != 0) goto end;
+    if (c.Done(counted) == counted) {
+        if (!polls) goto end;
+        // The next instruction polls: it is the last, and as one that
+        // raised Attention it ends with the general step.
+        c.attention = true;
+        c.stops = Stop_everywhere().data();
+    }
     m.Reti_guard = false;
     goto fetch;
 
 overflowed: __attribute__((unused));
-    c.Sync();
+    c.Sync_machine();  // the timers are counted
     if constexpr (Observed == Watch::Count) {
         const std::uint8_t level = m.Level_top;
         Interrupt_check(sim);
@@ -1611,7 +1623,7 @@ overflowed: __attribute__((unused));
         // overflows) is logged as a flow of its own.
         if (observer.flows != nullptr && m.Level_top > level && !(m.Stretch_watch & Stretch_watch_overflow)) {
             observer.flows->entries[observer.flows->count++] = Flow_entry{
-                static_cast<std::uint32_t>(m.Cycle_start), c.ipc, m.PC, static_cast<std::uint16_t>(c.Done(n) - 1),
+                static_cast<std::uint32_t>(m.Cycle_start), c.ipc, m.PC, static_cast<std::uint16_t>(c.Done(counted) - 1),
                 Flow_interrupt_entry, m.SP, m.Level_top, m.Level_stack[m.Level_top]};
         }
     } else {
@@ -1625,23 +1637,27 @@ overflowed: __attribute__((unused));
     if (c.attention || m.T1_overflow || (m.Stretch_watch & Stretch_watch_overflow) ||
         (m.EA && Interrupt_pending(m)))
         goto end;
-    if ((stop_map[c.pc] | unsigned(c.Done(n) == n)) != 0) goto end;
-    m.Reti_guard = false;
-    goto fetch;
+    goto next;
 
 check: __attribute__((unused));
     if (!c.attention) goto end;
-    done = c.Done(n) - 1;  // the instruction that raised it ends with the general step
+    done = c.Done(counted) - 1;  // the instruction that raised it ends with the general step
 attention: __attribute__((unused));
+    // Up to the instruction's start: the polling one ran without a sync.
+    if constexpr (Timers) Count_timers_to(m, *c.timers, c.start);
     c.Sync_machine();
+    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
     if (m.PD | m.IDL) {
         if constexpr (Observed == Watch::Count) ++observer.counts[c.ipc];
-        run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
         return {done, true};
     }
     ++done;
-    run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
-    Peripheral_step_unarmed(sim);
+    if (polls && done == n) {
+        Peripheral_step(sim);
+    } else {
+        ++run.Poll_counter;
+        Peripheral_step_unarmed(sim);
+    }
     Interrupt_check(sim);
     c.Reload();
     TAVRO_OBSERVE
@@ -1649,7 +1665,7 @@ attention: __attribute__((unused));
     return {done, false};
 
 end:
-    done = c.Done(n);
+    done = c.Done(counted);
     c.Sync();
     run.Poll_counter = static_cast<std::uint8_t>(run.Poll_counter + done);
     return {done, false};

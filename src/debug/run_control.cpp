@@ -417,7 +417,8 @@ Fast_run_result Fast_run(Simulator& sim, const std::uint8_t* stop_map,
         const bool quiet = code_in_pc && Quiet_possible(sim) && !Generators_armed(sim);
         if (quiet && may_begin()) {
             std::uint64_t n = unsigned(run.Poll_limit) - run.Poll_counter;
-            n = std::min(n, max_instructions - instructions);
+            // With room, the stretch ends with the instruction that polls.
+            n = n < max_instructions - instructions ? n + 1 : max_instructions - instructions;
             if (max_cycles - cycles > n * Max_step_cycles) {
                 Quiet_result q;
                 if constexpr (Recording) {
