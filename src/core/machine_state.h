@@ -65,7 +65,9 @@ enum Stretch_watch_bits : std::uint8_t {
     Stretch_watch_ports = 2,     // a write of the P0, P1 or P2 latch
 };
 
-struct Machine_state {
+// Aligned to a cache line, so that the trace loop's condition tests can read
+// a few neighbouring fields in one load that crosses no line.
+struct alignas(64) Machine_state {
     std::array<std::uint8_t, 65536> Code_memory{};
     std::array<std::uint8_t, 65536> Xdata_memory{};
     std::array<std::uint8_t, 256> Iram{};  // 80..FF only in 8052/8032 mode

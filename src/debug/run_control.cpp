@@ -10,6 +10,7 @@
 #include "core/sfr_access.h"
 #include "debug/break_registers.h"
 #include "debug/condition.h"
+#include "debug/condition_pass.h"
 #include "debug/history.h"
 #include "debug/recorder.h"
 
@@ -86,74 +87,15 @@ void Trace_listing_step(Simulator& sim, std::uint16_t address) {
     }
 }
 
-// The registers switched on, gathered once per run: no dialog can change
-// them while it runs. None while Any_cond_on is off, whatever the registers
-// say (a settings file holds both). A byte or 16-bit operand against a
-// number goes into a flat array tested in one pass without calls or
-// branches: pointers to its bytes (a byte's high one is a zero), the mask and
-// one unsigned compare. The other registers follow in a second, slower list.
-struct Active_conditions {
-    // A byte, or a timer pair whose high byte follows its low one, read as
-    // one little-endian 16-bit word (a byte's neighbour masked away).
-    struct Flat {
-        std::uint32_t offset, mask, low, span;
-    };
-    struct Other {
-        std::uint8_t (*assemble)(const Machine_state&);  // PSW, IE, TMOD ...; or null
-        std::uint32_t mask, low, span;
-        const Compiled_condition* compiled;
-    };
-    std::array<Flat, 5> flat{};
-    std::array<Other, 5> other{};
-    std::array<Cond_reg*, 5> reg{};
-    int flat_count = 0, other_count = 0, count = 0;
-    explicit Active_conditions(Simulator& sim) {
-        if (!sim.dbg.Any_cond_on) return;
-        for (Cond_reg& c : sim.dbg.Cond_regs) {
-            if (!c.Cond_ON) continue;
-            reg[static_cast<std::size_t>(count++)] = &c;
-            const Compiled_condition& cc = c.compiled;
-            const Condition_operand& o = cc.quick_operand;
-            if (cc.quick == Quick_never) continue;
-            const bool quick = cc.quick == Quick_operand;
-            const bool word = quick && o.offset + 2 <= sizeof(Machine_state) &&
-                              (o.kind == Operand_byte ||
-                               (o.kind == Operand_pair && o.low_offset + 1 == o.offset));
-            if (word) {
-                const bool byte = o.kind == Operand_byte;
-                flat[static_cast<std::size_t>(flat_count++)] = {
-                    byte ? o.offset : o.low_offset, byte ? cc.Cond_mask & 0xFFu : cc.Cond_mask,
-                    cc.quick_low, cc.quick_span};
-            } else {
-                other[static_cast<std::size_t>(other_count++)] = {
-                    quick && o.kind == Operand_assembled ? o.assemble : nullptr, cc.Cond_mask,
-                    cc.quick_low, cc.quick_span, &cc};
-            }
-        }
-    }
-    bool Any(const Machine_state& m) const {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&m);
-        bool any = false;
-        for (int i = 0; i < flat_count; ++i) {
-            const Flat& f = flat[static_cast<std::size_t>(i)];
-            std::uint16_t w;
-            std::memcpy(&w, bytes + f.offset, sizeof w);
-            any |= ((w & f.mask) - f.low) <= f.span;
-        }
-        for (int i = 0; i < other_count; ++i) {
-            const Other& k = other[static_cast<std::size_t>(i)];
-            any |= k.assemble != nullptr ? ((k.assemble(m) & k.mask) - k.low) <= k.span
-                                         : Condition_holds_quick(m, *k.compiled);
-        }
-        return any;
-    }
-};
+enum class Trace_conditions { None, Single_byte, Any };
 
 // Only once some register holds does it matter which.
-void Check_conditions(Simulator& sim, const Active_conditions& active) {
-    if (!active.Any(sim.m)) [[likely]] return;
-    for (int i = 0; i < active.count; ++i) {
-        Cond_reg& c = *active.reg[static_cast<std::size_t>(i)];
+template <Trace_conditions Kind>
+void Check_conditions(Simulator& sim, Condition_pass& active) {
+    const bool any = Kind == Trace_conditions::Single_byte ? active.Single_byte_holds(sim.m) : active.Any(sim.m);
+    if (!any) [[likely]] return;
+    for (int i = 0; i < active.Count(); ++i) {
+        Cond_reg& c = active.Register(i);
         if (Condition_holds_quick(sim.m, c.compiled)) {
             c.Cond_hit = true;
             sim.run.Stop_request = 1;
@@ -185,13 +127,13 @@ struct Trace_hooks : Step_hooks {
     }
 };
 
-// Returns whether the panels were refreshed in the last pass.
-bool Trace_loop(Simulator& sim) {
+// Returns whether the panels were refreshed in the last pass. A loop of
+// its own for each kind of conditions, so that a run without pays nothing.
+template <Trace_conditions Kind>
+bool Trace_loop(Simulator& sim, Condition_pass& active) {
     Machine_state& m = sim.m;
     Run_state& run = sim.run;
     Host& host = *sim.host;
-    run.Last_key = '.';
-    const Active_conditions active(sim);
     History* const history = sim.dbg.history;
     if (history != nullptr) history->Segment_starts(sim, true, true, false);
     Trace_hooks hooks(host);
@@ -199,7 +141,7 @@ bool Trace_loop(Simulator& sim) {
         bool refreshed = false;
         Step_instruction(sim, hooks);
         if (sim.dbg.Recording != nullptr) sim.dbg.Recording->After_step(sim);
-        if (active.count != 0) Check_conditions(sim, active);
+        if constexpr (Kind != Trace_conditions::None) Check_conditions<Kind>(sim, active);
         if (Shows_code(sim)) {
             host.Refresh_state(false);
             refreshed = true;
@@ -210,6 +152,14 @@ bool Trace_loop(Simulator& sim) {
             return refreshed;
         }
     }
+}
+
+bool Trace_loop(Simulator& sim) {
+    sim.run.Last_key = '.';
+    Condition_pass active(sim);
+    if (active.Count() == 0) return Trace_loop<Trace_conditions::None>(sim, active);
+    return active.Single_byte() ? Trace_loop<Trace_conditions::Single_byte>(sim, active)
+                                : Trace_loop<Trace_conditions::Any>(sim, active);
 }
 
 void Show_speed_factor(Simulator& sim, double start_seconds, double end_seconds,

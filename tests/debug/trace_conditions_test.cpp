@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         Trace_case{"BankRegister", "bench/programs/alu.hex", {"R3 > 0F0"}},
         Trace_case{"Assembled", "bench/programs/timer0.hex", {"TCON & 10 = 10"}},
         Trace_case{"AssembledAlone", "bench/programs/timer0.hex", {"IE = 0E2"}},
+        Trace_case{"AssembledHoldsFromTheStart", "bench/programs/alu.hex", {"TMOD = 0"}},
+        Trace_case{"TwoOnOneByte", "bench/programs/alu.hex", {"SP = 0", "SP > 61"}},
         Trace_case{"Never", "bench/programs/crc32.hex", {"PC = 0FFF0"}},
         Trace_case{"NumberOnTheLeft", "bench/programs/alu.hex", {"30 < A"}},
         Trace_case{"SeveralTerms", "bench/programs/alu.hex", {"A + B = 1"}},
