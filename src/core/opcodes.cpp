@@ -1173,6 +1173,35 @@ void Reti(Simulator& sim) {
     if (!sim.s.Fast_flag) sim.host->Show_nesting();
 }
 
+// RETI in a stretch, where the general one would neither report nor show
+// anything: a return to a recorded entry, the stack bytes in IRAM below 80.
+template <class C>
+void Quiet_reti(C& c) {
+    Machine_state& m = c.m;
+    if (!c.s.Fast_flag || !c.s.Nesting_on || m.SP == 0 || m.SP >= 0x80 || m.last_nesting == 0)
+        return Whole_step<&Reti>(c);
+    const Popped popped = Classify_pop(m);
+    if (popped == Popped::Jump) return Whole_step<&Reti>(c);
+    const int k = Returning_entry(m, popped);
+    if (m.Nesting_table[static_cast<std::size_t>(k)].kind != Nesting_call) Pop_level(m);
+    m.last_nesting = static_cast<std::uint16_t>(k - 1);
+    m.Reti_guard = true;
+    const std::uint8_t high = Read_stack(c, m.SP);
+    --m.SP;
+    const std::uint8_t low = Read_stack(c, m.SP);
+    --m.SP;
+    c.pc = static_cast<std::uint16_t>(high << 8 | low);
+}
+
+template <class C>
+constexpr Handler_of<C> Reti_handler() {
+    if constexpr (std::is_same_v<C, Simulator>) {
+        return &Reti;
+    } else {
+        return &Quiet_reti<C>;
+    }
+}
+
 // ---- the table -------------------------------------------------------------
 
 using Fields = std::array<Operand_field, 2>;
@@ -1294,7 +1323,7 @@ constexpr Opcode_row<C> Opcode_rows[] = {
     Row<C>(0x02, &Ljmp<C>, "LJMP  ", {Addr16}, "", 2),
     Row<C>(0x12, General_only<C, &Lcall>(), "LCALL ", {Addr16}, "", 2),
     Row<C>(0x22, General_only<C, &Ret>(), "RET   ", {}, "", 2),
-    Row<C>(0x32, General_only<C, &Reti>(), "RETI  ", {}, "", 2),
+    Row<C>(0x32, Reti_handler<C>(), "RETI  ", {}, "", 2),
     Row<C>(0x80, &Sjmp_rel<C>, "SJMP  ", {Rel}, "", 2),
     Row<C>(0x73, &Jmp_A_DPTR<C>, "JMP   @A+DPTR", {}, "", 2),
     Row<C>(0x60, &Op_jump_rel<Acc_zero, C>, "JZ    ", {Rel}, "", 2),
@@ -1523,6 +1552,49 @@ template <bool T>
         c.m.Level_stack[c.m.Level_top]};
 }
 
+// Timer 0's request, the one a stretch raises, entered in place where the
+// general entry would neither report nor show anything: the same pushes and
+// marks, level, nesting record and two cycles (the timers, counted up to the
+// entry, count them too). False leaves it to the general entry (another
+// request, a priority or Reti_guard block, a stack reaching 80, a
+// full nesting table, a display, a busy peripheral). Out of line, apart from
+// the context, so that the loop keeps its registers.
+[[gnu::noinline]] bool Quiet_timer0_entry(Simulator& sim, Timer_event& t, std::uint16_t pc) {
+    Machine_state& m = sim.m;
+    if (!(m.EA & m.ET0 & m.TF0) || m.Reti_guard || m.Attention || !sim.s.Fast_flag ||
+        (m.Stretch_watch & Stretch_watch_overflow))
+        return false;
+    if (((m.IE0 & m.EX0) | (m.IE1 & m.EX1) | (m.TF1 & m.ET1) | ((m.RI | m.TI) & m.ES) |
+         ((m.TF2 | m.EXF2) & m.ET2)) != 0)
+        return false;
+    const std::uint8_t level = m.PT0 ? 2 : 1;
+    if (m.Level_stack[m.Level_top] >= level || m.Level_top >= 2) return false;
+    // Both pushes below 80, where they leave direct-address marks; the
+    // caller's mark is then the second's.
+    if (m.SP >= 0x7E) return false;
+    if (sim.s.Nesting_on && m.last_nesting >= Max_nesting) return false;
+    if (Generators_armed(sim) || Peripherals_busy(sim)) return false;
+
+    m.TF0 = 0;
+    ++m.Level_top;
+    m.Level_stack[m.Level_top] = level;
+    // The two pushes, as Stack_push and Mark_return_address leave them.
+    m.Iram[m.SP + 1] = static_cast<std::uint8_t>(pc & 0xFF);
+    m.Iram[m.SP + 2] = static_cast<std::uint8_t>(pc >> 8);
+    m.Stack_mark[m.SP + 1] = Stack_return_address;
+    m.Stack_mark[m.SP + 2] = Stack_return_address;
+    m.SP = static_cast<std::uint8_t>(m.SP + 2);
+    Set_mark(m, Mark_direct_write, m.SP);
+    Record_nesting(sim, pc, Source_timer0, level);
+    if (Timer_gate_open(m, 0) && Count_timer(m.T0_mode, m.TL0, m.TH0, 2)) m.TF0 = 1;
+    if (Timer_gate_open(m, 1) && Count_timer(m.T1_mode, m.TL1, m.TH1, 2)) {
+        m.T1_overflow = true;
+        m.TF1 = 1;
+    }
+    t.at += 2;
+    return true;
+}
+
 template <bool Timers, Watch Observed>
 [[gnu::flatten]] Quiet_result Quiet_loop(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                                          bool set_instruction_address, Step_observer observer) {
@@ -1615,6 +1687,24 @@ next: __attribute__((unused));
     goto fetch;
 
 overflowed: __attribute__((unused));
+    if (Quiet_timer0_entry(sim, timer_event, c.pc)) {
+        c.pc = 0x000B;
+        c.write_mark = m.SP;  // the second push's, the latest
+        c.clock += 2;         // the hardware LCALL
+        if constexpr (Observed == Watch::Count) {
+            if (observer.flows != nullptr)
+                observer.flows->entries[observer.flows->count++] = Flow_entry{
+                    static_cast<std::uint32_t>(c.start), c.ipc, c.pc,
+                    static_cast<std::uint16_t>(c.Done(counted) - 1), Flow_interrupt_entry, m.SP,
+                    m.Level_top, m.Level_stack[m.Level_top]};
+        }
+        TAVRO_OBSERVE
+        // Overflowed in the entry's own cycles: a request pending, or timer
+        // 1's serial clock, for the general path.
+        if (m.TF0 | m.T1_overflow) goto end;
+        c.Plan(c.Cycles());
+        goto next;
+    }
     c.Sync_machine();  // the timers are counted
     if constexpr (Observed == Watch::Count) {
         const std::uint8_t level = m.Level_top;

@@ -483,6 +483,9 @@ void Timer2_runs(Simulator& sim) {
     sim.m.TR2 = 1;
 }
 
+// No nesting record: RETI and the entry go without the table.
+void Nesting_off(Simulator& sim) { sim.s.Nesting_on = false; }
+
 // The limits fall inside stretches, at their ends and next to polls; the
 // programs cover timers in every mode, interrupts of both levels, a refused
 // and a blocked request, serial transfers, IDLE, power down and reports.
@@ -579,7 +582,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TimerReads8052", "tests/programs/quiet_timers.hex", 300000, No_limit, 0x0049, true,
              {}, {}, Mode_8052},
         Case{"TimerReadsBesideTimer2", "tests/programs/quiet_timers.hex", 300000, No_limit, 0x0049,
-             false, {}, {}, Timer2_runs}),
+             false, {}, {}, Timer2_runs},
+        // Timer 0 entered and refused inside stretches: nested at the high
+        // level, refusing a high request, refused at the same level, again in
+        // the entry's own cycles and after RETI, the pushes up to 7F and past it (a report on an 8051).
+        Case{"TimerNesting", "tests/programs/quiet_nesting.hex", 200000, No_limit, -1, true, {},
+             {}, nullptr},
+        Case{"TimerNesting8052", "tests/programs/quiet_nesting.hex", 200000, No_limit, 0x0097,
+             true, {}, {}, Mode_8052},
+        Case{"TimerNestingGoFast", "tests/programs/quiet_nesting.hex", 54321, No_limit, -1, false,
+             {}, {}, nullptr},
+        Case{"TimerNestingUnrecorded", "tests/programs/quiet_nesting.hex", 200000, No_limit, 0x0097,
+             true, {}, {}, [](Simulator& sim) { Mode_8052(sim); Nesting_off(sim); }}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 
