@@ -184,7 +184,7 @@ void State_seeds(const fs::path& dir) {
     Code_list_snapshot listed;
     const std::string text = " 0013  80 FE     SJMP 0013 ";
     for (std::size_t i = 0; i < text.size(); ++i) listed.chars[0][i] = static_cast<std::uint8_t>(text[i]);
-    listed.Line_counter = 7;
+    listed.line_counter = 7;
     const std::string inside = State_file_content(changed.Refs(), listed, Now);
     Write(dir, "stored_in_interrupt.i51", inside);
 

@@ -1595,8 +1595,10 @@ template <bool T>
     return true;
 }
 
+// Aligned to a page so that where its hot labels fall in the instruction
+// cache does not move with the size of the code linked before it.
 template <bool Timers, Watch Observed>
-[[gnu::flatten]] Quiet_result Quiet_loop(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
+[[gnu::flatten, gnu::aligned(4096)]] Quiet_result Quiet_loop(Simulator& sim, unsigned n, const std::uint8_t* stop_map,
                                          bool set_instruction_address, Step_observer observer) {
 #define TAVRO_LABEL(K) &&op_##K,
     static constexpr void* labels[256] = {TAVRO_OPCODES(TAVRO_LABEL)};

@@ -104,7 +104,7 @@ std::int32_t Cycles_for_period(std::uint32_t period_us, long double Tcy) {
 
 Baud_settings Baud_settings_of(const Machine_state& m) {
     Baud_settings b;
-    b.mode = m.Serial_mode;
+    b.Serial_mode = m.Serial_mode;
     b.SMOD = m.SMOD;
     b.CT1 = m.CT1;
     b.T1_mode = m.T1_mode;
@@ -117,7 +117,7 @@ Baud_settings Baud_settings_of(const Machine_state& m) {
 long double Baud_rate(const Baud_settings& b) {
     const long double k = b.SMOD ? 2.0L : 1.0L;
     const long double fosc = b.Fosc;
-    switch (b.mode & 3) {
+    switch (b.Serial_mode & 3) {
     case 0: return fosc / 12.0L;
     case 2: return fosc * k / 64.0L;
     default: break;
@@ -133,13 +133,13 @@ long double Baud_rate(const Baud_settings& b) {
 
 bool Baud_settings_changed(const Machine_state& m, const Baud_settings& b) {
     Baud_settings now = Baud_settings_of(m);
-    return now.mode != b.mode || now.SMOD != b.SMOD || now.CT1 != b.CT1 ||
+    return now.Serial_mode != b.Serial_mode || now.SMOD != b.SMOD || now.CT1 != b.CT1 ||
            now.T1_mode != b.T1_mode || now.TH1 != b.TH1 || now.TL1 != b.TL1 ||
            b.Fosc / 1e6L != m.Fre;
 }
 
 void Apply_baud_settings(Machine_state& m, const Baud_settings& b) {
-    m.Serial_mode = b.mode & 3;
+    m.Serial_mode = b.Serial_mode & 3;
     m.SMOD = b.SMOD & 1;
     m.CT1 = b.CT1 & 1;
     m.T1_mode = b.T1_mode & 3;

@@ -41,7 +41,7 @@ std::int32_t Cycles_for_period(std::uint32_t period_us, long double Tcy);
 // ---- Baud rate.
 
 struct Baud_settings {
-    std::uint8_t mode = 0;     // Serial_mode 0..3
+    std::uint8_t Serial_mode = 0;  // 0..3
     std::uint8_t SMOD = 0;
     std::uint8_t CT1 = 0;
     std::uint8_t T1_mode = 0;  // 0..3

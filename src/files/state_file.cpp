@@ -352,7 +352,7 @@ const State_part State_parts[] = {
              for (std::uint8_t a : f.code_list.attrs[static_cast<std::size_t>(row)]) w.Int(a);
              w.End_line();
          }
-         w.Last_int(f.code_list.Line_counter).End_line();
+         w.Last_int(f.code_list.line_counter).End_line();
      },
      [](Text_reader& r, Staged_state& st, const Page_progress&) {
          for (int row = 0; row < Code_list_rows; ++row) {
@@ -365,7 +365,7 @@ const State_part State_parts[] = {
              for (std::uint8_t& a : st.code_list.attrs[static_cast<std::size_t>(row)]) a = Byte(r);
          }
          r.Next_line();
-         st.code_list.Line_counter = static_cast<int>(r.Int(6, 14));
+         st.code_list.line_counter = static_cast<int>(r.Int(6, 14));
      }},
     {[](Text_writer& w, const Store_source& f) { Write_mode_line(w, f.s, f.refs.ui); },
      [](Text_reader& r, Staged_state& st, const Page_progress&) {

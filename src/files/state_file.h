@@ -36,7 +36,7 @@ constexpr int Code_list_width = 28;
 struct Code_list_snapshot {
     std::array<std::array<std::uint8_t, Code_list_width>, Code_list_rows> chars{};
     std::array<std::array<std::uint8_t, Code_list_width>, Code_list_rows> attrs{};
-    int Line_counter = 6;
+    int line_counter = 6;
 
     Code_list_snapshot() {
         for (auto& row : chars) row.fill(' ');

@@ -95,7 +95,7 @@ void Draw_formula(Ui& ui) {
     const Baud_settings& b = ui.tools.Baud_copy;
     for (int row = 18; row <= 20; ++row) Label(ui, row, 7, std::string(69, ' '));
     Label(ui, 19, 8, Text(ui, Calculation));
-    const int mode = b.mode & 3;
+    const int mode = b.Serial_mode & 3;
     if (mode == 0) {
         Label(ui, 19, 25, "Fosc/12");
         return;
@@ -164,7 +164,7 @@ void Draw(Ui& ui) {
     Label(ui, 7, 7, std::string(69, '-'));
     for (std::size_t i = 0; i < std::size(Rows); ++i)
         Draw_row_labels(ui, Rows[i], i == 0 ? nullptr : &Rows[i - 1]);
-    const int mode = b.mode & 3, t1 = b.T1_mode & 3;
+    const int mode = b.Serial_mode & 3, t1 = b.T1_mode & 3;
     Field(ui, Mode1_row, Value_column, Bit(mode >> 1));
     Explain(ui, Mode1_row, Text(ui, Mode_names[mode]));
     Field(ui, Mode0_row, Value_column, Bit(mode));
@@ -212,8 +212,8 @@ void Calculate(Ui& ui) {
 void Change(Ui& ui) {
     Baud_settings& b = ui.tools.Baud_copy;
     switch (Top_window(ui).record.dialog.cursor_row) {
-    case Mode1_row: b.mode ^= 2; break;
-    case Mode0_row: b.mode ^= 1; break;
+    case Mode1_row: b.Serial_mode ^= 2; break;
+    case Mode0_row: b.Serial_mode ^= 1; break;
     case Smod_row: b.SMOD ^= 1; break;
     case Ct1_row: b.CT1 ^= 1; break;
     case T1m1_row: b.T1_mode ^= 2; break;

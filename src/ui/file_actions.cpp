@@ -78,7 +78,7 @@ Code_list_snapshot Take_code_list(const Ui& ui) {
             snapshot.chars[r][c] = cell.ch;
             snapshot.attrs[r][c] = cell.attr;
         }
-    snapshot.Line_counter = ui.layout.Code_line;
+    snapshot.line_counter = ui.layout.Code_line;
     return snapshot;
 }
 
@@ -88,7 +88,7 @@ void Put_code_list(Ui& ui, const Code_list_snapshot& snapshot) {
         for (int c = 0; c < Code_list_width; ++c)
             ui.screen.At(L::Code_first_row + r, L::Code_left_column + c) =
                 Cell{snapshot.chars[r][c], snapshot.attrs[r][c]};
-    ui.layout.Code_line = snapshot.Line_counter;
+    ui.layout.Code_line = snapshot.line_counter;
 }
 
 bool File_menu_on_top(const Ui& ui) {

@@ -21,19 +21,10 @@ namespace {
 using test::Part_step;
 using test::Profile_case;
 
-// Runs the recorder in the fast loop to c.stop.
+// The profile's own runs are in fast mode, as a batch run's are.
 Fast_run_result Run_recorded(Simulator& sim, Recorder& recorder, std::uint16_t stop) {
     sim.s.Fast_flag = 1;
-    sim.dbg.Recording = &recorder;
-    Stop_addresses stops;
-    stops.Add(stop);
-    Fast_run_limits limits;
-    limits.stop_at = &stops;
-    limits.max_instructions = 100000;
-    const Fast_run_result r = Run_fast_limited(sim, limits);
-    recorder.Finish(sim);
-    sim.dbg.Recording = nullptr;
-    return r;
+    return test::Run_recorded(sim, recorder, stop);
 }
 
 // The expected calls at each function's first address.

@@ -19,19 +19,6 @@ namespace {
 using test::Part_step;
 using test::Profile_case;
 
-Fast_run_result Run_coverage(Simulator& sim, Recorder& recorder, std::uint16_t stop) {
-    sim.dbg.Recording = &recorder;
-    Stop_addresses stops;
-    stops.Add(stop);
-    Fast_run_limits limits;
-    limits.stop_at = &stops;
-    limits.max_instructions = 100000;
-    const Fast_run_result r = Run_fast_limited(sim, limits);
-    recorder.Finish(sim);
-    sim.dbg.Recording = nullptr;
-    return r;
-}
-
 TEST(Coverage_counts, CountsEveryExecutionAtItsAddress) {
     // MOV R0,#5; DJNZ R0,$; SJMP $
     auto sim = test::Machine_with({{0x0000, {0x78, 0x05, 0xD8, 0xFE, 0x80, 0xFE}}});
@@ -39,7 +26,7 @@ TEST(Coverage_counts, CountsEveryExecutionAtItsAddress) {
     setup.coverage = true;
     Recorder recorder(*sim, setup);
     ASSERT_NE(recorder.Counts_only(), nullptr);  // counted inside the stretches
-    Run_coverage(*sim, recorder, 0x0004);
+    test::Run_recorded(*sim, recorder, 0x0004);
     const auto& counts = recorder.Counts();
     EXPECT_EQ(counts[0x0000], 1u);
     EXPECT_EQ(counts[0x0002], 5u);
@@ -60,7 +47,7 @@ TEST_P(Coverage_programs, CountedStretchesAreTheSingleSteps) {
     setup.coverage = true;
     setup.functions = c.functions;
     Recorder recorder(*sim, setup);
-    ASSERT_EQ(Run_coverage(*sim, recorder, c.stop).stop, Fast_stop::Stop_address);
+    ASSERT_EQ(test::Run_recorded(*sim, recorder, c.stop).stop, Fast_stop::Stop_address);
     EXPECT_TRUE(recorder.Counts() == single.Counts());
     EXPECT_TRUE(recorder.Profile().empty());
     // The calls for each function's FNDA, from the replayed flows and the jumps.

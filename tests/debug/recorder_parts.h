@@ -14,6 +14,8 @@
 #include "core/instruction_cycle.h"
 #include "core/sfr_access.h"
 #include "debug/call_profile.h"
+#include "debug/recorder.h"
+#include "debug/run_control.h"
 
 namespace tavro::test {
 
@@ -104,6 +106,21 @@ inline const std::vector<Profile_case>& Profile_cases() {
          {{"main", {0, 2, 3, 3}}, {"loop", {1, 7, 10, 10}}}},
     };
     return cases;
+}
+
+// The recorder in the fast loop up to stop (at most 100 000 instructions),
+// finished as a batch run finishes it.
+inline Fast_run_result Run_recorded(Simulator& sim, Recorder& recorder, std::uint16_t stop) {
+    sim.dbg.Recording = &recorder;
+    Stop_addresses stops;
+    stops.Add(stop);
+    Fast_run_limits limits;
+    limits.stop_at = &stops;
+    limits.max_instructions = 100000;
+    const Fast_run_result r = Run_fast_limited(sim, limits);
+    recorder.Finish(sim);
+    sim.dbg.Recording = nullptr;
+    return r;
 }
 
 }  // namespace tavro::test

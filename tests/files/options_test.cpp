@@ -32,7 +32,7 @@ TEST_P(Baud_rate_test, Rate) {
 
 Baud_settings Settings(int mode, int smod, int t1_mode, int th1, int tl1, long double fosc) {
     Baud_settings b;
-    b.mode = static_cast<std::uint8_t>(mode);
+    b.Serial_mode = static_cast<std::uint8_t>(mode);
     b.SMOD = static_cast<std::uint8_t>(smod);
     b.T1_mode = static_cast<std::uint8_t>(t1_mode);
     b.TH1 = static_cast<std::uint8_t>(th1);

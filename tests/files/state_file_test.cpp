@@ -33,7 +33,7 @@ Code_list_snapshot Sample_code_list() {
         }
     }
     list.chars[3][0] = 0xC4;  // a frame character of the screen
-    list.Line_counter = 13;
+    list.line_counter = 13;
     return list;
 }
 
@@ -121,7 +121,7 @@ TEST_F(State_file, StoreThenRestoreGivesBackEveryValue) {
     EXPECT_EQ(b.ui.Display_style, 1);
     EXPECT_EQ(restored.code_list.chars, Sample_code_list().chars);
     EXPECT_EQ(restored.code_list.attrs, Sample_code_list().attrs);
-    EXPECT_EQ(restored.code_list.Line_counter, 13);
+    EXPECT_EQ(restored.code_list.line_counter, 13);
     // The start addresses of the windows are not in the file.
     EXPECT_EQ(b.ui.Mem_windows[0].Start, Initial_saved_mem_windows()[0].Start);
     EXPECT_EQ(b.ui.Mem_windows[0].Mem_space, 1);
@@ -383,7 +383,7 @@ TEST_F(State_restore, CountsBeyondTheTablesAreReadAndDropped) {
     EXPECT_EQ(b.sim->m.last_nesting, Max_nesting);
     EXPECT_EQ(b.sim->m.Nesting_table[Max_nesting].return_address, Max_nesting);
     // The lines after the long ones were still read in step.
-    EXPECT_EQ(result.code_list.Line_counter, 13);
+    EXPECT_EQ(result.code_list.line_counter, 13);
     EXPECT_EQ(b.sim->s.Processor_mode, Processor_kind::I8051);
 }
 
