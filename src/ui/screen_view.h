@@ -4,12 +4,33 @@
 // is the same for both.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/text_screen.h"
 #include "ui/keyboard.h"
 #include "ui/ui.h"
 
 namespace tavro {
 
 enum class View_outcome { Stay, Leave, Go, Stop };
+
+// Row 25 of a view: key labels and their texts, the labels highlighted.
+inline void Hint_line(Text_screen& s, std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    constexpr std::uint8_t bar = 0x70;
+    constexpr std::uint8_t key = 0x74;
+    s.Put_text(25, 1, std::string(Text_screen::Columns, ' '), bar);
+    int column = 2;
+    for (const auto& [label, text] : pairs) {
+        s.Put_text(25, column, label, key);
+        column += static_cast<int>(std::string_view(label).size());
+        s.Put_text(25, column, text, bar);
+        column += static_cast<int>(std::string_view(text).size());
+    }
+}
 
 // Keys until the view is left (0) or Go is asked for (Key_alt_g). A key that
 // ran a long step may have left the view on its own (active cleared).

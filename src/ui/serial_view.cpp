@@ -17,17 +17,6 @@ constexpr std::uint8_t Bar_attribute = 0x70;
 constexpr std::uint8_t Key_attribute = 0x74;
 constexpr std::uint8_t Text_attribute = 0x07;
 
-// Key labels and texts as on the hint lines, the labels highlighted.
-void Hint_line(Text_screen& s, std::initializer_list<std::pair<const char*, const char*>> pairs) {
-    s.Put_text(25, 1, std::string(Text_screen::Columns, ' '), Bar_attribute);
-    int column = 2;
-    for (const auto& [label, text] : pairs) {
-        s.Put_text(25, column, label, Key_attribute);
-        column += static_cast<int>(std::string_view(label).size());
-        s.Put_text(25, column, text, Bar_attribute);
-        column += static_cast<int>(std::string_view(text).size());
-    }
-}
 
 int Max_scroll(const Serial_view_state& v) {
     return std::max(0, static_cast<int>(v.line.Lines().size()) - Text_rows);

@@ -48,16 +48,6 @@ struct Variable_row {
     int watch = -1;  // a watch's root row: its index
 };
 
-void Hint_line(Text_screen& s, std::initializer_list<std::pair<const char*, const char*>> pairs) {
-    s.Put_text(25, 1, std::string(Text_screen::Columns, ' '), Bar_attribute);
-    int column = 2;
-    for (const auto& [label, text] : pairs) {
-        s.Put_text(25, column, label, Key_attribute);
-        column += static_cast<int>(std::string_view(label).size());
-        s.Put_text(25, column, text, Bar_attribute);
-        column += static_cast<int>(std::string_view(text).size());
-    }
-}
 
 std::string Fit(std::string text, int width) {
     text.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
