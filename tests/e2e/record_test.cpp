@@ -45,16 +45,27 @@ int Line_of(const std::string& path, const std::string& text) {
     return 0;
 }
 
-// DA counts of the record whose SF ends with file.
-std::map<int, std::uint64_t> Line_counts(const std::string& lcov, const std::string& file) {
-    std::map<int, std::uint64_t> counts;
+// The lines of the records whose SF ends with file (the SF lines left out).
+std::vector<std::string> Record_lines(const std::string& lcov, const std::string& file) {
+    std::vector<std::string> lines;
     std::istringstream in(lcov);
     std::string line;
     bool in_file = false;
     while (std::getline(in, line)) {
         if (line.rfind("SF:", 0) == 0) {
             in_file = line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0;
-        } else if (in_file && line.rfind("DA:", 0) == 0) {
+        } else if (in_file) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// DA counts of the record whose SF ends with file.
+std::map<int, std::uint64_t> Line_counts(const std::string& lcov, const std::string& file) {
+    std::map<int, std::uint64_t> counts;
+    for (const std::string& line : Record_lines(lcov, file)) {
+        if (line.rfind("DA:", 0) == 0) {
             const std::size_t comma = line.find(',');
             counts[std::stoi(line.substr(3, comma - 3))] = std::stoull(line.substr(comma + 1));
         }
@@ -308,16 +319,11 @@ struct Function_records {
 };
 Function_records Functions_of(const std::string& lcov, const std::string& file) {
     Function_records r;
-    std::istringstream in(lcov);
-    std::string line;
-    bool in_file = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("SF:", 0) == 0) {
-            in_file = line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0;
-        } else if (in_file && line.rfind("FN:", 0) == 0) {
+    for (const std::string& line : Record_lines(lcov, file)) {
+        if (line.rfind("FN:", 0) == 0) {
             const std::size_t comma = line.find(',');
             r.lines[line.substr(comma + 1)] = std::stoi(line.substr(3, comma - 3));
-        } else if (in_file && line.rfind("FNDA:", 0) == 0) {
+        } else if (line.rfind("FNDA:", 0) == 0) {
             const std::size_t comma = line.find(',');
             r.calls[line.substr(comma + 1)] = std::stoull(line.substr(5, comma - 5));
         }
